@@ -1,0 +1,239 @@
+#include "platform/core/VideoMetadata.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTimeZone>
+#include <cstdio>
+#include <cstdlib>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/dict.h>
+}
+
+namespace VideoMetadata {
+
+namespace {
+
+struct InputCloser {
+    AVFormatContext *ctx = nullptr;
+    ~InputCloser() {
+        if (ctx)
+            avformat_close_input(&ctx);
+    }
+};
+
+QString avError(int code) {
+    char buf[AV_ERROR_MAX_STRING_SIZE] = {0};
+    av_strerror(code, buf, sizeof buf);
+    return QString::fromUtf8(buf);
+}
+
+AVFormatContext *openInput(const QString &path) {
+    AVFormatContext *ctx = nullptr;
+    const QByteArray name = QFile::encodeName(path);
+    if (avformat_open_input(&ctx, name.constData(), nullptr, nullptr) < 0)
+        return nullptr;
+    if (avformat_find_stream_info(ctx, nullptr) < 0) {
+        avformat_close_input(&ctx);
+        return nullptr;
+    }
+    return ctx;
+}
+
+} // namespace
+
+QList<QPair<QString, QString>> metadataItems(const QString &path) {
+    QList<QPair<QString, QString>> items;
+    if (!QFileInfo(path).isFile())
+        return items;
+    InputCloser in{openInput(path)};
+    if (!in.ctx)
+        return items;
+    const AVDictionaryEntry *e = nullptr;
+    while ((e = av_dict_get(in.ctx->metadata, "", e, AV_DICT_IGNORE_SUFFIX)))
+        items.append({QString::fromUtf8(e->key), QString::fromUtf8(e->value)});
+    return items;
+}
+
+QDateTime parseCreationDateValue(const QString &value) {
+    static const QRegularExpression re(
+        QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})[T ](\\d{2}):(\\d{2}):(\\d{2})(?:\\.(\\d+))?"
+                       "\\s*(Z|[+-]\\d{2}:?\\d{2})?$"));
+    const auto m = re.match(value.trimmed());
+    if (!m.hasMatch())
+        return {};
+    const QDate day(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    const QTime time(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt(),
+                     m.captured(7).left(3).leftJustified(3, QLatin1Char('0')).toInt());
+    if (!day.isValid() || !time.isValid())
+        return {};
+    const QString zone = m.captured(8);
+    if (zone.isEmpty())
+        return QDateTime(day, time);
+    int offset = 0;
+    if (zone != QLatin1String("Z")) {
+        QString digits = zone.mid(1);
+        digits.remove(QLatin1Char(':'));
+        offset = (digits.left(2).toInt() * 3600 + digits.mid(2, 2).toInt() * 60) *
+                 (zone.startsWith(QLatin1Char('-')) ? -1 : 1);
+    }
+    return QDateTime(day, time, QTimeZone(offset)).toLocalTime();
+}
+
+QDateTime creationDate(const QString &path) {
+    const auto items = metadataItems(path);
+    for (const char *key : {"com.apple.quicktime.creationdate", "date", "creation_time"})
+        for (const auto &item : items)
+            if (item.first == QLatin1String(key)) {
+                const QDateTime d = parseCreationDateValue(item.second);
+                if (d.isValid())
+                    return d;
+            }
+    return {};
+}
+
+bool setCreationDate(const QString &path, const QDateTime &date, QString *error,
+                     bool dropUncopyableTracks, QList<int> *droppedTracks) {
+    auto fail = [&](const QString &why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    if (!date.isValid())
+        return fail(QStringLiteral("no date given"));
+    InputCloser in{openInput(path)};
+    if (!in.ctx)
+        return fail(QStringLiteral("%1 does not open as a video").arg(path));
+    // The creation-date items are QuickTime's; other containers are not ours to rewrite.
+    if (!QByteArray(in.ctx->iformat->name).contains("mp4"))
+        return fail(QStringLiteral("%1 is not a QuickTime or MP4 video").arg(path));
+
+    const QFileInfo info(path);
+    // Beside the video, so that the final rename stays on one file system.
+    const QString temp = info.absolutePath() + QStringLiteral("/.") + info.completeBaseName() +
+                         QStringLiteral(".pk-date-tmp.") + info.suffix();
+    const QByteArray tempName = QFile::encodeName(temp);
+    // The muxer is the input's own kind (mov, mp4, ...), chosen by the original's name.
+    const AVOutputFormat *format =
+        av_guess_format(nullptr, QFile::encodeName(info.fileName()).constData(), nullptr);
+    if (!format)
+        return fail(QStringLiteral("no writer for %1").arg(info.suffix()));
+
+    AVFormatContext *out = nullptr;
+    if (avformat_alloc_output_context2(&out, format, nullptr, tempName.constData()) < 0 || !out)
+        return fail(QStringLiteral("cannot prepare the new video"));
+    struct OutputCloser {
+        AVFormatContext *ctx;
+        bool opened = false;
+        ~OutputCloser() {
+            if (opened)
+                avio_closep(&ctx->pb);
+            avformat_free_context(ctx);
+        }
+    } closer{out};
+
+    QList<int> streamMap; // input stream -> output stream, -1 when left out
+    QList<int> dropped;
+    for (unsigned i = 0; i < in.ctx->nb_streams; ++i) {
+        AVStream *src = in.ctx->streams[i];
+        if (src->codecpar->codec_id == AV_CODEC_ID_NONE) {
+            if (!dropUncopyableTracks)
+                return fail(QStringLiteral("track %1 of %2 cannot be copied").arg(i).arg(path));
+            dropped << int(i);
+            streamMap << -1;
+            continue;
+        }
+        AVStream *dst = avformat_new_stream(out, nullptr);
+        if (!dst || avcodec_parameters_copy(dst->codecpar, src->codecpar) < 0)
+            return fail(QStringLiteral("cannot copy stream %1").arg(i));
+        dst->codecpar->codec_tag = 0;
+        if (avformat_query_codec(format, src->codecpar->codec_id, FF_COMPLIANCE_NORMAL) == 1)
+            dst->codecpar->codec_tag = src->codecpar->codec_tag;
+        dst->time_base = src->time_base;
+        dst->disposition = src->disposition;
+        av_dict_copy(&dst->metadata, src->metadata, 0);
+        streamMap << dst->index;
+    }
+    av_dict_copy(&out->metadata, in.ctx->metadata, 0);
+    const QDateTime utc = date.toUTC();
+    const QByteArray creationTime =
+        utc.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz000Z")).toUtf8();
+    const QDateTime local = date.toLocalTime();
+    const int offset = local.offsetFromUtc();
+    const QByteArray quicktime = (local.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) +
+                                  QStringLiteral("%1%2%3")
+                                      .arg(offset < 0 ? QLatin1Char('-') : QLatin1Char('+'))
+                                      .arg(std::abs(offset) / 3600, 2, 10, QLatin1Char('0'))
+                                      .arg(std::abs(offset) % 3600 / 60, 2, 10, QLatin1Char('0')))
+                                     .toUtf8();
+    av_dict_set(&out->metadata, "creation_time", creationTime.constData(), 0);
+    av_dict_set(&out->metadata, "com.apple.quicktime.creationdate", quicktime.constData(), 0);
+    av_dict_set(&out->metadata, "date", nullptr, 0); // would otherwise contradict the new date
+
+    if (!(format->flags & AVFMT_NOFILE)) {
+        const int rc = avio_open(&out->pb, tempName.constData(), AVIO_FLAG_WRITE);
+        if (rc < 0)
+            return fail(QStringLiteral("cannot write %1: %2").arg(temp, avError(rc)));
+        closer.opened = true;
+    }
+    AVDictionary *options = nullptr;
+    // Keeps the QuickTime item as a metadata item of its own ("mdta").
+    av_dict_set(&options, "movflags", "use_metadata_tags", 0);
+    int rc = avformat_write_header(out, &options);
+    av_dict_free(&options);
+    auto abandon = [&](const QString &why) {
+        if (closer.opened) {
+            avio_closep(&out->pb);
+            closer.opened = false;
+        }
+        QFile::remove(temp);
+        return fail(why);
+    };
+    if (rc < 0)
+        return abandon(QStringLiteral("cannot write the new video: %1").arg(avError(rc)));
+
+    AVPacket *packet = av_packet_alloc();
+    while ((rc = av_read_frame(in.ctx, packet)) >= 0) {
+        const int s = packet->stream_index;
+        if (s < 0 || s >= streamMap.size() || streamMap[s] < 0) {
+            av_packet_unref(packet);
+            continue;
+        }
+        packet->stream_index = streamMap[s];
+        av_packet_rescale_ts(packet, in.ctx->streams[s]->time_base,
+                             out->streams[streamMap[s]]->time_base);
+        packet->pos = -1;
+        const int w = av_interleaved_write_frame(out, packet);
+        av_packet_unref(packet);
+        if (w < 0) {
+            av_packet_free(&packet);
+            return abandon(QStringLiteral("cannot copy the video's packets: %1").arg(avError(w)));
+        }
+    }
+    av_packet_free(&packet);
+    if (rc != AVERROR_EOF)
+        return abandon(QStringLiteral("cannot read the video: %1").arg(avError(rc)));
+    rc = av_write_trailer(out);
+    if (rc < 0)
+        return abandon(QStringLiteral("cannot finish the new video: %1").arg(avError(rc)));
+    if (closer.opened) {
+        avio_closep(&out->pb);
+        closer.opened = false;
+    }
+    // The new file must open as a video before it takes the original's place.
+    {
+        InputCloser check{openInput(temp)};
+        if (!check.ctx || check.ctx->nb_streams != out->nb_streams)
+            return abandon(QStringLiteral("the new video does not read back"));
+    }
+    if (::rename(tempName.constData(), QFile::encodeName(path).constData()) != 0)
+        return abandon(QStringLiteral("cannot replace %1").arg(path));
+    if (droppedTracks)
+        *droppedTracks = dropped;
+    return true;
+}
+
+} // namespace VideoMetadata
