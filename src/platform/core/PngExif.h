@@ -8,3 +8,8 @@
 // ("II*\0" or "MM\0*" first); empty, the file gets no Exif. Every other chunk stays as it was.
 // Empty when `png` is no PNG.
 QByteArray withExifChunk(const QByteArray &png, const QByteArray &tiffExif);
+
+// `png`, written from `original`, with the offsets of Apple's iDOT chunk (which lets a decoder
+// start on each part of the image data at once) pointing again at the IDAT chunks they pointed
+// at in `original`. `png` as it is when either has no iDOT or the old offsets were not true.
+QByteArray withIdotOf(const QByteArray &original, const QByteArray &png);
