@@ -14,7 +14,8 @@ using VideoItem = QuickTimeWriter::Item;
 
 // The items for a title, a position (texts as the sidecar gives them) and the taken instant:
 // the title in ItemList "©nam"; the date, in UTC with its "+00:00" (readers take a bare date
-// for local time), in UserData "date" and Keys "creationdate"; the position as ISO 6709 text
+// for local time), in UserData "date" and Keys "creationdate", and in the movie header's
+// CreateDate (UTC, no offset); the position as ISO 6709 text
 // ("+37.7749-122.4194+12.5") in UserData "©xyz", and in Keys too when `hasKeys`. No position
 // unless both latitude and longitude are given.
 QList<VideoItem> videoMetadataItems(const QString &title, const QString &altitude,
@@ -26,13 +27,13 @@ QString iso6709(const QString &latitude, const QString &longitude, const QString
 
 struct VideoWriteOutcome {
     bool ok = false;
-    QString path; // a link's target
+    QString path;
     QString reason;
 };
 
 // Writes the items into the video at `path` in place through QuickTimeWriter::writeInPlace
-// (the values read back, the same tracks); then the file dates take the taken instant. On failure
-// the video is left as it was and no temporary remains.
+// (the values read back, the same tracks); then the file dates take the taken instant. A link
+// is refused. On failure the video is left as it was and no temporary remains.
 VideoWriteOutcome SaveChangedVideoExifWith(const QString &path, const QString &title,
                                            const QString &altitude, const QString &latitude,
                                            const QString &longitude, const QDateTime &date);
