@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/PartBasics.h"
+
 #include <QtGlobal>
 
 #include <memory>
@@ -13,6 +15,8 @@ class QWidget;
 // The library's secondary windows: the renamed-file repair, the iCloud download and the
 // custom date range.
 struct LibraryWindowsPart {
+    AppDelegate &d;
+
     bool bDownloadinYear = false, bDownloadinAlum = false;
     QWidget *fixReferencedNameWindow = nullptr;
     PKImageView *fixReferencedNameImgView = nullptr;
@@ -26,4 +30,82 @@ struct LibraryWindowsPart {
     quint64 allDownloadiCloudPhotoSize = 0;
     QWidget *dateRangeWindow = nullptr;
     class QDateTimeEdit *startDatePicker = nullptr, *endDatePicker = nullptr;
+
+    // Library exports (export/LibraryExports.cpp): copies of the selected library photos
+    // into the storage folder, plain or with the library's values written in. None replaces
+    // a file; the ending names each photo that did not go out, and why.
+    void ExportphotosfromphotolibraryAction();
+    void ExportEditedphotosfromphotolibraryAction();
+    void ExportAllphotosfromphotolibrarywithAlbumsAction();
+    void ExportphotosfromphotolibrarywithYearandMonthAction();
+    void ExportEditedphotosfromphotolibrarywithYearandMonthAction();
+    void ExportOriginalPhotoWithPhotoLibraryMetaAction();
+    void ExportEditedPhotoWithPhotoLibraryMetaAction();
+    void ExportOriginalPhotoWithPhotoLibraryTitleAction();
+    void ExportOriginalPhotoWithPhotoLibraryMetaCreationDateAction();
+    void ExportOriginalPhotoWithPhotoLibraryMetaCameraDateAction();
+    void ExportOriginalPhotoWithPhotoLibraryMetaDescripAction();
+    void ExportOriginalPhotoWithPhotoLibraryMetaKeyWordsAction();
+    void ExportOriginalPhotoWithPhotoLibraryMetaGPSinfoAction();
+    void ExportOriginalPhotoWithPhotoLibraryMetaByYearMonthAction();
+    void ExportEditedPhotoWithPhotoLibraryMetaByYearMonthAction();
+    void ExportOriginalPhotoWithPhotoLibraryMetaByYearMonthAndAblumAction();
+    void ExportEditedPhotoWithPhotoLibraryMetaByYearMonthAndAblumAction();
+    // The alert that some selected photos went out as thumbnails: their originals are only
+    // in iCloud.
+    void showDownloadiCLoudPHotosonMainThread();
+    // Writes the original-photo panel's fields, where they differ from the file, into copies
+    // of the selected photos.
+    void ApplyOriginalPhotoMetadataChangeAction();
+    // The originals' properties and the library's values of the selected photos, as one
+    // property list each in the storage folder.
+    void ExportOriginaPhotoLibraryMetaToPlistAction();
+    void ExportPhotoLibraryMetaToPlistAction();
+    // iCloud originals of the selected photos (export/ICloudDownload.cpp): local originals
+    // are copied, the others fetched from the photo service, or, where it cannot give them,
+    // saved as their thumbnails and named with the reason.
+    void DownloadICloudsfromphotolibraryAction();
+    void downloadAssetResourceonMainThread(int finished, int total);
+    void ShowphotoinFinderAction();
+    // End of library filters and selections.
+    // Deleting photos from the library (library/LibraryDeleteActions.cpp). Every road checks
+    // that no other program holds the library; the rows of all photos go in one transaction
+    // and one copy back, and only then their files go to the Trash.
+    void DeleteSelectedPhotosinPhotoLibraryAction(); // asks first; savePanelDidEnd9 deletes
+    void savePanelDidEnd9(QWidget *sheet, int returnCode, void *contextInfo = nullptr);
+    void DeletePhotoinPhotoLibraryAction(); // without asking, and without "_3.mov" companions
+    // The files ticked in the duplicate window's groups.
+    void DeleteDuplicatePhotosinPhotoLibraryAction();
+    // Deletes the photos' rows (`withCloud`: their cloud master too), copies back, trashes
+    // their files (`companions`: and "_3.mov" halves) and drops them from every list.
+    struct LibraryDeletionReport deleteLibraryPhotos(const QList<IKImageItemPtr> &items,
+                                                     bool withCloud, bool companions);
+    void showLibraryDeletionResult(const LibraryDeletionReport &report, const QString &doneMessage);
+    // End of deleting photos.
+    // Repairing referenced photos (library/ReferenceRepairActions.cpp): files moved under a
+    // new root folder, or renamed in their own folder, are found and relinked; only lost
+    // referenced photos are searched.
+    void FixMovedReferencedPhotosAction(); // the root folder panel; openPanelDidEnd18 relinks
+    void openPanelDidEnd18(QFileDialog *panel, int returnCode, void *contextInfo = nullptr);
+    // The folder under `root` that now holds the record's file; empty with `why` when none.
+    QString getcurrentphotolocationwithNewFolderPath(const QString &root,
+                                                     const PRPicFileInfoPtr &node, QString *why);
+    struct ReferenceRepairReport relinkMovedReferencedPhotos(const QString &root,
+                                                             const QList<IKImageItemPtr> &items);
+    void FixReferencedPhotosAction(); // fixReferencedNameWindow as a sheet
+    void CheckCopyOrigFileNameReferenceFileAction();
+    void CheckCopyPhotoLibFileNameReferenceFileAction();
+    void StartCopyFileNameReferenceFileAction();
+    // Finds the record's renamed file in `folder` by its size, then renames it back
+    // (`renameFile`) or writes its name into the open edit (`*writeFailed` when that
+    // failed). Returns the name without extension and the file's path now, or empty with
+    // `why`.
+    QString FindandChangeFinderPhotowithPath(const QString &folder, const PRPicFileInfoPtr &node,
+                                             bool renameFile, QString *why, bool *writeFailed,
+                                             QString *newPath);
+    ReferenceRepairReport relinkRenamedReferencedPhotos(const QList<IKImageItemPtr> &items,
+                                                        bool renameFiles);
+    // `renamedRepair`: a renamed-photo repair that relinked none adds the hint to run the
+    // moved-photo repair first.
+    void showReferenceRepairResult(const ReferenceRepairReport &report, bool renamedRepair = false);
 };
