@@ -12,8 +12,18 @@
 QString cameraThumbnailRoot();
 QString cameraThumbnailPath(const QString &deviceIdentifier, const PKCameraFile &file);
 
-// The browser item of one camera file: its picture, name, type ("Image" when the drop list
-// knows the extension, "Movie" when the video list does), and the thumbnail written as
-// TIFF under the file's own name. Null when the thumbnail cannot be written.
-IKImageItemPtr makeCameraItem(const PKCameraFilePtr &file, const QImage &picture,
-                              const QString &deviceIdentifier);
+// The side in pixels of a camera cell's picture, drawn at half that on the grid.
+constexpr int kCameraThumbSide = 170;
+
+// Readies a listed photo or video for the browser, on the device's thread: its picture at
+// cell size (a tile naming its type when the device gave none) becomes `file.thumbnail`,
+// and is kept as TIFF under the file's own name at cameraThumbnailPath, which goes into
+// `file.thumbnailPath`. A cache, so it is written without waiting for the disk. False
+// (nothing kept) for other files and when the picture cannot be written.
+bool cacheCameraThumbnail(PKCameraFile &file, const QString &deviceIdentifier);
+
+// The browser item of a camera file readied by cacheCameraThumbnail: its picture, name,
+// type ("Image" when the drop list knows the extension, "Movie" when the video list does)
+// and the thumbnail's path. Null for a file that was not readied. Cheap: made on the main
+// thread.
+IKImageItemPtr makeCameraItem(const PKCameraFilePtr &file);
