@@ -1,11 +1,12 @@
 // The edit sheet: the metadata of the selected photo in fields the user may change.
-#include "app/AppDelegate.h"
+#include "metadata/EditSheet.h"
+
+#include "app/AppServices.h"
 #include "app/Jobs.h"
-#include "app/WindowDescription.h"
-#include "metadata/MetadataMenus.h"
 
 #include "platform/MapView.h"
 
+#include <QAction>
 #include <QDialog>
 #include <QEvent>
 #include <QFormLayout>
@@ -14,29 +15,31 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMenu>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
 
-// Tells the application object when editing of a field begins.
+// Tells the sheet when editing of a field begins.
 class BeginEditingFilter : public QObject {
   public:
-    explicit BeginEditingFilter(AppDelegate &d, QObject *parent) : QObject(parent), m_d(d) {}
+    explicit BeginEditingFilter(EditSheet &sheet, QObject *parent)
+        : QObject(parent), m_sheet(sheet) {}
 
   protected:
     bool eventFilter(QObject *watched, QEvent *event) override {
         if (event->type() == QEvent::FocusIn)
-            m_d.editSheet.control(watched);
+            m_sheet.control(watched);
         return false;
     }
 
   private:
-    AppDelegate &m_d;
+    EditSheet &m_sheet;
 };
 
 struct FieldRow {
-    QLineEdit *EditSheetPart::*outlet;
+    QLineEdit *EditSheet::*outlet;
     const char *name;
     const char *label;
 };
@@ -46,7 +49,7 @@ constexpr int kFieldMinimumWidth = 180;
 
 // Labels keep their width and fields take the rest, never less than the minimum: what is
 // typed, or the map appearing beside them, must not squeeze a field to a few letters.
-QGroupBox *fieldGroup(AppDelegate &d, QWidget *parent, const QString &title,
+QGroupBox *fieldGroup(EditSheet &sheet, QWidget *parent, const QString &title,
                       std::initializer_list<FieldRow> rows, BeginEditingFilter *filter) {
     auto *box = new QGroupBox(title, parent);
     auto *form = new QFormLayout(box);
@@ -59,10 +62,10 @@ QGroupBox *fieldGroup(AppDelegate &d, QWidget *parent, const QString &title,
         field->setMinimumWidth(kFieldMinimumWidth);
         field->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         field->installEventFilter(filter);
-        QObject::connect(field, &QLineEdit::textEdited, &d,
-                         [&d, field] { d.editSheet.controlTextDidChange(field); });
-        d.editSheet.*(row.outlet) = field;
-        auto *label = new QLabel(AppDelegate::tr(row.label), box);
+        QObject::connect(field, &QLineEdit::textEdited, parent,
+                         [&sheet, field] { sheet.controlTextDidChange(field); });
+        sheet.*(row.outlet) = field;
+        auto *label = new QLabel(EditSheet::tr(row.label), box);
         label->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         label->setBuddy(field);
@@ -73,31 +76,31 @@ QGroupBox *fieldGroup(AppDelegate &d, QWidget *parent, const QString &title,
 
 } // namespace
 
-void buildEditSheetWindow(AppDelegate &d) {
-    auto *sheet = new QDialog(d.window);
+void EditSheet::build() {
+    auto *sheet = new QDialog(app.mainWindow());
     sheet->setObjectName(QStringLiteral("eidtMetaWindow"));
-    sheet->setWindowTitle(AppDelegate::tr("Edit Metadata"));
+    sheet->setWindowTitle(tr("Edit Metadata"));
     sheet->setWindowModality(Qt::WindowModal);
-    d.editSheet.eidtMetaWindow = sheet;
+    eidtMetaWindow = sheet;
     // Until its menu item opens it, the sheet's jobs are named with that item's words.
-    d.jobs().setJobActionTitle(sheet, AppDelegate::tr("Edit Photo Metadata"));
-    auto *filter = new BeginEditingFilter(d, sheet);
+    app.jobs().setJobActionTitle(sheet, tr("Edit Photo Metadata"));
+    auto *filter = new BeginEditingFilter(*this, sheet);
 
     auto *columns = new QHBoxLayout;
     auto *left = new QVBoxLayout;
     QGroupBox *description =
-        fieldGroup(d, sheet, AppDelegate::tr("Description"),
-                   {{&EditSheetPart::titlelab, "titlelab", "Title:"},
-                    {&EditSheetPart::artistlab, "artistlab", "Artist:"},
-                    {&EditSheetPart::imageDescrilab, "imageDescrilab", "Description:"},
-                    {&EditSheetPart::copyrightlab, "copyrightlab", "Copyright:"},
-                    {&EditSheetPart::commentslab, "commentslab", "Comments:"},
-                    {&EditSheetPart::keywordslab, "keywordslab", "Keywords:"}},
+        fieldGroup(*this, sheet, tr("Description"),
+                   {{&EditSheet::titlelab, "titlelab", "Title:"},
+                    {&EditSheet::artistlab, "artistlab", "Artist:"},
+                    {&EditSheet::imageDescrilab, "imageDescrilab", "Description:"},
+                    {&EditSheet::copyrightlab, "copyrightlab", "Copyright:"},
+                    {&EditSheet::commentslab, "commentslab", "Comments:"},
+                    {&EditSheet::keywordslab, "keywordslab", "Keywords:"}},
                    filter);
-    QGroupBox *position = fieldGroup(d, sheet, AppDelegate::tr("Position"),
-                                     {{&EditSheetPart::gpsLatilab, "gpsLatilab", "Latitude:"},
-                                      {&EditSheetPart::gpsLongtlab, "gpsLongtlab", "Longitude:"},
-                                      {&EditSheetPart::gpsAitlab, "gpsAitlab", "Altitude:"}},
+    QGroupBox *position = fieldGroup(*this, sheet, tr("Position"),
+                                     {{&EditSheet::gpsLatilab, "gpsLatilab", "Latitude:"},
+                                      {&EditSheet::gpsLongtlab, "gpsLongtlab", "Longitude:"},
+                                      {&EditSheet::gpsAitlab, "gpsAitlab", "Altitude:"}},
                                      filter);
     // The two groups of the column share one label width, so their fields line up.
     int labelWidth = 0;
@@ -110,65 +113,63 @@ void buildEditSheetWindow(AppDelegate &d) {
             label->setMinimumWidth(labelWidth);
         left->addWidget(group);
     }
-    d.editSheet.gpsLatilab->setPlaceholderText(
-        AppDelegate::tr("decimal degrees, negative for south"));
-    d.editSheet.gpsLongtlab->setPlaceholderText(
-        AppDelegate::tr("decimal degrees, negative for west"));
+    gpsLatilab->setPlaceholderText(tr("decimal degrees, negative for south"));
+    gpsLongtlab->setPlaceholderText(tr("decimal degrees, negative for west"));
     // The altitude is shown for reference; an apply keeps the photo's own.
-    d.editSheet.gpsAitlab->setReadOnly(true);
-    d.editSheet.gpsAitlab->setToolTip(AppDelegate::tr("The altitude is kept as the photo has it."));
-    d.editSheet.sheetLocationCitylab = new QLabel(sheet);
-    d.editSheet.sheetLocationCitylab->setObjectName(QStringLiteral("sheetLocationCitylab"));
-    d.editSheet.sheetLocationCitylab->setWordWrap(true);
+    gpsAitlab->setReadOnly(true);
+    gpsAitlab->setToolTip(tr("The altitude is kept as the photo has it."));
+    sheetLocationCitylab = new QLabel(sheet);
+    sheetLocationCitylab->setObjectName(QStringLiteral("sheetLocationCitylab"));
+    sheetLocationCitylab->setWordWrap(true);
     // A long place name wraps within the column instead of widening it.
-    d.editSheet.sheetLocationCitylab->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    left->addWidget(d.editSheet.sheetLocationCitylab);
-    d.editSheet.editMetaMapView = new PKMapView(sheet);
-    d.editSheet.editMetaMapView->setObjectName(QStringLiteral("editMetaMapView"));
-    d.editSheet.editMetaMapView->setMinimumSize(320, 180);
+    sheetLocationCitylab->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    left->addWidget(sheetLocationCitylab);
+    editMetaMapView = new PKMapView(sheet);
+    editMetaMapView->setObjectName(QStringLiteral("editMetaMapView"));
+    editMetaMapView->setMinimumSize(320, 180);
     // The map shows once a position is typed; its place is kept meanwhile, so the fields
     // beside it do not move.
-    QSizePolicy mapPolicy = d.editSheet.editMetaMapView->sizePolicy();
+    QSizePolicy mapPolicy = editMetaMapView->sizePolicy();
     mapPolicy.setRetainSizeWhenHidden(true);
-    d.editSheet.editMetaMapView->setSizePolicy(mapPolicy);
-    left->addWidget(d.editSheet.editMetaMapView, 1);
+    editMetaMapView->setSizePolicy(mapPolicy);
+    left->addWidget(editMetaMapView, 1);
 
     auto *right = new QVBoxLayout;
-    right->addWidget(fieldGroup(
-        d, sheet, AppDelegate::tr("Camera"),
-        {{&EditSheetPart::cameraMakelab, "cameraMakelab", "Camera make:"},
-         {&EditSheetPart::cameraModelab, "cameraModelab", "Camera model:"},
-         {&EditSheetPart::cameraDatelab, "cameraDatelab", "Camera date:"},
-         {&EditSheetPart::sheetLensMakelab, "lensMakelab", "Lens make:"},
-         {&EditSheetPart::sheetLensModellab, "lensModellab", "Lens model:"},
-         {&EditSheetPart::lensSerialNumlab, "lensSerialNumlab", "Lens serial number:"},
-         {&EditSheetPart::imageOrientationlab, "imageOrientationlab", "Orientation:"},
-         {&EditSheetPart::imageISOSpeedlab, "imageISOSpeedlab", "ISO speed:"},
-         {&EditSheetPart::imageFNumberlab, "imageFNumberlab", "F-number:"},
-         {&EditSheetPart::imageFlen35mmlab, "imageFlen35mmlab", "Focal length (35 mm):"},
-         {&EditSheetPart::imageBrightlab, "imageBrightlab", "Brightness:"},
-         {&EditSheetPart::imageAperturelab, "imageAperturelab", "Aperture value:"},
-         {&EditSheetPart::imageWhiteBalancelab, "imageWhiteBalancelab", "White balance:"},
-         {&EditSheetPart::imageExpotimelab, "imageExpotimelab", "Exposure time:"}},
-        filter));
-    d.editSheet.cameraDatelab->setPlaceholderText(QStringLiteral("YYYY:MM:DD HH:MM:SS"));
-    d.editSheet.imageExpotimelab->setPlaceholderText(AppDelegate::tr("seconds, e.g. 1/125"));
+    right->addWidget(
+        fieldGroup(*this, sheet, tr("Camera"),
+                   {{&EditSheet::cameraMakelab, "cameraMakelab", "Camera make:"},
+                    {&EditSheet::cameraModelab, "cameraModelab", "Camera model:"},
+                    {&EditSheet::cameraDatelab, "cameraDatelab", "Camera date:"},
+                    {&EditSheet::sheetLensMakelab, "lensMakelab", "Lens make:"},
+                    {&EditSheet::sheetLensModellab, "lensModellab", "Lens model:"},
+                    {&EditSheet::lensSerialNumlab, "lensSerialNumlab", "Lens serial number:"},
+                    {&EditSheet::imageOrientationlab, "imageOrientationlab", "Orientation:"},
+                    {&EditSheet::imageISOSpeedlab, "imageISOSpeedlab", "ISO speed:"},
+                    {&EditSheet::imageFNumberlab, "imageFNumberlab", "F-number:"},
+                    {&EditSheet::imageFlen35mmlab, "imageFlen35mmlab", "Focal length (35 mm):"},
+                    {&EditSheet::imageBrightlab, "imageBrightlab", "Brightness:"},
+                    {&EditSheet::imageAperturelab, "imageAperturelab", "Aperture value:"},
+                    {&EditSheet::imageWhiteBalancelab, "imageWhiteBalancelab", "White balance:"},
+                    {&EditSheet::imageExpotimelab, "imageExpotimelab", "Exposure time:"}},
+                   filter));
+    cameraDatelab->setPlaceholderText(QStringLiteral("YYYY:MM:DD HH:MM:SS"));
+    imageExpotimelab->setPlaceholderText(tr("seconds, e.g. 1/125"));
     right->addStretch(1);
     columns->addLayout(left, 1);
     columns->addLayout(right, 1);
 
     auto *buttons = new QHBoxLayout;
-    auto *cancel = new QPushButton(AppDelegate::tr("Cancel"), sheet);
+    auto *cancel = new QPushButton(tr("Cancel"), sheet);
     cancel->setObjectName(QStringLiteral("HideEditViewAction"));
-    auto *apply = new QPushButton(AppDelegate::tr("Apply"), sheet);
+    auto *apply = new QPushButton(tr("Apply"), sheet);
     apply->setObjectName(QStringLiteral("ClickApplyChangeAction"));
     apply->setDefault(true);
     // Saves the fields as they stand as a template for the template import.
-    auto *templateButton = new QPushButton(AppDelegate::tr("Save as Template"), sheet);
+    auto *templateButton = new QPushButton(tr("Save as Template"), sheet);
     templateButton->setObjectName(QStringLiteral("editTemplateBtn"));
     templateButton->setAutoDefault(false);
-    QObject::connect(templateButton, &QPushButton::clicked, &d.jobs(),
-                     [&menus = d.metadataMenus()] { menus.ExportTemplateDataToPlist(); });
+    QObject::connect(templateButton, &QPushButton::clicked, &app.jobs(),
+                     [this] { saveTemplate(); });
     buttons->addWidget(templateButton);
     buttons->addStretch(1);
     buttons->addWidget(cancel);
@@ -177,11 +178,21 @@ void buildEditSheetWindow(AppDelegate &d) {
     auto *outer = new QVBoxLayout(sheet);
     outer->addLayout(columns, 1);
     outer->addLayout(buttons);
-    QObject::connect(cancel, &QPushButton::clicked, &d,
-                     &AppDelegate::forward<&EditSheetPart::HideEditViewAction>);
-    QObject::connect(apply, &QPushButton::clicked, &d,
-                     &AppDelegate::forward<&EditSheetPart::ClickApplyChangeAction>);
+    QObject::connect(cancel, &QPushButton::clicked, &app.jobs(), [this] { HideEditViewAction(); });
+    QObject::connect(apply, &QPushButton::clicked, &app.jobs(),
+                     [this] { ClickApplyChangeAction(); });
     // Escape and the window's close button cancel, as Cancel does.
-    QObject::connect(sheet, &QDialog::rejected, &d,
-                     &AppDelegate::forward<&EditSheetPart::HideEditViewAction>);
+    QObject::connect(sheet, &QDialog::rejected, &app.jobs(), [this] { HideEditViewAction(); });
+}
+
+void EditSheet::addActionsItem(QMenu *actions) {
+    QAction *item = app.jobs().addMenuItem(actions, tr("Edit Photo Metadata…"),
+                                           [this] { ClickEditPhotoExifDataMenuAction(); });
+    item->setShortcut(QKeySequence(QStringLiteral("Ctrl+E")));
+    item->setObjectName(QStringLiteral("ClickEditPhotoExifDataMenuAction"));
+}
+
+void EditSheet::addEditItem(QMenu *menu) {
+    app.jobs().addMenuItem(menu, tr("Edit Photo Metadata…"),
+                           [this] { ClickEditPhotoExifDataMenuAction(); });
 }
