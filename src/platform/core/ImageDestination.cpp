@@ -3,7 +3,9 @@
 #include "base/Logging.h"
 #include "platform/core/Exiv2Support.h"
 #include "platform/core/ImagePropertyTables.h"
+#include "platform/core/MakerNotes.h"
 #include "platform/core/PngExif.h"
+#include "platform/core/XmpPacketEdit.h"
 
 #include <algorithm>
 
@@ -94,6 +96,50 @@ qsizetype scanStart(const QByteArray &jpeg) {
         i += 2 + length;
     }
     return -1;
+}
+
+// Exiv2 moves a maker note it does not know as one block; where the note counts its offsets
+// from the Exif data, its values then read wrong. A note that stayed where it was, byte for
+// byte, is whole; one that moved must read as before, or the photo is written by exiftool,
+// which moves the note's offsets along; failing both, it is not written.
+bool keepMakerNote(const QByteArray &source, const DecodedMetadata *decoded, const QString &type,
+                   const std::vector<QVariantMap> &layers, const std::string *xmpPacket,
+                   qsizetype pictureLeftOut, QByteArray *output, qsizetype *pictureOffset,
+                   QString *failure) {
+    const std::optional<MakerNotePlace> before = makerNotePlace(source);
+    if (!before)
+        return true;
+    // A note that is gone went with the Exif data the edit removed.
+    const std::optional<MakerNotePlace> after = makerNotePlace(*output);
+    if (!after || after == before)
+        return true;
+    const QString suffix = type == QLatin1String("public.jpeg")   ? QStringLiteral("jpg")
+                           : type == QLatin1String("public.tiff") ? QStringLiteral("tif")
+                           : type == QLatin1String("public.png")  ? QStringLiteral("png")
+                                                                  : QStringLiteral("webp");
+    QByteArray whole = *output;
+    if (pictureLeftOut > 0)
+        whole.append(source.constData() + source.size() - pictureLeftOut, pictureLeftOut);
+    QString why;
+    if (makerNotesKept(source, whole, suffix, &why))
+        return true;
+    qCInfo(lcPlatform) << "maker note moved by Exiv2:" << why << "- writing through exiftool";
+    const QVariantMap original =
+        decoded && decoded->properties ? *decoded->properties : ImageSource(source).properties(0);
+    QByteArray rewritten;
+    QString error;
+    const bool tiffOrJpeg = suffix == QLatin1String("jpg") || suffix == QLatin1String("tif");
+    if (!writeHeifMetadata(source, original, layers, &rewritten, &error,
+                           decoded ? &decoded->xmp : nullptr, suffix, tiffOrJpeg, xmpPacket)) {
+        qCWarning(lcPlatform) << "exiftool could not write the photo:" << error;
+    } else if (makerNotesKept(source, rewritten, suffix, &why)) {
+        *output = std::move(rewritten);
+        *pictureOffset = -1;
+        return true;
+    }
+    *failure = QStringLiteral("its maker note cannot be kept: %1").arg(why);
+    output->clear();
+    return false;
 }
 
 } // namespace
@@ -267,6 +313,16 @@ bool ImageDestination::finalize() {
             keepZonelessIptcTimes(image->iptcData(),
                                   tiffIptcData(image->exifData(), image->byteOrder()));
         }
+        // A packet Exiv2 refuses is read leniently, so that the edit sees what it holds, and
+        // edited in place below.
+        const std::string packetRead = image->xmpPacket().empty() && frame.decoded
+                                           ? frame.decoded->xmpPacket
+                                           : image->xmpPacket();
+        std::optional<Exiv2::XmpData> lenient;
+        if (image->xmpData().empty() && xmpPacketRefused(packetRead)) {
+            lenient = readXmpLeniently(packetRead);
+            image->setXmpData(*lenient);
+        }
         QString error;
         const ExifDates datesBefore = exifDates(image->exifData());
         const ExifTexts textsBefore = exifTexts(image->exifData());
@@ -294,9 +350,18 @@ bool ImageDestination::finalize() {
                                           image->exifData());
             image->clearExifData();
         }
-        // Unchanged XMP keeps its packet byte for byte rather than being serialised again.
-        if (frame.decoded && !frame.decoded->xmpPacket.empty() &&
-            sameXmp(image->xmpData(), frame.decoded->xmp)) {
+        if (lenient) {
+            const std::optional<std::string> edited =
+                editXmpPacket(packetRead, *lenient, image->xmpData());
+            if (!edited) {
+                d->error = QStringLiteral("its XMP cannot be read: writing would lose it");
+                return false;
+            }
+            image->xmpPacket() = *edited;
+            image->writeXmpFromPacket(true);
+        } else if (frame.decoded && !frame.decoded->xmpPacket.empty() &&
+                   sameXmp(image->xmpData(), frame.decoded->xmp)) {
+            // Unchanged XMP keeps its packet byte for byte rather than being written anew.
             image->xmpPacket() = frame.decoded->xmpPacket;
             image->writeXmpFromPacket(true);
         }
@@ -334,6 +399,11 @@ bool ImageDestination::finalize() {
         // for stale; an unchanged block keeps the digest it has.
         if (jpeg && jpegIptcData(*d->output) != jpegIptcData(frame.data))
             refreshIptcDigest(d->output);
+        if (!keepMakerNote(frame.data, frame.decoded.get(), d->type,
+                           {d->destinationProperties, frame.properties},
+                           lenient ? &image->xmpPacket() : nullptr, apart ? tail : 0, d->output,
+                           &d->pictureOffset, &d->error))
+            return false;
     } catch (const std::exception &e) {
         qCWarning(lcPlatform) << "image not written:" << e.what();
         d->error = QString::fromLocal8Bit(e.what());

@@ -134,6 +134,17 @@ const XmpTwin *twinOf(const char *key) {
     return nullptr;
 }
 
+// exiftool's name of one of our {IPTC} keys.
+QString exiftoolIptcTag(const char *key) {
+    static const QHash<QString, QString> renamed = {
+        {QStringLiteral("SubLocation"), QStringLiteral("Sub-location")},
+        {QStringLiteral("SupplementalCategory"), QStringLiteral("SupplementalCategories")},
+    };
+    const QString k = QLatin1String(key);
+    return QStringLiteral("-IPTC:") +
+           renamed.value(k, QString(k).replace(QLatin1Char('/'), QLatin1Char('-')));
+}
+
 QStringList texts(const QVariant &value) {
     if (value.typeId() == QMetaType::QVariantList || value.typeId() == QMetaType::QStringList)
         return value.toStringList();
@@ -200,7 +211,7 @@ void addExifTextCopies(const Exiv2::XmpData &xmp, const QHash<QString, QVariantM
 } // namespace
 
 QStringList heifTagArguments(const QVariantMap &original, const std::vector<QVariantMap> &layers,
-                             QString *error, const Exiv2::XmpData *xmp) {
+                             QString *error, const Exiv2::XmpData *xmp, bool keepsIptc) {
     QHash<QString, QVariantMap> before, after;
     for (const QString &s : kSections) {
         before[s] = known(s, original.value(s).toMap());
@@ -242,6 +253,15 @@ QStringList heifTagArguments(const QVariantMap &original, const std::vector<QVar
             const QString k = QLatin1String(m.key);
             const QVariant was = before[s].value(k);
             const QVariant now = after[s].value(k);
+            // Files with an IPTC block keep the value there too, beside its XMP twin.
+            if (s == QLatin1String("{IPTC}") && keepsIptc && (wiped ? now.isValid() : was != now)) {
+                const QString tag = exiftoolIptcTag(m.key);
+                const QStringList values = now.isValid() ? texts(now) : QStringList();
+                for (const QString &v : values)
+                    args << tag + QLatin1Char('=') + v;
+                if (values.isEmpty())
+                    args << tag + QLatin1Char('=');
+            }
             if (s == QLatin1String("{IPTC}")) {
                 if (const IptcDateTwin *pair = iptcDateTwinOf(m.key)) {
                     // One XMP date holds the IPTC date and time: it is written once, at the date.
@@ -257,6 +277,8 @@ QStringList heifTagArguments(const QVariantMap &original, const std::vector<QVar
                 continue;
             if (s == QLatin1String("{IPTC}")) {
                 const XmpTwin *twin = twinOf(m.key);
+                if (!twin && keepsIptc)
+                    continue;
                 if (!twin) {
                     *error = QStringLiteral("%1 cannot be stored in HEIF files").arg(k);
                     return {};
@@ -310,14 +332,21 @@ QStringList heifTagArguments(const QVariantMap &original, const std::vector<QVar
 
 bool writeHeifMetadata(const QByteArray &source, const QVariantMap &original,
                        const std::vector<QVariantMap> &layers, QByteArray *output, QString *error,
-                       const Exiv2::XmpData *xmp, const QString &suffix) {
-    const QStringList tags = heifTagArguments(original, layers, error, xmp);
-    if (tags.isEmpty()) {
+                       const Exiv2::XmpData *xmp, const QString &suffix, bool keepsIptc,
+                       const std::string *xmpPacket) {
+    QStringList tags = heifTagArguments(original, layers, error, xmp, keepsIptc);
+    if (tags.isEmpty() && !xmpPacket) {
         if (!error->isEmpty())
             return false;
         *output = source; // nothing changes
         return true;
     }
+    if (keepsIptc && std::any_of(tags.cbegin(), tags.cend(), [](const QString &t) {
+            return t.startsWith(QLatin1String("-IPTC:"));
+        }))
+        tags = QStringList{QStringLiteral("-charset"), QStringLiteral("iptc=UTF8"),
+                           QStringLiteral("-IPTC:CodedCharacterSet=UTF8")} +
+               tags;
     // In our private folder, so that a start after a crash finds and removes it.
     const QString privateRoot = PrivateFolder::root(error);
     QTemporaryDir dir(privateRoot + QStringLiteral("/heif-XXXXXX"));
@@ -333,6 +362,18 @@ bool writeHeifMetadata(const QByteArray &source, const QVariantMap &original,
         return false;
     }
     file.close();
+    if (xmpPacket) {
+        // The whole packet, as edited already; exiftool then leaves its XMP tags alone.
+        QFile packet(dir.filePath(QStringLiteral("packet.xmp")));
+        if (!packet.open(QIODevice::WriteOnly) ||
+            packet.write(xmpPacket->data(), qint64(xmpPacket->size())) !=
+                qint64(xmpPacket->size())) {
+            *error =
+                QStringLiteral("cannot write %1: %2").arg(packet.fileName(), packet.errorString());
+            return false;
+        }
+        tags << QStringLiteral("-XMP<=") + packet.fileName();
+    }
     // -n: exact numbers and refs in, no print conversion guessing.
     const QStringList args =
         QStringList{QStringLiteral("-overwrite_original"), QStringLiteral("-n")} + tags +

@@ -258,11 +258,14 @@ void readIptcFromXmp(const Exiv2::XmpData &xmp, QVariantMap &out);
 // Rewrites the metadata of HEIF bytes (or, with their `suffix`, a camera RAW photo's) through
 // exiftool. `layers` are applied in order onto `original` (the source's properties) with the
 // same rules as the Exiv2 path. `xmp`, the file's XMP, tells which XMP copies of the Exif dates
-// it has.
+// it has. `xmpPacket`, when given, replaces the file's XMP whole.
 bool writeHeifMetadata(const QByteArray &source, const QVariantMap &original,
                        const std::vector<QVariantMap> &layers, QByteArray *output, QString *error,
                        const Exiv2::XmpData *xmp = nullptr,
-                       const QString &suffix = QStringLiteral("heic"));
+                       const QString &suffix = QStringLiteral("heic"), bool keepsIptc = false,
+                       const std::string *xmpPacket = nullptr);
 // The exiftool tag assignments for those changes; empty with *error set when one cannot be made.
+// `keepsIptc`: the file has a place for an IPTC block (JPEG, TIFF), where {IPTC} values go too.
 QStringList heifTagArguments(const QVariantMap &original, const std::vector<QVariantMap> &layers,
-                             QString *error, const Exiv2::XmpData *xmp = nullptr);
+                             QString *error, const Exiv2::XmpData *xmp = nullptr,
+                             bool keepsIptc = false);

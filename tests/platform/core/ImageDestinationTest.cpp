@@ -330,3 +330,144 @@ TEST(ImageDestinationErrors, UnsupportedWritesFailWithAReason) {
     EXPECT_FALSE(badValue.finalize());
     EXPECT_TRUE(badValue.errorString().contains("ExposureTime"));
 }
+
+namespace {
+
+// exiftool's reading of a file's maker notes, without the offsets that move with the note.
+QJsonObject makerNotesOf(const QString &path) {
+    QJsonObject notes =
+        exiftoolJson(path, {QStringLiteral("-n"), QStringLiteral("-a"), QStringLiteral("-G1"),
+                            QStringLiteral("-MakerNotes:all")});
+    for (const QString &key : notes.keys())
+        if (key == QLatin1String("SourceFile") || key.endsWith(QLatin1String("Start")) ||
+            key.endsWith(QLatin1String("Offset")))
+            notes.remove(key);
+    return notes;
+}
+
+// Errors and warnings of exiftool's check ("0 2 1": errors, warnings, minor ones).
+int validationProblems(const QString &path) {
+    const QStringList counts =
+        exiftoolJson(path, {QStringLiteral("-validate"), QStringLiteral("-n")})
+            .value(QStringLiteral("Validate"))
+            .toString()
+            .split(QLatin1Char(' '));
+    return counts.size() < 2 ? 0 : counts[0].toInt() + counts[1].toInt();
+}
+
+// The XMP tags exiftool reads, every copy counted.
+QJsonObject xmpOf(const QString &path) {
+    QJsonObject xmp = exiftoolJson(
+        path, {QStringLiteral("-a"), QStringLiteral("-G1"), QStringLiteral("-XMP:all")});
+    xmp.remove(QStringLiteral("SourceFile"));
+    return xmp;
+}
+
+int xmpTagCount(const QString &path) {
+    QProcess p;
+    p.start(QStringLiteral("exiftool"),
+            {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-XMP:all"), path});
+    p.waitForFinished(-1);
+    return int(p.readAllStandardOutput().count('\n'));
+}
+
+QByteArray xmpPacketOf(const QString &path) {
+    QProcess p;
+    p.start(QStringLiteral("exiftool"), {QStringLiteral("-b"), QStringLiteral("-XMP"), path});
+    p.waitForFinished(-1);
+    return p.readAllStandardOutput();
+}
+
+// The photo's own section `name` with `key` set, as the editing features hand it over.
+QVariantMap withValue(const QString &path, const char *name, const char *key,
+                      const QVariant &value) {
+    QVariantMap s = section(propertiesOf(path), name);
+    s.insert(QLatin1String(key), value);
+    return {{QLatin1String(name), s}};
+}
+
+} // namespace
+
+// Makers whose notes count their offsets from the Exif data: a position added or removed grows
+// or shrinks the data in front of the note, and every value in it must still read as before.
+TEST(ImageDestinationCameraFiles, MakerNotesReadAsBeforeWhenAPositionComesAndGoes) {
+    const QVariantMap position{{"Latitude", 48.8584},
+                               {"LatitudeRef", "N"},
+                               {"Longitude", 2.2945},
+                               {"LongitudeRef", "E"},
+                               {"GPSVersion", QVariantList{2, 2, 0, 0}}};
+    for (const char *name : {"Ricoh.jpg", "Sanyo.jpg", "OlympusE1.jpg", "FLIR.jpg"}) {
+        SCOPED_TRACE(name);
+        QTemporaryDir dir;
+        const QString copy = copyFixture(QStringLiteral("../cameras/") + name, dir.path());
+        ASSERT_FALSE(copy.isEmpty());
+        const QJsonObject notes = makerNotesOf(copy);
+        ASSERT_GT(notes.size(), 2);
+        const int problems = validationProblems(copy);
+
+        Written added;
+        saveAs(added, QStringLiteral("added.jpg"),
+               rewrite(ImageSource::fromPath(copy), {{"{GPS}", position}}));
+        EXPECT_EQ(makerNotesOf(added.path), notes);
+        EXPECT_LE(validationProblems(added.path), problems);
+        const QJsonObject numbers = exiftoolNumbers(added.path);
+        EXPECT_NEAR(numbers.value("GPS:GPSLatitude").toDouble(), 48.8584, 1e-4);
+        EXPECT_NEAR(numbers.value("GPS:GPSLongitude").toDouble(), 2.2945, 1e-4);
+
+        Written removed;
+        saveAs(removed, QStringLiteral("removed.jpg"),
+               rewrite(ImageSource::fromPath(added.path), {{"{GPS}", QVariant()}}));
+        EXPECT_EQ(makerNotesOf(removed.path), notes);
+        EXPECT_LE(validationProblems(removed.path), problems);
+        EXPECT_FALSE(exiftoolNumbers(removed.path).contains("GPS:GPSLatitude"));
+
+        // A title alone leaves the note where it was.
+        Written titled;
+        saveAs(titled, QStringLiteral("titled.jpg"),
+               rewrite(ImageSource::fromPath(copy), withValue(copy, "{IPTC}", "ObjectName", "T")));
+        EXPECT_EQ(makerNotesOf(titled.path), notes);
+    }
+}
+
+// DxO writes a packet Exiv2's toolkit refuses ("Duplicate property"); exiftool reads it whole.
+TEST(ImageDestinationCameraFiles, AnXmpPacketExiv2RefusesKeepsEveryPropertyThroughAnEdit) {
+    QTemporaryDir dir;
+    const QString copy = copyFixture(QStringLiteral("../cameras/exiv2-bug1026.jpg"), dir.path());
+    ASSERT_FALSE(copy.isEmpty());
+    const QJsonObject xmpBefore = xmpOf(copy);
+    const int countBefore = xmpTagCount(copy);
+    ASSERT_GT(countBefore, 50);
+    const QByteArray packetBefore = xmpPacketOf(copy);
+    ASSERT_FALSE(packetBefore.isEmpty());
+
+    // An edit of no XMP field keeps the packet byte for byte.
+    Written lens;
+    saveAs(lens, QStringLiteral("lens.jpg"),
+           rewrite(ImageSource::fromPath(copy),
+                   withValue(copy, "{Exif}", "LensModel", "AF-S 16-85mm")));
+    EXPECT_EQ(xmpPacketOf(lens.path), packetBefore);
+    EXPECT_EQ(exiftoolJson(lens.path, {QStringLiteral("-G1")}).value("ExifIFD:LensModel"),
+              QStringLiteral("AF-S 16-85mm"));
+
+    // A title reaches its XMP twin; every other property stays, duplicates and all.
+    Written titled;
+    saveAs(titled, QStringLiteral("titled.jpg"),
+           rewrite(ImageSource::fromPath(copy),
+                   withValue(copy, "{IPTC}", "ObjectName", "Évian at dusk")));
+    const QJsonObject xmpAfter = xmpOf(titled.path);
+    EXPECT_EQ(xmpAfter.value("XMP-dc:Title").toString(), QStringLiteral("Évian at dusk"));
+    EXPECT_EQ(xmpTagCount(titled.path), countBefore + 1);
+    for (auto it = xmpBefore.begin(); it != xmpBefore.end(); ++it)
+        EXPECT_EQ(xmpAfter.value(it.key()), it.value()) << it.key().toStdString();
+    EXPECT_EQ(exiftoolJson(titled.path, {QStringLiteral("-G1")}).value("IPTC:ObjectName"),
+              QStringLiteral("Évian at dusk"));
+    // Our own reader sees the title too, and the next edit starts from it.
+    EXPECT_EQ(section(propertiesOf(titled.path), "{IPTC}").value("ObjectName").toString(),
+              QStringLiteral("Évian at dusk"));
+    Written again;
+    saveAs(again, QStringLiteral("again.jpg"),
+           rewrite(ImageSource::fromPath(titled.path),
+                   withValue(titled.path, "{IPTC}", "ObjectName", "Second")));
+    EXPECT_EQ(xmpOf(again.path).value("XMP-dc:Title").toString(), QStringLiteral("Second"));
+    EXPECT_EQ(xmpTagCount(again.path), countBefore + 1);
+}
