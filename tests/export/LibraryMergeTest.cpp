@@ -18,6 +18,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QTimeZone>
 #include <ctime>
 #include <gtest/gtest.h>
 #include <tuple>
@@ -266,12 +267,14 @@ TEST_P(LibraryMergeMetadata, TheMetadataOptionWritesTheLibraryValuesIntoTheCopie
     const QString out = QString::fromUtf8(exiftool.readAllStandardOutput());
     EXPECT_TRUE(out.contains("I found one!")) << out;
     EXPECT_TRUE(out.contains("Girl holding pumpkin")) << out;
-    // The copy is dated by its camera date.
+    // The copy is dated by its camera date, in the zone the library gives the photo (Photos
+    // keeps -04:00, iPhoto names GMT).
     exiftool.start("exiftool", {"-s3", "-DateTimeOriginal", pumpkins.first()});
     ASSERT_TRUE(exiftool.waitForFinished(60000));
-    const QDateTime taken = QDateTime::fromString(
+    QDateTime taken = QDateTime::fromString(
         QString::fromUtf8(exiftool.readAllStandardOutput()).trimmed(), "yyyy:MM:dd HH:mm:ss");
     ASSERT_TRUE(taken.isValid());
+    taken.setTimeZone(QTimeZone(QString(GetParam()).contains("iPhoto") ? 0 : -4 * 3600));
     EXPECT_EQ(FileDates::modificationDate(pumpkins.first()), taken);
     // The destination already holds some of these photos: the rewritten copies are compared
     // by their originals, so both options find the same photos lacking.

@@ -416,7 +416,10 @@ TEST(OlderLibraryWrites, FieldsLandOnTheMastersOwnVersionsAndReadBack) {
               QStringLiteral("6"));
     const QString places = sqliteValue(lib, QStringLiteral("SELECT count(*) FROM RKPlace"));
     const QString title = QStringLiteral("St. James's \"Park\"; --");
-    const auto date = librarySecondsFromText(QStringLiteral("2020-07-04 12:00:00"));
+    // The park's own clock, in the zone the library gives it.
+    ASSERT_TRUE(park->hasCameraZone());
+    const auto date =
+        librarySecondsFromText(QStringLiteral("2020-07-04 12:00:00"), park->cameraZoneMinutes);
     ASSERT_TRUE(date);
     {
         auto store = begin(*o);
