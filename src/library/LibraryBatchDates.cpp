@@ -24,6 +24,7 @@
 #include <QMainWindow>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimeZone>
 #include <cmath>
 #include <optional>
 
@@ -129,8 +130,12 @@ void DateWindows::ClickMutiDateChangedSavePhotoLibAction() {
             run.skip(item, DateWindows::tr("it is not in the library's database"));
             continue;
         }
-        if (method != BatchMethod::Fixed) {
-            QDateTime own = parseMetadataDate(r->cameraDate.text());
+        if (method == BatchMethod::Fixed) {
+            // The typed clock is each photo's own, in the zone it was taken in.
+            date = inCameraZone(date, *r);
+        } else {
+            QDateTime own = r->hasCameraZone() ? libraryCameraInstant(*r)
+                                               : parseMetadataDate(r->cameraDate.text());
             if (!own.isValid()) {
                 run.skip(
                     item,
@@ -138,7 +143,7 @@ void DateWindows::ClickMutiDateChangedSavePhotoLibAction() {
                 continue;
             }
             if (const std::optional<double> held = heldCameraSeconds(database, *r))
-                own = dateFromLibrarySeconds(*held);
+                own = dateFromLibrarySeconds(*held).toTimeZone(own.timeZone());
             if (method == BatchMethod::Reference)
                 date = own.addSecs(shift);
             else

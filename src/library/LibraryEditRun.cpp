@@ -36,11 +36,15 @@ double librarySeconds(const QDateTime &date) {
 
 void setRecordCameraDate(PRPicFileInfo &record, const LibraryWriteResult &result, double seconds,
                          bool currentSchema) {
-    record.cameraDate.setText(storedOr(result, libraryDateText(int64_t(std::floor(seconds)))));
-    record.shootDateNumber = uint64_t(int64_t(std::floor(seconds)));
-    // The current schema shows one column as both dates.
+    const int64_t whole = int64_t(std::floor(seconds));
+    const QString local = storedOr(result, libraryDateText(whole));
+    // The camera date is the photo's wall clock in its own zone, which the edit keeps.
+    record.cameraDate.setText(
+        record.hasCameraZone() ? libraryCameraDateText(whole, record.cameraZoneMinutes) : local);
+    record.shootDateNumber = uint64_t(whole);
+    // The current schema shows one column as both dates; the creation date in our zone.
     if (currentSchema)
-        record.createDate = record.cameraDate;
+        record.createDate.setText(local);
 }
 
 bool originalReadable(const IKImageItem &item, QString *why) {

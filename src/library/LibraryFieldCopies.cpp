@@ -6,6 +6,7 @@
 #include "library/LibraryDatabase.h"
 #include "library/LibraryEditRun.h"
 #include "library/core/LibraryComparison.h"
+#include "library/core/LibraryLookups.h"
 #include "library/core/LibraryWriter.h"
 #include "metadata/core/FileDateRules.h"
 #include "metadata/core/SafeFileName.h"
@@ -77,7 +78,11 @@ void LibraryPanels::CopyOriginalCameraDatetoPhotoLibraryCameraDateAction() {
             const QString text = !o                                ? QString()
                                  : !o->cameraDate.text().isEmpty() ? o->cameraDate.text()
                                                                    : o->createDate.text();
-            const QDateTime date = originalDate(text);
+            // The original's Exif clock is the photo's own: read in the zone the library
+            // gives the photo (a creation date names its zone itself).
+            const QDateTime date = text.endsWith(QLatin1String(" +0000"))
+                                       ? originalDate(text)
+                                       : inCameraZone(originalDate(text), *r);
             if (!date.isValid()) {
                 run.skip(
                     item,

@@ -160,7 +160,11 @@ void LibraryPanels::ApplyPhotoLibMetadataChangeAction() {
                 return;
         }
         if (typed.date && seconds && p.date != r->cameraDate.text()) {
-            const double s = *seconds;
+            // The typed clock is the photo's own, in the zone it was taken in.
+            const double s = r->hasCameraZone()
+                                 ? librarySecondsFromText(p.date.trimmed(), r->cameraZoneMinutes)
+                                       .value_or(*seconds)
+                                 : *seconds;
             const LibraryWriteResult w = writer.cameraDate(*r, s);
             const bool current = writer.isCurrentSchema();
             if (!run.take(item, w, [r, w, s, current] { setRecordCameraDate(*r, w, s, current); }))

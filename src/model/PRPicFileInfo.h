@@ -113,6 +113,12 @@ class PRPicFileInfo {
     bool bLostReferencePhoto = false;
     bool bTrashPhoto = false;
     bool bICloudDownloadPhoto = true;
+    // Library photos: the offset from UTC, in minutes, of the zone the photo was taken in, as
+    // the library records it (kNoCameraZone: it records none). The camera date text is the
+    // wall clock of that zone, as the photo's own Exif dates are.
+    static constexpr int16_t kNoCameraZone = std::numeric_limits<int16_t>::min();
+    int16_t cameraZoneMinutes = kNoCameraZone;
+    bool hasCameraZone() const { return cameraZoneMinutes != kNoCameraZone; }
 
     bool hasLocation() const { return !latitude_.isEmpty() && !longitude_.isEmpty(); }
 

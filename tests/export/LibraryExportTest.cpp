@@ -36,6 +36,7 @@
 #include <QTest>
 #include <QThreadPool>
 
+#include <ctime>
 #include <sys/inotify.h>
 #include <unistd.h>
 
@@ -630,3 +631,66 @@ TEST_F(LibraryExport, AHostileLibrarysNamesStayInsideTheStorageFolderInEveryLayo
     EXPECT_FALSE(out.filter(QRegularExpression("^tmp-.*victim-abs.jpg$")).isEmpty());
     EXPECT_EQ(integrity(), "ok");
 }
+
+namespace {
+
+// Tulips.jpg, taken at 16:24:01 -04:00 (its Exif clock; its IPTC time names -07:00), moved in
+// the library to 17:24:01 -04:00 and given a title of its own, so that the export writes both.
+void tulipsAnHourLater(const QString &package) {
+    sqliteValue(package + "/database/Photos.sqlite",
+                "UPDATE ZGENERICASSET SET ZDATECREATED = ZDATECREATED + 3600 WHERE ZFILENAME = "
+                "'6191423D-8DB8-4D4C-92BE-9BBBA308AAC4.jpeg'");
+}
+
+// The same export on computers in two zones, neither the photos' own.
+class LibraryExportInZone : public LibraryExport,
+                            public ::testing::WithParamInterface<const char *> {
+  protected:
+    void SetUp() override {
+        oldTz = qgetenv("TZ");
+        qputenv("TZ", GetParam());
+        tzset();
+        LibraryExport::SetUp();
+    }
+    void TearDown() override {
+        LibraryExport::TearDown();
+        if (oldTz.isNull())
+            qunsetenv("TZ");
+        else
+            qputenv("TZ", oldTz);
+        tzset();
+    }
+    QByteArray oldTz;
+};
+
+} // namespace
+
+TEST_P(LibraryExportInZone, CameraDatesAreThePhotosOwnWallClockInEveryComputerZone) {
+    ASSERT_TRUE(openLibrary("Test-10.15.7", tulipsAnHourLater));
+    // The panels show the clock of the zone the library gives each photo.
+    EXPECT_EQ(record("Tulips.jpg").cameraDate.text(), "2019-07-04 17:24:01");
+    EXPECT_EQ(record("wedding.jpg").cameraDate.text(), "2019-04-15 14:40:24");
+    EXPECT_EQ(record("IMG_4547.jpg").cameraDate.text(), "2017-06-20 17:18:56"); // Adelaide
+    EXPECT_EQ(record("Jellyfish.MOV").cameraDate.text(), "2020-01-05 14:13:13");
+
+    select({"Tulips.jpg", "wedding.jpg", "Jellyfish.MOV"});
+    run(&LibraryWindows::ExportOriginalPhotoWithPhotoLibraryMetaAction);
+    EXPECT_TRUE(takeSheets().isEmpty());
+    const QVariantMap tulips = exiftoolTexts(storage + "/Tulips.jpg");
+    EXPECT_EQ(tulips.value("ExifIFD:DateTimeOriginal").toString(), "2019:07:04 17:24:01");
+    EXPECT_EQ(tulips.value("ExifIFD:CreateDate").toString(), "2019:07:04 17:24:01");
+    // A photo whose library date is its own keeps its dates as they are.
+    const QVariantMap wedding = exiftoolTexts(storage + "/wedding.jpg");
+    EXPECT_EQ(wedding.value("ExifIFD:DateTimeOriginal").toString(), "2019:04:15 14:40:24");
+    EXPECT_EQ(wedding.value("ExifIFD:CreateDate").toString(), "2019:04:15 14:40:24");
+    // The video's date keeps its zone; its movie header counts in UTC.
+    const QVariantMap video = exiftoolTexts(storage + "/Jellyfish.MOV");
+    EXPECT_EQ(video.value("Keys:CreationDate").toString(), "2020:01:05 14:13:13-08:00")
+        << QJsonDocument(QJsonObject::fromVariantMap(video)).toJson().toStdString();
+    EXPECT_EQ(video.value("QuickTime:CreateDate").toString(), "2020:01:05 22:13:13");
+    // File dates are the instant itself.
+    EXPECT_EQ(FileDates::modificationDate(storage + "/Jellyfish.MOV").toUTC(),
+              QDateTime(QDate(2020, 1, 5), QTime(22, 13, 13), Qt::UTC));
+}
+
+INSTANTIATE_TEST_SUITE_P(Zones, LibraryExportInZone, ::testing::Values("UTC", "America/New_York"));

@@ -11,10 +11,15 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QTimeZone>
+#include <ctime>
 #include <gtest/gtest.h>
 #include <tuple>
 
@@ -262,12 +267,14 @@ TEST_P(LibraryMergeMetadata, TheMetadataOptionWritesTheLibraryValuesIntoTheCopie
     const QString out = QString::fromUtf8(exiftool.readAllStandardOutput());
     EXPECT_TRUE(out.contains("I found one!")) << out;
     EXPECT_TRUE(out.contains("Girl holding pumpkin")) << out;
-    // The copy is dated by its camera date.
+    // The copy is dated by its camera date, in the zone the library gives the photo (Photos
+    // keeps -04:00, iPhoto names GMT).
     exiftool.start("exiftool", {"-s3", "-DateTimeOriginal", pumpkins.first()});
     ASSERT_TRUE(exiftool.waitForFinished(60000));
-    const QDateTime taken = QDateTime::fromString(
+    QDateTime taken = QDateTime::fromString(
         QString::fromUtf8(exiftool.readAllStandardOutput()).trimmed(), "yyyy:MM:dd HH:mm:ss");
     ASSERT_TRUE(taken.isValid());
+    taken.setTimeZone(QTimeZone(QString(GetParam()).contains("iPhoto") ? 0 : -4 * 3600));
     EXPECT_EQ(FileDates::modificationDate(pumpkins.first()), taken);
     // The destination already holds some of these photos: the rewritten copies are compared
     // by their originals, so both options find the same photos lacking.
@@ -421,3 +428,50 @@ TEST_F(LibraryMergeEngine, AHostileLibrarysNamesStayInsideTheExportFolder) {
         EXPECT_EQ(sqliteValue(db, "PRAGMA integrity_check"), "ok");
     }
 }
+
+namespace {
+// A merge on computers in two zones, neither the photos' own.
+struct LibraryMergeInZone : LibraryMergeEngine, ::testing::WithParamInterface<const char *> {
+    void SetUp() override {
+        oldTz = qgetenv("TZ");
+        qputenv("TZ", GetParam());
+        tzset();
+    }
+    void TearDown() override {
+        if (oldTz.isNull())
+            qunsetenv("TZ");
+        else
+            qputenv("TZ", oldTz);
+        tzset();
+    }
+    QByteArray oldTz;
+};
+} // namespace
+
+// Tulips.jpg was taken at 16:24:01 -04:00; the source library moves it an hour on and gives it
+// a title of its own, so the merge rewrites it with the library's date.
+TEST_P(LibraryMergeInZone, RewrittenPhotosTakeTheLibraryDateInThePhotosOwnZone) {
+    libraries("Test-10.15.7", "Test-13.0.0");
+    const QString db = source + "/database/Photos.sqlite";
+    sqliteValue(db, "UPDATE ZGENERICASSET SET ZDATECREATED = ZDATECREATED + 3600 WHERE Z_PK = 7");
+    sqliteValue(db, "UPDATE ZADDITIONALASSETATTRIBUTES SET ZTITLE = 'Tulips in the shop' "
+                    "WHERE ZASSET = 7");
+    const LibraryMergeReport r = ImportPhotosfromSourcePhotoLibrary(settings(true), photos);
+    ASSERT_TRUE(r.stopped.isEmpty()) << r.stopped;
+    const QStringList tulips = r.exported.filter(QRegularExpression("/Tulips\\.jpg$"));
+    ASSERT_EQ(tulips.size(), 1) << r.exported.join(", ");
+    QProcess exiftool;
+    exiftool.start("exiftool", {"-j", "-G1", "-IPTC:ObjectName", "-ExifIFD:DateTimeOriginal",
+                                "-ExifIFD:CreateDate", tulips.first()});
+    ASSERT_TRUE(exiftool.waitForFinished(30000));
+    const QJsonObject tags =
+        QJsonDocument::fromJson(exiftool.readAllStandardOutput()).array().first().toObject();
+    EXPECT_EQ(tags.value("IPTC:ObjectName").toString(), "Tulips in the shop");
+    EXPECT_EQ(tags.value("ExifIFD:DateTimeOriginal").toString(), "2019:07:04 17:24:01");
+    EXPECT_EQ(tags.value("ExifIFD:CreateDate").toString(), "2019:07:04 17:24:01");
+    // The copy is dated by that instant.
+    EXPECT_EQ(FileDates::modificationDate(tulips.first()).toUTC(),
+              QDateTime(QDate(2019, 7, 4), QTime(21, 24, 1), Qt::UTC));
+}
+
+INSTANTIATE_TEST_SUITE_P(Zones, LibraryMergeInZone, ::testing::Values("UTC", "America/New_York"));

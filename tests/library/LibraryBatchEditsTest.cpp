@@ -19,11 +19,18 @@
 #include <QPixmap>
 #include <QProcess>
 #include <QPushButton>
+#include <QTimeZone>
 
 namespace {
 
 double secondsOf(const QDateTime &date) {
     return double(date.toSecsSinceEpoch() - 978307200);
+}
+
+// A wall clock in the zone the library gives the photo, as its camera date is shown and typed.
+QDateTime inPhotoZone(const QDateTime &clock, const PRPicFileInfo &r) {
+    EXPECT_TRUE(r.hasCameraZone()) << r.fileName.toStdString();
+    return QDateTime(clock.date(), clock.time(), QTimeZone(r.cameraZoneMinutes * 60));
 }
 
 const char kApplied[] = "New Photo Library metadata tag(s) has been applied.";
@@ -68,7 +75,7 @@ TEST_P(LibraryBatch, ASetDateStepsTenMinutesFromPhotoToPhotoInBrowserOrder) {
     for (int k = 0; k < 3; ++k) {
         const PRPicFileInfo &r = *order[k]->photoLibFileNode;
         SCOPED_TRACE(order[k]->fileName.toStdString());
-        EXPECT_NEAR(libraryCameraDate(r), secondsOf(start.addSecs(600 * k)), 1e-3);
+        EXPECT_NEAR(libraryCameraDate(r), secondsOf(inPhotoZone(start.addSecs(600 * k), r)), 1e-3);
         EXPECT_EQ(r.cameraDate.text(), start.addSecs(600 * k).toString("yyyy-MM-dd HH:mm:ss"));
     }
     EXPECT_EQ(integrity(), "ok");
@@ -79,7 +86,8 @@ TEST_P(LibraryBatch, ASetDateStepsTenMinutesFromPhotoToPhotoInBrowserOrder) {
     saveDates();
     EXPECT_EQ(onlySheet().text, kApplied);
     for (const IKImageItemPtr &i : order)
-        EXPECT_NEAR(libraryCameraDate(*i->photoLibFileNode), secondsOf(start), 1e-3);
+        EXPECT_NEAR(libraryCameraDate(*i->photoLibFileNode),
+                    secondsOf(inPhotoZone(start, *i->photoLibFileNode)), 1e-3);
 }
 
 TEST_P(LibraryBatch, AnHourAddedTwiceIsTwoHoursAndSubtractedGoesBack) {
@@ -106,7 +114,8 @@ TEST_P(LibraryBatch, AnHourAddedTwiceIsTwoHoursAndSubtractedGoesBack) {
     for (int i = 0; i < photos.size(); ++i) {
         const PRPicFileInfo &r = *photos[i]->photoLibFileNode;
         EXPECT_NEAR(libraryCameraDate(r), before[i] + 7200, 1e-3);
-        const QDateTime shown = QDateTime::fromSecsSinceEpoch(qint64(before[i]) + 978307200 + 7200);
+        const QDateTime shown = QDateTime::fromSecsSinceEpoch(qint64(before[i]) + 978307200 + 7200,
+                                                              QTimeZone(r.cameraZoneMinutes * 60));
         EXPECT_EQ(r.cameraDate.text(), shown.toString("yyyy-MM-dd HH:mm:ss"));
     }
     openDateWindow();
@@ -149,7 +158,8 @@ TEST_F(LibraryEditTest, TheSampleShiftNeedsBothDatesAndUndatedPhotosAreNamed) {
     EXPECT_EQ(sheets[0].text, kApplied);
     EXPECT_TRUE(sheets[0].informative.contains("IMG_1693.tif"));
     EXPECT_NEAR(libraryCameraDate(wedding), before + 2.5 * 86400, 1e-3);
-    EXPECT_EQ(record("IMG_1693.tif").cameraDate.text(), "3914190-11-27 08:25:45");
+    // Its clock in its own zone (-07:00), as far as the calendar can tell it.
+    EXPECT_EQ(record("IMG_1693.tif").cameraDate.text(), "3914190-11-26 16:25:45");
 }
 
 TEST_F(LibraryEditTest, TheDateWindowsLibrarySaveAsksWhetherTheLibraryIsFree) {
@@ -260,14 +270,17 @@ TEST_F(LibraryEditTest, TheOriginalsCameraDateOrElseItsCreationDateInUtc) {
     ASSERT_EQ(sheets.size(), 1);
     EXPECT_EQ(sheets[0].text, kApplied);
     EXPECT_TRUE(sheets[0].informative.contains("DSC03584.dng: its original is only in iCloud"));
-    // Exif dates are local time; Tokyo's 09:18:12 is not London's.
+    // An Exif date is the photo's own clock, in the zone the library gives it, not Tokyo's.
     EXPECT_NEAR(libraryCameraDate(record("St James Park.jpg")),
-                secondsOf(QDateTime(QDate(2018, 10, 13), QTime(9, 18, 12))), 1e-3);
+                secondsOf(inPhotoZone(QDateTime(QDate(2018, 10, 13), QTime(9, 18, 12)),
+                                      record("St James Park.jpg"))),
+                1e-3);
     EXPECT_EQ(record("St James Park.jpg").cameraDate.text(), "2018-10-13 09:18:12");
     EXPECT_NEAR(libraryCameraDate(record("wedding.jpg")), secondsOf(created), 1e-3);
     EXPECT_EQ(record("wedding.jpg").cameraDate.text(),
-              created.toLocalTime().toString("yyyy-MM-dd HH:mm:ss"));
-    EXPECT_EQ(record("DSC03584.dng").cameraDate.text(), "2020-04-13 02:30:23");
+              created.toTimeZone(QTimeZone(record("wedding.jpg").cameraZoneMinutes * 60))
+                  .toString("yyyy-MM-dd HH:mm:ss"));
+    EXPECT_EQ(record("DSC03584.dng").cameraDate.text(), "2020-04-12 10:30:23");
 }
 
 // Which libraries keep camera fields, and a photo whose original is only in iCloud.

@@ -25,6 +25,7 @@
 #include <QProcess>
 #include <QPropertyAnimation>
 #include <QTest>
+#include <QTimeZone>
 #include <QTreeWidget>
 
 namespace {
@@ -127,7 +128,7 @@ TEST_P(LibraryPanel, ATypedPositionGoesToEveryPhotoAndEmptyFieldsRemoveIt) {
     EXPECT_EQ(integrity(), "ok");
 }
 
-TEST_P(LibraryPanel, AnInvalidCameraDateChangesNothingAndAValidOneIsLocalTime) {
+TEST_P(LibraryPanel, AnInvalidCameraDateChangesNothingAndAValidOneIsThePhotosOwnClock) {
     ASSERT_TRUE(openLibrary(GetParam()));
     select({"wedding.jpg"});
     const QString shown = record("wedding.jpg").cameraDate.text(),
@@ -147,8 +148,12 @@ TEST_P(LibraryPanel, AnInvalidCameraDateChangesNothingAndAValidOneIsLocalTime) {
     type("photolibEiteCameraDatelab", "2020:12:31 23:59:58");
     apply();
     EXPECT_EQ(onlySheet().text, kApplied);
+    // Typed in the zone the library gives the photo, not the computer's.
+    ASSERT_TRUE(record("wedding.jpg").hasCameraZone());
     EXPECT_NEAR(libraryCameraDate(record("wedding.jpg")),
-                secondsOf(QDateTime(QDate(2020, 12, 31), QTime(23, 59, 58))), 1e-3);
+                secondsOf(QDateTime(QDate(2020, 12, 31), QTime(23, 59, 58),
+                                    QTimeZone(record("wedding.jpg").cameraZoneMinutes * 60))),
+                1e-3);
     EXPECT_EQ(record("wedding.jpg").cameraDate.text(), "2020-12-31 23:59:58");
     EXPECT_EQ(field("photolibEiteCameraDatelab")->text(), "2020-12-31 23:59:58");
     EXPECT_EQ(integrity(), "ok");

@@ -216,7 +216,9 @@ TEST(LibraryScan, OlderLibraryByVersion) {
     ASSERT_NE(versionDate,
               sqliteValue(db, QStringLiteral("SELECT imageDate FROM RKMaster WHERE modelId = 5")));
     EXPECT_EQ(tulips->shootDateNumber, versionDate.toULongLong());
-    EXPECT_EQ(tulips->cameraDate.text(), libraryDateText(versionDate.toLongLong()));
+    // Shown as the clock of the zone the version names (-04:00), whatever the computer's.
+    EXPECT_EQ(tulips->cameraZoneMinutes, -240);
+    EXPECT_EQ(tulips->cameraDate.text(), libraryCameraDateText(versionDate.toLongLong(), -240));
     // IMG_1994 is a RAW+JPEG pair whose version stands on the RAW master (12, absent on
     // disk) and names the JPEG master (11): one photo, the JPEG, keyed by the JPEG's master.
     int pairs = 0;
@@ -335,6 +337,42 @@ TEST(LibraryScan, DatesAsLocalTimeText) {
             EXPECT_EQ(libraryDate(s).text(), libraryDateText(s)) << zone << " " << s;
         for (int64_t s = -1200000000; s < 1200000000; s += 86399 * 7 + 3601)
             ASSERT_EQ(libraryDate(s).text(), libraryDateText(s)) << zone << " " << s;
+    }
+    qunsetenv("TZ");
+    tzset();
+}
+
+// A camera date is the wall clock of the zone the library records for the photo: its offset,
+// else its zone's name, in any computer zone; without either, the computer's clock as before.
+TEST(LibraryScan, CameraDatesAsThePhotosOwnClock) {
+    const int64_t tulips = 583964641; // 2019-07-04 20:24:01 UTC
+    EXPECT_EQ(libraryCameraZone(-14400, QString(), tulips), -240);
+    EXPECT_EQ(libraryCameraZone(-14400, QStringLiteral("Asia/Tokyo"), tulips), -240);
+    EXPECT_EQ(libraryCameraZone(std::nullopt, QStringLiteral("GMT-0400"), tulips), -240);
+    EXPECT_EQ(libraryCameraZone(std::nullopt, QStringLiteral("GMT"), tulips), 0);
+    EXPECT_EQ(libraryCameraZone(std::nullopt, QStringLiteral("Australia/Adelaide"), tulips), 570);
+    EXPECT_EQ(libraryCameraZone(std::nullopt, QStringLiteral("America/New_York"), tulips), -240);
+    EXPECT_EQ(libraryCameraZone(std::nullopt, QStringLiteral("America/New_York"), 0), -300);
+    EXPECT_EQ(libraryCameraZone(std::nullopt, QString(), tulips), PRPicFileInfo::kNoCameraZone);
+    EXPECT_EQ(libraryCameraZone(std::nullopt, QStringLiteral("Nowhere/Else"), tulips),
+              PRPicFileInfo::kNoCameraZone);
+    EXPECT_EQ(libraryCameraZone(int64_t(1) << 40, QString(), tulips), PRPicFileInfo::kNoCameraZone);
+    for (const char *zone : {"UTC", "America/New_York", "Asia/Tokyo"}) {
+        qputenv("TZ", zone);
+        tzset();
+        EXPECT_EQ(libraryCameraDateText(tulips, -240), QStringLiteral("2019-07-04 16:24:01"))
+            << zone;
+        EXPECT_EQ(libraryCameraDateText(tulips, 570), QStringLiteral("2019-07-05 05:54:01"))
+            << zone;
+        EXPECT_EQ(libraryCameraDateText(tulips, PRPicFileInfo::kNoCameraZone),
+                  libraryDateText(tulips))
+            << zone;
+        PRPicFileInfo r;
+        r.cameraZoneMinutes = -240;
+        r.cameraDate = libraryCameraDate(tulips, r.cameraZoneMinutes);
+        EXPECT_EQ(libraryCameraInstant(r).toSecsSinceEpoch(), tulips + kLibraryReferenceDate)
+            << zone;
+        EXPECT_EQ(librarySecondsFromText(r.cameraDate.text(), -240), double(tulips)) << zone;
     }
     qunsetenv("TZ");
     tzset();

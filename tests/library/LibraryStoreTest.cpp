@@ -165,7 +165,10 @@ TEST_P(CurrentLibraryWrites, EveryFieldReadsBackExactlyAndTheStoreStaysWhole) {
 
     const QString title = QStringLiteral("St. James's \"Park\"; --");
     const QString caption = QStringLiteral("Café – 100% ''");
-    const auto date = librarySecondsFromText(QStringLiteral("2020:07:04 12:00:00"));
+    // The park's own clock, in the zone the library gives it.
+    ASSERT_TRUE(park->hasCameraZone());
+    const auto date =
+        librarySecondsFromText(QStringLiteral("2020:07:04 12:00:00"), park->cameraZoneMinutes);
     ASSERT_TRUE(date);
     {
         auto store = begin(*o);
@@ -413,7 +416,10 @@ TEST(OlderLibraryWrites, FieldsLandOnTheMastersOwnVersionsAndReadBack) {
               QStringLiteral("6"));
     const QString places = sqliteValue(lib, QStringLiteral("SELECT count(*) FROM RKPlace"));
     const QString title = QStringLiteral("St. James's \"Park\"; --");
-    const auto date = librarySecondsFromText(QStringLiteral("2020-07-04 12:00:00"));
+    // The park's own clock, in the zone the library gives it.
+    ASSERT_TRUE(park->hasCameraZone());
+    const auto date =
+        librarySecondsFromText(QStringLiteral("2020-07-04 12:00:00"), park->cameraZoneMinutes);
     ASSERT_TRUE(date);
     {
         auto store = begin(*o);
@@ -892,22 +898,25 @@ TEST(LibraryWriteValues, PositionsAndKeywordTextsAreCheckedBeforeTheyAreWritten)
     EXPECT_EQ(*librarySecondsFromText(QStringLiteral("2001-01-01 05:30:00 +0530")), 0.0);
 }
 
-// Summer and winter dates written in one zone read back as typed, whatever offset today has.
-TEST(LibraryWriteValues, LocalDatesReadBackUnchangedInEveryZone) {
+// Summer and winter dates typed as the photo's own clock read back as typed, whatever zone the
+// computer is in.
+TEST(LibraryWriteValues, CameraDatesReadBackUnchangedInEveryZone) {
     const QByteArray savedTz = qgetenv("TZ");
     auto o = openLibrary(QStringLiteral("Test-13.0.0"));
-    const int asset =
-        recordNamed(o->scanLibrary(), QStringLiteral("St James Park.jpg"))->photoAssetID;
+    const PRPicFileInfoPtr shown =
+        recordNamed(o->scanLibrary(), QStringLiteral("St James Park.jpg"));
+    const int asset = shown->photoAssetID;
+    // The library gives the photo -04:00.
+    ASSERT_EQ(shown->cameraZoneMinutes, -240);
     for (const char *zone : {"America/Los_Angeles", "Asia/Kolkata"}) {
         qputenv("TZ", zone);
         tzset();
         for (const char *text : {"2021-07-04 09:30:00", "2021-12-24 18:45:10"}) {
-            const auto seconds = librarySecondsFromText(QLatin1String(text));
+            const auto seconds = librarySecondsFromText(QLatin1String(text), -240);
             ASSERT_TRUE(seconds);
             auto store = begin(*o);
             ASSERT_TRUE(store);
-            const LibraryWriteResult r = store->setCameraDate(asset, *seconds);
-            EXPECT_EQ(r.stored, QLatin1String(text)) << zone;
+            ASSERT_TRUE(store->setCameraDate(asset, *seconds).ok);
             QString why;
             ASSERT_TRUE(store->commit(&why));
             const LibraryScanResult scan = scanCurrentLibraryDatabase(o->library, o->workingCopy());

@@ -334,3 +334,72 @@ TEST_F(DateTwins, AnAddedIptcTimeTakesTheZoneThePhotoNames) {
         EXPECT_EQ(after.value("IPTC:DigitalCreationTime").toString(), c.clock + c.zone);
     }
 }
+
+// XMP's own digitized date and Photoshop's creation date are copies of the camera date too:
+// a shift moves them with the Exif dates, on the Exiv2 road (JPEG, with IPTC dates and
+// without) and on exiftool's (HEIC). Each keeps the zone rule of the other copies: the Exif
+// zone where the photo names one, else the zone the copy had.
+TEST_F(DateTwins, XmpDigitizedAndPhotoshopDatesMoveWithTheCameraDate) {
+    const QString withIptc = dir.filePath("xmp-dates.jpg");
+    const QString withoutIptc = dir.filePath("xmp-dates-no-iptc.jpg");
+    for (const QString &path : {withIptc, withoutIptc})
+        ASSERT_TRUE(QFile::copy(fixturePath("wedding.jpg"), path));
+    // wedding.jpg: Exif 2019:04:15 14:40:24 with no zone, IPTC 14:40:24-07:00.
+    ASSERT_TRUE(exiftoolWrite(withIptc, {"-XMP-exif:DateTimeDigitized=2019:04:15 14:40:24",
+                                         "-XMP-exif:DateTimeOriginal=2019:04:15 14:40:24",
+                                         "-XMP-photoshop:DateCreated=2019:04:15 14:40:24-07:00"}));
+    ASSERT_TRUE(
+        exiftoolWrite(withoutIptc, {"-IPTC:all=", "-XMP-photoshop:DateCreated=2019:04:15 14:40:24",
+                                    "-XMP-exif:DateTimeDigitized=2019:04:15 14:40:24+02:00"}));
+    // IMG_3092.heic names -07:00 in its Exif zones.
+    const QString heic = copyFixture("IMG_3092.heic", dir.path());
+    ASSERT_TRUE(exiftoolWrite(heic, {"-XMP-exif:DateTimeDigitized=2020:09:19 14:36:26"}));
+    add(withIptc);
+    add(withoutIptc);
+    add(heic);
+    select({0, 1, 2});
+    ASSERT_TRUE(addOneHour());
+
+    {
+        SCOPED_TRACE("JPEG with IPTC dates");
+        const QJsonObject before = exiftoolAll(withIptc);
+        const QJsonObject after = exiftoolAll(out("xmp-dates.jpg"));
+        const QString moved = QStringLiteral("2019:04:15 15:40:24");
+        for (const char *tag : {"ExifIFD:DateTimeOriginal", "ExifIFD:CreateDate",
+                                "XMP-exif:DateTimeOriginal", "XMP-exif:DateTimeDigitized"})
+            EXPECT_EQ(after.value(tag).toString(), moved) << tag;
+        EXPECT_EQ(after.value("IPTC:TimeCreated").toString(), QStringLiteral("15:40:24-07:00"));
+        EXPECT_EQ(after.value("XMP-photoshop:DateCreated").toString(), moved + "-07:00");
+        EXPECT_FALSE(after.contains("ExifTool:Warning"));
+        const QStringList changed = changedTags(before, after);
+        for (const char *tag : {"XMP-exif:DateTimeDigitized", "XMP-photoshop:DateCreated"})
+            EXPECT_TRUE(changed.contains(tag)) << tag;
+    }
+    {
+        SCOPED_TRACE("JPEG without IPTC dates");
+        const QJsonObject after = exiftoolAll(out("xmp-dates-no-iptc.jpg"));
+        EXPECT_EQ(after.value("ExifIFD:DateTimeOriginal").toString(),
+                  QStringLiteral("2019:04:15 15:40:24"));
+        EXPECT_TRUE(after.value("XMP-photoshop:DateCreated")
+                        .toString()
+                        .startsWith(QStringLiteral("2019:04:15 15:40:24")))
+            << after.value("XMP-photoshop:DateCreated").toString().toStdString();
+        EXPECT_EQ(after.value("XMP-exif:DateTimeDigitized").toString(),
+                  QStringLiteral("2019:04:15 15:40:24+02:00"));
+    }
+    {
+        SCOPED_TRACE("HEIC");
+        const QJsonObject before = exiftoolAll(heic);
+        const QJsonObject after = exiftoolAll(out("IMG_3092.heic"));
+        const QString moved = QStringLiteral("2020:09:19 15:36:26");
+        EXPECT_EQ(after.value("ExifIFD:CreateDate").toString(), moved);
+        EXPECT_EQ(after.value("XMP-exif:DateTimeDigitized").toString(), moved + "-07:00");
+        EXPECT_EQ(after.value("XMP-photoshop:DateCreated").toString(), moved);
+        // exiftool's own marks are there already: the test's write left them.
+        EXPECT_EQ(changedTags(before, after),
+                  sorted({"IFD0:ModifyDate", "ExifIFD:DateTimeOriginal", "ExifIFD:CreateDate",
+                          "XMP-photoshop:DateCreated", "XMP-xmp:CreateDate", "XMP-xmp:ModifyDate",
+                          "XMP-exif:DateTimeDigitized", "QuickTime:MediaDataSize"}));
+        EXPECT_TRUE(decodedPixels(readAll(out("IMG_3092.heic"))) == decodedPixels(readAll(heic)));
+    }
+}

@@ -3,6 +3,7 @@
 #include "export/core/ExportRules.h"
 #include "export/core/LibraryMetadataExport.h"
 #include "library/core/LibraryCatalogue.h"
+#include "library/core/LibraryLookups.h"
 #include "library/core/LibraryScan.h"
 #include "metadata/core/SafeFileName.h"
 #include "platform/core/FileCopy.h"
@@ -296,7 +297,7 @@ LibraryMergeReport ImportPhotosfromSourcePhotoLibrary(const LibraryMergeSettings
         }
         // A rewritten copy is dated by its camera date (else its original's creation date), a
         // plain one keeps its original's dates; one an earlier merge left is dated already.
-        QDateTime date = libraryDate(r.cameraDate.text());
+        QDateTime date = libraryCameraInstant(r);
         if (!date.isValid())
             date = FileDates::creationDate(r.fileFullPath);
         const bool dated =

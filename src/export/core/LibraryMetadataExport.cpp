@@ -5,6 +5,7 @@
 #include "base/Logging.h"
 #include "batch/core/VideoSidecarWrite.h"
 #include "library/core/LibraryComparison.h"
+#include "library/core/LibraryLookups.h"
 #include "platform/core/FileDates.h"
 #include "platform/core/VideoMetadata.h"
 
@@ -124,7 +125,8 @@ RecipePlacement libraryPlacement(const ExportEntry &entry, const LibraryExportSe
 
     // Sorted: an original on disk is filed by its library camera date, a thumbnail that
     // stands in for an iCloud original by the library's creation date.
-    QDateTime date = libraryDate(source.substituted ? t.createDate.text() : t.cameraDate.text());
+    QDateTime date =
+        source.substituted ? libraryDate(t.createDate.text()) : libraryCameraInstant(t);
     if (!date.isValid())
         date = sourceDate;
     if (!date.isValid())
@@ -258,7 +260,8 @@ ExportOutcome exportVideoWithLibraryMetadata(const ExportEntry &entry,
         outcome.outputPath = copyIntoFolder(p.readPath, p.folder, p.names, &outcome.reason);
     if (outcome.outputPath.isEmpty())
         return outcome;
-    const QDateTime date = libraryDate(t.cameraDate.text());
+    // The library's camera date in the zone it gives the video, which the QuickTime dates keep.
+    const QDateTime date = libraryCameraInstant(t);
     if (QuickTimeWriter::isQuickTimeName(outcome.outputPath)) {
         bool hasKeys = false;
         for (const auto &item : VideoMetadata::metadataItems(outcome.outputPath))
@@ -272,7 +275,8 @@ ExportOutcome exportVideoWithLibraryMetadata(const ExportEntry &entry,
         QStringList assignments;
         for (const VideoItem &item :
              videoMetadataItems(t.fileTitle, QString(), placed ? t.latitudeText() : QString(),
-                                placed ? t.longitudeText() : QString(), date.toUTC(), hasKeys))
+                                placed ? t.longitudeText() : QString(),
+                                t.hasCameraZone() ? date : date.toUTC(), hasKeys))
             assignments << QuickTimeWriter::assignment(item);
         QString why;
         if (!assignments.isEmpty() && !QuickTimeWriter::writeInPlace(

@@ -1,6 +1,7 @@
 #include "export/core/PlainExport.h"
 
 #include "library/core/LibraryComparison.h"
+#include "library/core/LibraryLookups.h"
 #include "platform/core/FileDates.h"
 #include "platform/core/FreeFileName.h"
 #include "platform/core/JobRunner.h"
@@ -114,7 +115,7 @@ Destination destinationOf(const ExportEntry &entry, const ExportSource &source,
     }
     case PlainLayout::YearMonth: {
         getOriginalMedataDataWithItem(*entry.item);
-        QDateTime date = libraryDate(record.cameraDate.text());
+        QDateTime date = libraryCameraInstant(record);
         if (date.isValid())
             d.date = date;
         else

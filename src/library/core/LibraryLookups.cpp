@@ -5,7 +5,11 @@
 #include "model/DateText.h"
 #include "model/PRPicFileInfo.h"
 
+#include <QRegularExpression>
+#include <QTimeZone>
+
 #include <algorithm>
+#include <cstdlib>
 
 LibraryDateTime GetDateTime(int64_t seconds, int /*fileType*/) {
     LibraryDateTime out;
@@ -40,6 +44,74 @@ DateText libraryDate(int64_t seconds) {
         !date.setFields(t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec))
         date.setText(GetNSStringDate(local));
     return date;
+}
+
+int16_t libraryCameraZone(std::optional<int64_t> offsetSeconds, const QString &zoneName,
+                          int64_t seconds) {
+    // No zone on Earth lies more than 14 hours from UTC; a larger value is no offset.
+    const auto minutes = [](int64_t offset) {
+        return std::abs(offset) <= 18 * 3600 ? int16_t(offset / 60) : PRPicFileInfo::kNoCameraZone;
+    };
+    if (offsetSeconds)
+        return minutes(*offsetSeconds);
+    const QString name = zoneName.trimmed();
+    if (name.isEmpty())
+        return PRPicFileInfo::kNoCameraZone;
+    // "GMT-0400", "GMT+01:00", as the photo application names a bare offset.
+    static const QRegularExpression bare(
+        QStringLiteral("^(?:GMT|UTC)(?:([+-])(\\d{1,2}):?(\\d{2})?)?$"));
+    if (const auto m = bare.match(name); m.hasMatch()) {
+        const int64_t offset = (m.captured(2).toInt() * 3600 + m.captured(3).toInt() * 60) *
+                               (m.captured(1) == QLatin1String("-") ? -1 : 1);
+        return minutes(offset);
+    }
+    const QTimeZone zone(name.toUtf8());
+    if (!zone.isValid())
+        return PRPicFileInfo::kNoCameraZone;
+    int64_t unixSeconds = 0;
+    if (__builtin_add_overflow(seconds, kLibraryReferenceDate, &unixSeconds))
+        return PRPicFileInfo::kNoCameraZone;
+    return minutes(zone.offsetFromUtc(QDateTime::fromSecsSinceEpoch(unixSeconds, Qt::UTC)));
+}
+
+DateText libraryCameraDate(int64_t seconds, int zoneMinutes) {
+    if (zoneMinutes == PRPicFileInfo::kNoCameraZone)
+        return libraryDate(seconds);
+    DateText date;
+    int64_t wall = 0;
+    struct tm t {};
+    if (__builtin_add_overflow(seconds, kLibraryReferenceDate + int64_t(zoneMinutes) * 60, &wall))
+        return date;
+    const time_t clock = time_t(wall);
+    if (!gmtime_r(&clock, &t) ||
+        !date.setFields(t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec))
+        date.setText(GetNSStringDate(LibraryDateTime{true, t}));
+    return date;
+}
+
+QString libraryCameraDateText(int64_t seconds, int zoneMinutes) {
+    return libraryCameraDate(seconds, zoneMinutes).text();
+}
+
+QDateTime inCameraZone(const QDateTime &wallClock, const PRPicFileInfo &record) {
+    if (!wallClock.isValid() || !record.hasCameraZone())
+        return wallClock;
+    return QDateTime(wallClock.date(), wallClock.time(),
+                     QTimeZone(int(record.cameraZoneMinutes) * 60));
+}
+
+QDateTime libraryCameraInstant(const PRPicFileInfo &record) {
+    const QString text = record.cameraDate.text().trimmed();
+    if (text.size() != 19)
+        return {};
+    const QString day = QString(text.left(10)).replace(QLatin1Char(':'), QLatin1Char('-'));
+    const QDate date = QDate::fromString(day, QStringLiteral("yyyy-MM-dd"));
+    const QTime time = QTime::fromString(text.mid(11), QStringLiteral("HH:mm:ss"));
+    if (!date.isValid() || !time.isValid() || text[10] != QLatin1Char(' '))
+        return {};
+    if (!record.hasCameraZone())
+        return QDateTime(date, time);
+    return QDateTime(date, time, QTimeZone(int(record.cameraZoneMinutes) * 60));
 }
 
 namespace {

@@ -3,12 +3,14 @@
 #include "library/core/LibrarySchema.h"
 #include "model/DateText.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
 #include <ctime>
+#include <optional>
 #include <vector>
 
 class PRPicFileInfo;
@@ -26,6 +28,21 @@ QString GetNSStringDate(const LibraryDateTime &date);
 QString libraryDateText(int64_t seconds);
 // The same text, kept as the numbers it spells.
 DateText libraryDate(int64_t seconds);
+// The zone of a library photo's camera date, in minutes east of UTC: the offset the library
+// records for it (in seconds), else its zone name ("America/New_York", "GMT", "GMT-0400") at
+// that time; PRPicFileInfo::kNoCameraZone when it records neither or nothing readable.
+int16_t libraryCameraZone(std::optional<int64_t> offsetSeconds, const QString &zoneName,
+                          int64_t seconds);
+// A camera date as the wall clock of its zone (minutes east of UTC), as the photo's own Exif
+// dates give it; in the computer's zone when the library names none.
+DateText libraryCameraDate(int64_t seconds, int zoneMinutes);
+QString libraryCameraDateText(int64_t seconds, int zoneMinutes);
+// The instant a record's camera date text names, in the photo's zone where the library gives
+// one (the QDateTime then carries that offset), else in the computer's; invalid when the
+// text is no date.
+QDateTime libraryCameraInstant(const PRPicFileInfo &record);
+// A wall clock read in the record's camera zone (as is, without one).
+QDateTime inCameraZone(const QDateTime &wallClock, const PRPicFileInfo &record);
 // Seconds between the Unix epoch and the library's reference date.
 inline constexpr int64_t kLibraryReferenceDate = 978307200;
 

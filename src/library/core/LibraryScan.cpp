@@ -182,6 +182,15 @@ class ScanCache {
 
 } // namespace
 
+namespace {
+// A column of the asset attributes in the statement, or NULL where this version lacks it.
+QString attributesColumn(SqliteDatabase &db, const QString &column) {
+    return tableHasColumn(db, QStringLiteral("ZADDITIONALASSETATTRIBUTES"), column)
+               ? QStringLiteral("B.") + sqlName(column)
+               : QStringLiteral("NULL");
+}
+} // namespace
+
 LibraryScanResult scanCurrentLibraryDatabase(const QString &libraryPath,
                                              const QString &databasePath, bool preloadLookups,
                                              const LibraryRecordSink &onRecord) {
@@ -206,12 +215,14 @@ LibraryScanResult scanCurrentLibraryDatabase(const QString &libraryPath,
             "SELECT A.ZHEIGHT, A.ZWIDTH, A.ZADDEDDATE, A.ZDATECREATED, A.ZLATITUDE, A.ZLONGITUDE, "
             "A.ZFILENAME, B.ZORIGINALFILESIZE, B.ZORIGINALHEIGHT, B.ZORIGINALWIDTH, "
             "B.ZORIGINALFILENAME, B.ZTITLE, B.Z_PK, B.ZASSET, A.ZDIRECTORY, A.ZTRASHEDSTATE, "
-            "A.ZMASTER, A.ZFAVORITE, %2 FROM %1 A LEFT JOIN ZADDITIONALASSETATTRIBUTES B "
-            "ON A.Z_PK = B.ZASSET ORDER BY A.Z_PK")
+            "A.ZMASTER, A.ZFAVORITE, %2, %3, %4 FROM %1 A LEFT JOIN ZADDITIONALASSETATTRIBUTES "
+            "B ON A.Z_PK = B.ZASSET ORDER BY A.Z_PK")
             .arg(sqlName(schema.assetTable),
                  schema.adjustmentsColumn.isEmpty()
                      ? QStringLiteral("NULL")
-                     : QStringLiteral("A.") + sqlName(schema.adjustmentsColumn));
+                     : QStringLiteral("A.") + sqlName(schema.adjustmentsColumn),
+                 attributesColumn(db, QStringLiteral("ZTIMEZONEOFFSET")),
+                 attributesColumn(db, QStringLiteral("ZTIMEZONENAME")));
     SqliteStatement *stmt = db.prepare(sql);
     if (!stmt) {
         result.message = db.lastError();
@@ -241,7 +252,12 @@ LibraryScanResult scanCurrentLibraryDatabase(const QString &libraryPath,
         if (row.present(3)) {
             const int64_t seconds = row.i64(3);
             r.shootDateNumber = uint64_t(seconds);
-            r.createDate = r.cameraDate = libraryDate(seconds);
+            r.createDate = libraryDate(seconds);
+            // The camera date is the photo's own wall clock, in the zone it was taken in.
+            r.cameraZoneMinutes = libraryCameraZone(
+                row.present(19) ? std::optional<int64_t>(row.i64(19)) : std::nullopt, row.text(20),
+                seconds);
+            r.cameraDate = libraryCameraDate(seconds, r.cameraZoneMinutes);
         }
         if (row.present(4) && row.i32(4) != -180)
             r.setLatitude(row.real(4));

@@ -51,7 +51,7 @@ parseLibraryPosition(const QString &latitude, const QString &longitude, bool *no
     return LibraryPosition{a, o};
 }
 
-std::optional<double> librarySecondsFromText(const QString &input) {
+std::optional<double> librarySecondsFromText(const QString &input, std::optional<int> zoneMinutes) {
     const QString text = input.trimmed();
     // "2018-10-13 09:18:12 +0000" (a creation date as printed) keeps its zone.
     const QStringList parts = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
@@ -80,6 +80,8 @@ std::optional<double> librarySecondsFromText(const QString &input) {
         const int offset = (m.captured(2).toInt() * 3600 + m.captured(3).toInt() * 60) *
                            (m.captured(1) == QLatin1String("-") ? -1 : 1);
         unixSeconds = QDateTime(date, t, Qt::UTC).toSecsSinceEpoch() - offset;
+    } else if (zoneMinutes) {
+        unixSeconds = QDateTime(date, t, Qt::UTC).toSecsSinceEpoch() - qint64(*zoneMinutes) * 60;
     } else {
         const QDateTime local(date, t, Qt::LocalTime);
         if (!local.isValid()) // a time the clocks skip when summer time begins

@@ -35,8 +35,11 @@ std::optional<LibraryPosition>
 parseLibraryPosition(const QString &latitude, const QString &longitude, bool *none, QString *why);
 
 // Seconds since 2001-01-01 00:00:00 UTC of a local date text "yyyy:MM:dd HH:mm:ss" or
-// "yyyy-MM-dd HH:mm:ss" (the library's own text form); nullopt when it is neither.
-std::optional<double> librarySecondsFromText(const QString &text);
+// "yyyy-MM-dd HH:mm:ss" (the library's own text form); nullopt when it is neither. A text
+// without a zone of its own is read in the zone `zoneMinutes` east of UTC where one is given
+// (a photo's camera zone), else in the computer's.
+std::optional<double> librarySecondsFromText(const QString &text,
+                                             std::optional<int> zoneMinutes = std::nullopt);
 
 // The asset's location record: little-endian doubles, latitude and longitude first, then
 // altitude, accuracies, course, speed and time. The coordinates of `record` replaced, the

@@ -99,7 +99,9 @@ LibraryScanResult ScanOldPhotoLibMetadata(const QString &libraryPath, const QStr
             "RKVersion.name, "
             "RKVersion.hasKeywords, RKVersion.extendedDescription, RKVersion.exifLatitude, "
             "RKVersion.exifLongitude, RKVersion.masterId, RKMaster.isInTrash, RKVersion.modelId, "
-            "%1, RKVersion.imageDate, %2, %3, %5 "
+            "%1, RKVersion.imageDate, %2, %3, %5, RKVersion.imageTimeZoneOffsetSeconds, "
+            "RKVersion.imageTimeZoneName, RKMaster.imageTimeZoneOffsetSeconds, "
+            "RKMaster.imageTimeZoneName "
             "FROM RKMaster LEFT JOIN RKVersion ON %4 "
             "ORDER BY RKMaster.modelId, %6")
             .arg(shownName, favorite, otherHalf, versionsShown, pairedPath,
@@ -137,7 +139,12 @@ LibraryScanResult ScanOldPhotoLibMetadata(const QString &libraryPath, const QStr
             r.editRare().pairedFilePath = masterFile(libraryPath, row.text(23)).path;
         if (const int date = row.present(20) ? 20 : 8; row.present(date)) {
             r.shootDateNumber = uint64_t(row.i64(date));
-            r.cameraDate = libraryDate(row.i64(date));
+            // The zone of whichever row gave the date: Photos keeps an offset, iPhoto a name.
+            const int offset = date == 20 ? 24 : 26;
+            r.cameraZoneMinutes = libraryCameraZone(
+                row.present(offset) ? std::optional<int64_t>(row.i64(offset)) : std::nullopt,
+                row.text(offset + 1), row.i64(date));
+            r.cameraDate = libraryCameraDate(row.i64(date), r.cameraZoneMinutes);
         }
         if (row.present(21))
             r.favoriteNum = row.i32(21);

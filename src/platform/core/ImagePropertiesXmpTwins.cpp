@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <algorithm>
 #include <iterator>
 #include <optional>
 
@@ -47,7 +48,14 @@ const ExifDateTwin kExifDateTwins[] = {
      "Exif.Photo.OffsetTimeDigitized", "Xmp.xmp.CreateDate", "XMP-xmp:CreateDate"},
     {"{TIFF}", "DateTime", "OffsetTime", "Exif.Image.DateTime", "Exif.Photo.OffsetTime",
      "Xmp.xmp.ModifyDate", "XMP-xmp:ModifyDate"},
+    // The other places readers take the camera date from: Photoshop's creation date (IPTC's
+    // too, which moves it first where the IPTC date moved) and XMP's own digitized date.
+    {"{Exif}", "DateTimeOriginal", "OffsetTimeOriginal", "Exif.Photo.DateTimeOriginal",
+     "Exif.Photo.OffsetTimeOriginal", "Xmp.photoshop.DateCreated", "XMP-photoshop:DateCreated"},
+    {"{Exif}", "DateTimeDigitized", "OffsetTimeDigitized", "Exif.Photo.DateTimeDigitized",
+     "Exif.Photo.OffsetTimeDigitized", "Xmp.exif.DateTimeDigitized", "XMP-exif:DateTimeDigitized"},
 };
+static_assert(std::size(kExifDateTwins) == std::tuple_size_v<decltype(ExifDates::values)>);
 
 // A date as XMP and IPTC both can say it; the zone is "+hhmm", "-hhmm" or empty for none.
 struct DateParts {
@@ -111,6 +119,20 @@ std::string exifText(const Exiv2::ExifData &exif, const char *key) {
     while (!s.empty() && s.back() == '\0')
         s.pop_back();
     return s;
+}
+
+// An XMP date place that an IPTC date also moves.
+bool sharedWithIptc(const char *xmpKey) {
+    return std::any_of(std::begin(kDateTwins), std::end(kDateTwins), [&](const IptcDateTwin &t) {
+        return !t.exifKey && qstrcmp(t.exiv2Key, xmpKey) == 0;
+    });
+}
+
+// Whether an XMP date names the clock of an Exif date "yyyy:MM:dd HH:mm:ss", whatever its zone.
+bool sameClock(const std::string &xmpDate, const std::string &exifDate) {
+    const std::optional<DateParts> a = parseXmpDate(QString::fromStdString(xmpDate));
+    const std::optional<DateParts> b = parseXmpDate(QString::fromStdString(exifDate));
+    return a && b && a->day == b->day && a->time == b->time;
 }
 
 } // namespace
@@ -179,6 +201,9 @@ void mirrorExifDatesToXmp(const ExifDates &before, const Exiv2::ExifData &exif,
         // lacks is not added.
         const auto it = xmp.findKey(Exiv2::XmpKey(t.xmpKey));
         if (it == xmp.end())
+            continue;
+        // The IPTC date moved the place it shares with Exif already, with the IPTC time's zone.
+        if (sharedWithIptc(t.xmpKey) && sameClock(it->toString(), now.values[i]))
             continue;
         const QString text = xmpDateOfExif(QString::fromStdString(now.values[i]),
                                            QString::fromStdString(exifText(exif, t.offsetExiv2Key)),

@@ -8,6 +8,7 @@
 
 #include <exiv2/exiv2.hpp>
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <span>
@@ -207,7 +208,7 @@ QString xmpDateOfExif(const QString &dateTime, const QString &offset, const QStr
 // Brings the present XMP copies of the Exif dates in step with the dates that changed since
 // `before` was taken.
 struct ExifDates {
-    std::string values[3];
+    std::array<std::string, 5> values; // one for each of exifDateTwins()
 };
 ExifDates exifDates(const Exiv2::ExifData &exif);
 void mirrorExifDatesToXmp(const ExifDates &before, const Exiv2::ExifData &exif,
