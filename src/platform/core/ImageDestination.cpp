@@ -16,25 +16,25 @@ const QStringList kWritable = {
     QStringLiteral("public.png"),  QStringLiteral("org.webmproject.webp"),
     QStringLiteral("public.heic"), QStringLiteral("public.heif")};
 
-bool applyProperties(Exiv2::Image &image, const QVariantMap &props, QString *error) {
+bool applyProperties(Exiv2::ExifData &exif, Exiv2::IptcData &iptc, Exiv2::XmpData &xmp,
+                     const QVariantMap &props, QString *error) {
     bool ok = true;
     for (auto it = props.cbegin(); it != props.cend(); ++it) {
         const QString &key = it.key();
         if (key == QLatin1String("{Exif}") || key == QLatin1String("{TIFF}") ||
             key == QLatin1String("{GPS}"))
-            ok = applyExifSection(image.exifData(), key, it.value(), error) && ok;
+            ok = applyExifSection(exif, key, it.value(), error) && ok;
         else if (key == QLatin1String("{IPTC}"))
-            ok = applyIptcSection(image.iptcData(), image.xmpData(), it.value(), error) && ok;
+            ok = applyIptcSection(iptc, xmp, it.value(), error) && ok;
         else if (key == QLatin1String("{ExifAux}"))
-            ok = applyExifAuxSection(image.xmpData(), it.value(), error) && ok;
+            ok = applyExifAuxSection(xmp, it.value(), error) && ok;
         // Pixel size, depth, colour model and the like describe pixels we never touch.
     }
     // The top-level orientation goes last: a removed or replaced {TIFF}, which also holds
     // it, must not take the photo's orientation along.
     const auto orientation = props.constFind(QStringLiteral("Orientation"));
     if (orientation != props.cend())
-        ok = applyExifKey(image.exifData(),
-                          {"Orientation", "Exif.Image.Orientation", ValueKind::Auto},
+        ok = applyExifKey(exif, {"Orientation", "Exif.Image.Orientation", ValueKind::Auto},
                           orientation.value(), error) &&
              ok;
     return ok;
@@ -61,6 +61,23 @@ QVariantMap positionAsked(const Exiv2::ExifData &exif, const Exiv2::XmpData &xmp
             asked = true;
     }
     return asked ? asRead : inExif;
+}
+
+// The edit of both layers, with the XMP copies of what it changed following; false with
+// *error when a value cannot be stored.
+bool applyEdit(Exiv2::ExifData &exif, Exiv2::IptcData &iptc, Exiv2::XmpData &xmp,
+               QVariantMap destinationProperties, QVariantMap frameProperties, QString *error) {
+    const ExifDates datesBefore = exifDates(exif);
+    const ExifTexts textsBefore = exifTexts(exif);
+    const QVariantMap positionBefore =
+        positionAsked(exif, xmp, {&destinationProperties, &frameProperties});
+    if (!applyProperties(exif, iptc, xmp, destinationProperties, error) ||
+        !applyProperties(exif, iptc, xmp, frameProperties, error))
+        return false;
+    mirrorExifDatesToXmp(datesBefore, exif, xmp);
+    mirrorExifTextsToXmp(textsBefore, exif, xmp);
+    mirrorPositionToXmp(positionBefore, exif, xmp);
+    return true;
 }
 
 bool sameXmp(const Exiv2::XmpData &a, const Exiv2::XmpData &b) {
@@ -289,8 +306,28 @@ bool ImageDestination::finalize() {
         const QVariantMap original = frame.decoded && frame.decoded->properties
                                          ? *frame.decoded->properties
                                          : ImageSource(frame.data).properties(0);
+        // exiftool will not write into a packet it finds fault with: such a packet is edited
+        // here, as the Exiv2 road does, and handed over whole.
+        std::optional<std::string> packet;
+        if (frame.decoded && frame.decoded->xmp.empty() &&
+            xmpPacketRefused(frame.decoded->xmpPacket)) {
+            Exiv2::ExifData exif = frame.decoded->exif;
+            Exiv2::IptcData iptc = frame.decoded->iptc;
+            const Exiv2::XmpData lenient = readXmpLeniently(frame.decoded->xmpPacket);
+            Exiv2::XmpData xmp = lenient;
+            if (!applyEdit(exif, iptc, xmp, d->destinationProperties, frame.properties, &error)) {
+                d->error = error;
+                return false;
+            }
+            packet = editXmpPacket(frame.decoded->xmpPacket, lenient, xmp);
+            if (!packet) {
+                d->error = QStringLiteral("its XMP cannot be read: writing would lose it");
+                return false;
+            }
+        }
         if (!writeHeifMetadata(frame.data, original, {d->destinationProperties, frame.properties},
-                               d->output, &error, frame.decoded ? &frame.decoded->xmp : nullptr)) {
+                               d->output, &error, frame.decoded ? &frame.decoded->xmp : nullptr,
+                               QStringLiteral("heic"), false, packet ? &*packet : nullptr)) {
             d->error = error;
             d->output->clear();
             return false;
@@ -324,20 +361,11 @@ bool ImageDestination::finalize() {
             image->setXmpData(*lenient);
         }
         QString error;
-        const ExifDates datesBefore = exifDates(image->exifData());
-        const ExifTexts textsBefore = exifTexts(image->exifData());
-        QVariantMap destinationProperties = d->destinationProperties;
-        QVariantMap frameProperties = frame.properties;
-        const QVariantMap positionBefore = positionAsked(
-            image->exifData(), image->xmpData(), {&destinationProperties, &frameProperties});
-        if (!applyProperties(*image, destinationProperties, &error) ||
-            !applyProperties(*image, frameProperties, &error)) {
+        if (!applyEdit(image->exifData(), image->iptcData(), image->xmpData(),
+                       d->destinationProperties, frame.properties, &error)) {
             d->error = error;
             return false;
         }
-        mirrorExifDatesToXmp(datesBefore, image->exifData(), image->xmpData());
-        mirrorExifTextsToXmp(textsBefore, image->exifData(), image->xmpData());
-        mirrorPositionToXmp(positionBefore, image->exifData(), image->xmpData());
         // A PNG's Exif goes into its own chunk below, where readers look for it.
         const bool png = d->type == QLatin1String("public.png");
         Exiv2::Blob pngExif;

@@ -323,6 +323,7 @@ ImageSource::ImageSource(const QByteArray &data) : ImageSource() {
                     uint32_t(info.exifTiff.size()));
             if (!info.xmp.empty())
                 Exiv2::XmpParser::decode(d->xmp, info.xmp);
+            d->meta->xmpPacket = info.xmp;
             // With an Exif orientation the size is the stored one, as a JPEG's is, so that the
             // two together say how it shows; without one, or with 1 (which leaves the
             // container's turn untold), the size it shows in.

@@ -471,3 +471,32 @@ TEST(ImageDestinationCameraFiles, AnXmpPacketExiv2RefusesKeepsEveryPropertyThrou
     EXPECT_EQ(xmpOf(again.path).value("XMP-dc:Title").toString(), QStringLiteral("Second"));
     EXPECT_EQ(xmpTagCount(again.path), countBefore + 1);
 }
+
+// The same packet in a HEIC, which exiftool writes: it would leave a packet it finds fault
+// with alone, edit and all.
+TEST(ImageDestinationCameraFiles, AHeicWithAnXmpPacketExiv2RefusesTakesTheEditInIt) {
+    QTemporaryDir dir;
+    const QString dxo = copyFixture(QStringLiteral("../cameras/exiv2-bug1026.jpg"), dir.path());
+    const QString copy = copyFixture(QStringLiteral("IMG_3092.heic"), dir.path());
+    ASSERT_FALSE(dxo.isEmpty());
+    ASSERT_FALSE(copy.isEmpty());
+    const QString packet = dir.filePath(QStringLiteral("dxo.xmp"));
+    ASSERT_TRUE(writeAll(packet, xmpPacketOf(dxo)));
+    QProcess p;
+    p.start(QStringLiteral("exiftool"),
+            {QStringLiteral("-q"), QStringLiteral("-overwrite_original"),
+             QStringLiteral("-XMP<=") + packet, copy});
+    ASSERT_TRUE(p.waitForFinished(-1));
+    const int countBefore = xmpTagCount(copy);
+    ASSERT_GT(countBefore, 50);
+    const QJsonObject xmpBefore = xmpOf(copy);
+
+    Written titled;
+    saveAs(titled, QStringLiteral("titled.heic"),
+           rewrite(ImageSource::fromPath(copy), withValue(copy, "{IPTC}", "ObjectName", "Dusk")));
+    const QJsonObject xmpAfter = xmpOf(titled.path);
+    EXPECT_EQ(xmpAfter.value("XMP-dc:Title").toString(), QStringLiteral("Dusk"));
+    EXPECT_EQ(xmpTagCount(titled.path), countBefore + 1);
+    for (auto it = xmpBefore.begin(); it != xmpBefore.end(); ++it)
+        EXPECT_EQ(xmpAfter.value(it.key()), it.value()) << it.key().toStdString();
+}
