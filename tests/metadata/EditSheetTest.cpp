@@ -368,8 +368,10 @@ TEST_F(EditSheetTest, ARawOriginalIsNeverReplacedByItsPreview) {
     QFile again(raw);
     ASSERT_TRUE(again.open(QIODevice::ReadOnly));
     EXPECT_EQ(again.readAll(), rawBytes);
-    const QString written = out("DSC_0001.jpg");
+    // The edit is a copy of the RAW itself, under its own name.
+    const QString written = out("DSC_0001.NEF");
     ASSERT_TRUE(QFile::exists(written));
+    EXPECT_FALSE(QFile::exists(out("DSC_0001.jpg")));
     EXPECT_EQ(readBack(written)["{IPTC}"].toMap()["ObjectName"].toString(), "Green field");
 }
 

@@ -303,9 +303,11 @@ TEST_F(TagCopy, ARawOriginalIsNeverReplacedEvenWhenOverwriting) {
     d->metadataMenus().ClickCopyFileNameToCommentsAction();
     ASSERT_TRUE(waitForJobs(*d));
     EXPECT_EQ(readAll(raw), dng);
-    EXPECT_FALSE(QFile::exists(out("scene.dng")));
-    ASSERT_TRUE(QFile::exists(out("scene.tiff")));
-    EXPECT_EQ(exiftool(out("scene.tiff")).value("EXIF:UserComment").toString(), "scene");
+    // The edit is a copy of the DNG itself, beside the original.
+    EXPECT_FALSE(QFile::exists(out("scene.tiff")));
+    ASSERT_TRUE(QFile::exists(out("scene.dng")));
+    EXPECT_EQ(exiftool(out("scene.dng")).value("File:FileType").toString(), "DNG");
+    EXPECT_EQ(exiftool(out("scene.dng")).value("EXIF:UserComment").toString(), "scene");
 }
 
 TEST_F(TagCopy, CameraDateToTitleFallsBackOnTheFilesCreationDate) {

@@ -214,7 +214,7 @@ TEST_F(Recipe, SameNamesFromTwoFoldersKeepBothOutputs) {
     EXPECT_TRUE(QFile::exists(storage + "/St James Park (2).jpg"));
 }
 
-TEST_F(Recipe, ARawsJpegNeverTakesThePlaceOfTheCamerasOwnJpeg) {
+TEST_F(Recipe, ARawIsEditedAsItselfBesideTheCamerasOwnJpeg) {
     QImage picture(160, 120, QImage::Format_RGB32);
     picture.fill(Qt::darkGreen);
     QByteArray preview;
@@ -223,6 +223,7 @@ TEST_F(Recipe, ARawsJpegNeverTakesThePlaceOfTheCamerasOwnJpeg) {
     ASSERT_TRUE(picture.save(&buffer, "JPEG"));
     const QString raw = photos + "/DSC_0001.NEF";
     ASSERT_TRUE(writeAll(raw, makeMinimalDng(preview, "Kestry", "Cam", "2021:06:15 12:34:56")));
+    const QByteArray rawBefore = digest(raw);
     // The shot's JPEG, downloaded from the camera into the storage folder.
     QDir().mkpath(storage);
     const QString cameraJpeg = copyFixture("wedding.jpg", storage);
@@ -231,9 +232,99 @@ TEST_F(Recipe, ARawsJpegNeverTakesThePlaceOfTheCamerasOwnJpeg) {
 
     WriteRecipeOptions options = lensOptions("Kestry", "Raw");
     options.useRawTemporary = true;
+    // Even with overwriting on, the camera's RAW stays as it is: the edit is a copy.
     const WriteRecipeReport report = runWriteRecipe({itemFor(raw)}, storage, true, options);
     ASSERT_EQ(report.writtenCount(), 1) << report.notWritten().join("; ").toStdString();
     EXPECT_EQ(digest(storage + "/DSC_0001.jpg"), before);
-    EXPECT_EQ(report.photos.first().outputPath, storage + "/DSC_0001 (2).jpg");
-    EXPECT_EQ(exiftool(storage + "/DSC_0001 (2).jpg").value("EXIF:LensModel").toString(), "Raw");
+    EXPECT_EQ(digest(raw), rawBefore);
+    EXPECT_EQ(report.photos.first().outputPath, storage + "/DSC_0001.NEF");
+    EXPECT_EQ(exiftool(storage + "/DSC_0001.NEF").value("EXIF:LensModel").toString(), "Raw");
+}
+
+// An edit of a camera RAW: the RAW itself under its own name, the change in it, its maker
+// note and sensor data as they were, the original untouched.
+void expectRawEditedAsItself(const QString &original, const QString &written,
+                             const QString &fileType) {
+    const QJsonObject tags = exiftool(written);
+    EXPECT_EQ(tags.value("File:FileType").toString(), fileType) << written.toStdString();
+    EXPECT_EQ(tags.value("EXIF:LensModel").toString(), "Kestry Lens");
+    const QJsonObject makerBefore = makerNoteListing(original);
+    EXPECT_GT(makerBefore.size(), 100);
+    EXPECT_EQ(makerNoteListing(written), makerBefore);
+    const QByteArray dataBefore = imageDataBytes(original);
+    EXPECT_FALSE(dataBefore.isEmpty());
+    EXPECT_EQ(imageDataBytes(written), dataBefore);
+    // exiftool finds nothing new to warn about.
+    EXPECT_EQ(exiftoolJson(written, {"-validate", "-warning", "-a"}).value("Warning"),
+              exiftoolJson(original, {"-validate", "-warning", "-a"}).value("Warning"));
+}
+
+TEST_F(Recipe, CameraRawsAreEditedAsTheRawsThemselves) {
+    const QString dng = copyFixture("../cameras/DNG.dng", photos);
+    const QString nef = copyFixture("../cameras/Nikon.nef", photos);
+    const QByteArray dngBefore = digest(dng), nefBefore = digest(nef);
+    WriteRecipeOptions options = lensOptions("Kestry", "Kestry Lens");
+    options.useRawTemporary = true;
+    options.verify = true;
+    const WriteRecipeReport report =
+        runWriteRecipe({itemFor(dng), itemFor(nef)}, storage, false, options);
+    // The DNG's unknown aperture in aux:LensInfo ("0/0") is no reason to fail.
+    ASSERT_EQ(report.writtenCount(), 2) << report.notWritten().join("; ").toStdString();
+    EXPECT_EQ(report.photos[0].outputPath, storage + "/DNG.dng");
+    EXPECT_EQ(report.photos[1].outputPath, storage + "/Nikon.nef");
+    EXPECT_EQ(digest(dng), dngBefore);
+    EXPECT_EQ(digest(nef), nefBefore);
+    expectRawEditedAsItself(dng, storage + "/DNG.dng", "DNG");
+    expectRawEditedAsItself(nef, storage + "/Nikon.nef", "NEF");
+    // Every DNG tag stays.
+    const QStringList dngTags = {"-DNGVersion",    "-UniqueCameraModel",
+                                 "-ColorMatrix1",  "-CalibrationIlluminant1",
+                                 "-AsShotNeutral", "-DefaultCropSize"};
+    QJsonObject a = exiftoolJson(dng, QStringList{"-a", "-G1", "-n"} + dngTags);
+    QJsonObject b = exiftoolJson(storage + "/DNG.dng", QStringList{"-a", "-G1", "-n"} + dngTags);
+    a.remove("SourceFile");
+    b.remove("SourceFile");
+    EXPECT_GE(a.size(), 4);
+    EXPECT_EQ(b, a);
+    EXPECT_EQ(exiftoolJson(storage + "/DNG.dng", {"-XMP-aux:LensInfo"}).value("LensInfo"),
+              exiftoolJson(dng, {"-XMP-aux:LensInfo"}).value("LensInfo"));
+}
+
+TEST_F(Recipe, ACr3NoWriterKeepsIsEditedThroughItsPreviewWithItsMetadata) {
+    // A CR3 cut down to its metadata and previews: exiftool refuses to write it without its
+    // media data, and Exiv2 writes no CR3, so its JPEG stand-in takes the edit.
+    const QString cr3 = copyFixture("../cameras/Canon-R6-pruned.CR3", photos);
+    const QByteArray before = digest(cr3);
+    WriteRecipeOptions options = lensOptions("Kestry", "Kestry Lens");
+    options.useRawTemporary = true;
+    const WriteRecipeReport report = runWriteRecipe({itemFor(cr3)}, storage, false, options);
+    ASSERT_EQ(report.writtenCount(), 1) << report.notWritten().join("; ").toStdString();
+    EXPECT_EQ(digest(cr3), before);
+    const QString out = report.photos.first().outputPath;
+    EXPECT_EQ(out, storage + "/Canon-R6-pruned.jpg");
+    const QJsonObject tags = exiftool(out);
+    EXPECT_EQ(tags.value("EXIF:LensModel").toString(), "Kestry Lens");
+    EXPECT_EQ(tags.value("EXIF:Model").toString(), "Canon EOS R6");
+    // The camera's maker note came along.
+    const QJsonObject makerBefore = makerNoteListing(cr3), makerAfter = makerNoteListing(out);
+    QStringList lost, added;
+    // The CR3's own boxes (its tracks, their compressor, its thumbnail) are no part of a
+    // JPEG; every tag of the maker note itself comes along.
+    const QStringList ownBoxes = {"Canon:ThumbnailImage", "Canon:CompressorVersion"};
+    for (const QString &key : makerBefore.keys())
+        if (!makerAfter.contains(key) && key.startsWith("Canon:") && !ownBoxes.contains(key))
+            lost << key;
+    for (const QString &key : makerAfter.keys())
+        if (!makerBefore.contains(key))
+            added << key;
+    EXPECT_GT(makerBefore.size(), 100);
+    EXPECT_TRUE(lost.isEmpty()) << lost.join(", ").toStdString();
+    EXPECT_TRUE(added.isEmpty()) << added.join(", ").toStdString();
+
+    // One whose metadata cannot be read is refused, in words.
+    const QString broken = copyFixture("../cameras/CanonRaw.cr3", photos);
+    const WriteRecipeReport refused = runWriteRecipe({itemFor(broken)}, storage, false, options);
+    ASSERT_EQ(refused.writtenCount(), 0);
+    EXPECT_EQ(refused.photos.first().reason,
+              "the camera's metadata in this RAW file is damaged and cannot be read");
 }

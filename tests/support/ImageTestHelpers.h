@@ -29,6 +29,51 @@ inline QJsonObject exiftool(const QString &path) {
     return exiftoolJson(path, {QStringLiteral("-G")});
 }
 
+// exiftool's listing of a file's maker note, without the tags that only say where a block
+// lies (they move whenever a writer lays the file out anew).
+inline QJsonObject makerNoteListing(const QString &path) {
+    QJsonObject all = exiftoolJson(path, {QStringLiteral("-a"), QStringLiteral("-G1"),
+                                          QStringLiteral("-n"), QStringLiteral("-MakerNotes:all")});
+    all.remove(QStringLiteral("SourceFile"));
+    for (const QString &key : all.keys())
+        if (key.contains(QLatin1String("Offset")) || key.endsWith(QLatin1String("Start")))
+            all.remove(key);
+    return all;
+}
+
+// The bytes of a TIFF-structured file's image data (the strips and tiles of every directory),
+// located by exiftool and cut at the end of the file.
+inline QByteArray imageDataBytes(const QString &path) {
+    const QJsonObject tags =
+        exiftoolJson(path, {QStringLiteral("-a"), QStringLiteral("-G1"), QStringLiteral("-n"),
+                            QStringLiteral("-StripOffsets"), QStringLiteral("-StripByteCounts"),
+                            QStringLiteral("-TileOffsets"), QStringLiteral("-TileByteCounts")});
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = file.readAll();
+    QByteArray out;
+    const auto numbers = [](const QJsonValue &v) {
+        QList<qint64> n;
+        for (const QString &part : v.toVariant().toString().split(' ', Qt::SkipEmptyParts))
+            n << part.toLongLong();
+        return n;
+    };
+    for (const QString &key : tags.keys()) {
+        const bool strips = key.endsWith(QLatin1String(":StripOffsets"));
+        if (!strips && !key.endsWith(QLatin1String(":TileOffsets")))
+            continue;
+        const QString group = key.section(':', 0, 0);
+        const QList<qint64> offsets = numbers(tags.value(key));
+        const QList<qint64> counts =
+            numbers(tags.value(group + (strips ? QStringLiteral(":StripByteCounts")
+                                               : QStringLiteral(":TileByteCounts"))));
+        for (qsizetype i = 0; i < offsets.size() && i < counts.size(); ++i)
+            out += group.toUtf8() + ':' + bytes.mid(offsets[i], counts[i]);
+    }
+    return out;
+}
+
 // Numbers as numbers, with the family-1 groups ("IFD0:Make", "GPS:GPSLatitude").
 inline QJsonObject exiftoolNumbers(const QString &path) {
     return exiftoolJson(path, {QStringLiteral("-n"), QStringLiteral("-G1")});

@@ -4,13 +4,12 @@
 #include "batch/core/HeifPrimary.h"
 #include "platform/core/HeifGeometry.h"
 #include "platform/core/ImageLimits.h"
+#include "platform/core/RawDecode.h"
 
 #include <QBuffer>
 #include <QColorSpace>
 #include <QFile>
 #include <QImageReader>
-
-#include <libraw/libraw.h>
 
 #include <memory>
 #include <mutex>
@@ -61,29 +60,11 @@ UprightImage decodeHeif(const QByteArray &data) {
     return out;
 }
 
-UprightImage decodeRaw(const QByteArray &data) {
-    UprightImage out;
-    auto raw = std::make_unique<LibRaw>();
-    raw->imgdata.params.output_bps = 8; // user_flip stays -1: the camera's orientation applies
-    if (raw->open_buffer(const_cast<char *>(data.constData()), size_t(data.size())) !=
-            LIBRAW_SUCCESS ||
-        raw->unpack() != LIBRAW_SUCCESS || raw->dcraw_process() != LIBRAW_SUCCESS) {
-        out.reason = QStringLiteral("the raw image cannot be decoded");
-        return out;
-    }
-    int err = 0;
-    libraw_processed_image_t *img = raw->dcraw_make_mem_image(&err);
-    if (!img) {
-        out.reason = QStringLiteral("the raw image cannot be developed");
-        return out;
-    }
-    if (img->type == LIBRAW_IMAGE_BITMAP && img->colors == 3 && img->bits == 8)
-        out.image = QImage(img->data, img->width, img->height, qsizetype(img->width) * 3,
-                           QImage::Format_RGB888)
-                        .copy(); // the view borrows LibRaw's memory, freed just below
-    else
-        out.reason = QStringLiteral("the raw image develops to an unsupported layout");
-    LibRaw::dcraw_clear_mem(img);
+UprightImage decodeRaw(const QByteArray &data, bool *damaged) {
+    // The camera's orientation applies.
+    const RawDevelopment developed = developRaw(data, true);
+    *damaged = developed.damaged;
+    UprightImage out{developed.image, developed.reason};
     if (out.ok())
         out.image.setColorSpace(QColorSpace::SRgb); // LibRaw's default output space
     return out;
@@ -135,8 +116,10 @@ UprightImage decodeUpright(const QByteArray &bytes, const QString &path) {
     if (isHeif(bytes))
         return decodeHeif(bytes);
     if (GetRAWImageType(path) >= 0) {
-        UprightImage developed = decodeRaw(bytes);
-        if (developed.ok())
+        bool damaged = false;
+        UprightImage developed = decodeRaw(bytes, &damaged);
+        // A RAW with broken sensor data is refused, never stood in for by its preview.
+        if (developed.ok() || damaged)
             return developed;
     }
     return decodeWithQt(bytes);

@@ -226,6 +226,7 @@ LocalPhotoPanels describeLocalPhoto(const IKImageItem &item) {
         p.currentChooseFilePath = path;
         return p;
     }
+    const QString rawPath = path;
     if (GetSupportRAWImageType(path) >= 0)
         path = GetJPGImageFromRAWPhotowithImagePath(path);
     p.currentChooseFilePath = path;
@@ -246,6 +247,14 @@ LocalPhotoPanels describeLocalPhoto(const IKImageItem &item) {
         const ImageSource byPath = ImageSource::fromPath(path);
         if (byPath.isValid())
             properties = byPath.properties(0);
+    }
+    // The stand-in JPEG is the RAW's preview: the photo's size is the RAW's own.
+    if (path != rawPath) {
+        const ImageSource raw = ImageSource::fromPath(rawPath);
+        const QVariantMap rawProperties = raw.properties(0);
+        for (const char *key : {"PixelWidth", "PixelHeight"})
+            if (rawProperties.contains(QLatin1String(key)))
+                properties.insert(QLatin1String(key), rawProperties.value(QLatin1String(key)));
     }
     fillPanelsFromProperties(p, properties);
     return p;

@@ -1,13 +1,20 @@
 #include "metadata/core/TiffFallback.h"
 
+#include "base/Logging.h"
+#include "platform/core/ExiftoolSession.h"
 #include "platform/core/ImageDestination.h"
 #include "platform/core/ImageSource.h"
+#include "platform/core/PrivateFolder.h"
+#include "platform/core/RawDecode.h"
 
 #include <QBuffer>
+#include <QDebug>
+#include <QFile>
+#include <QHash>
 #include <QImageReader>
 #include <QList>
+#include <QTemporaryDir>
 
-#include <libraw/libraw.h>
 #include <tiffio.h>
 
 #include <algorithm>
@@ -187,33 +194,58 @@ QList<QImage> decodeWithQt(const QByteArray &data) {
     return frames;
 }
 
-QImage decodeWithLibRaw(const QByteArray &data, QString *why) {
-    auto raw = std::make_unique<LibRaw>();
-    // Keep the sensor's orientation: the Orientation tag travels with the metadata.
-    raw->imgdata.params.user_flip = 0;
-    raw->imgdata.params.output_bps = 8;
-    if (raw->open_buffer(const_cast<char *>(data.constData()), size_t(data.size())) !=
-            LIBRAW_SUCCESS ||
-        raw->unpack() != LIBRAW_SUCCESS || raw->dcraw_process() != LIBRAW_SUCCESS) {
-        *why = QStringLiteral("the raw image cannot be decoded");
-        return {};
+// The extension exiftool knows a RAW of `type` by.
+QString rawSuffix(const QString &type) {
+    static const QHash<QString, QString> suffixes = {
+        {QStringLiteral("com.adobe.raw-image"), QStringLiteral("dng")},
+        {QStringLiteral("com.nikon.raw-image"), QStringLiteral("nef")},
+        {QStringLiteral("com.canon.cr2-raw-image"), QStringLiteral("cr2")},
+        {QStringLiteral("com.canon.cr3-raw-image"), QStringLiteral("cr3")},
+        {QStringLiteral("com.canon.crw-raw-image"), QStringLiteral("crw")},
+        {QStringLiteral("com.sony.arw-raw-image"), QStringLiteral("arw")},
+        {QStringLiteral("com.olympus.raw-image"), QStringLiteral("orf")},
+        {QStringLiteral("com.pentax.raw-image"), QStringLiteral("pef")},
+        {QStringLiteral("com.panasonic.rw2-raw-image"), QStringLiteral("rw2")},
+        {QStringLiteral("com.fuji.raw-image"), QStringLiteral("raf")},
+        {QStringLiteral("com.minolta.raw-image"), QStringLiteral("mrw")},
+    };
+    return suffixes.value(type, QStringLiteral("tif"));
+}
+
+// A RAW's own metadata (its Exif with the maker note, IPTC and XMP) copied into the TIFF that
+// takes its pixels. exiftool moves the maker note with its offsets fixed and leaves the TIFF's
+// own structure alone. The TIFF unchanged, with *why, when that cannot be done.
+QByteArray withRawMetadata(const QByteArray &tiff, const QByteArray &raw, const QString &type,
+                           QString *why) {
+    const QString privateRoot = PrivateFolder::root(why);
+    QTemporaryDir dir(privateRoot + QStringLiteral("/raw-tiff-XXXXXX"));
+    if (privateRoot.isEmpty() || !dir.isValid())
+        return tiff;
+    const QString rawPath = dir.filePath(QStringLiteral("raw.") + rawSuffix(type));
+    const QString tiffPath = dir.filePath(QStringLiteral("new.tif"));
+    for (const auto &[path, bytes] : {std::pair(rawPath, raw), std::pair(tiffPath, tiff)}) {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+            *why = file.errorString();
+            return tiff;
+        }
     }
-    int err = 0;
-    libraw_processed_image_t *img = raw->dcraw_make_mem_image(&err);
-    if (!img) {
-        *why = QStringLiteral("the raw image cannot be developed (%1)").arg(err);
-        return {};
-    }
-    QImage out;
-    if (img->type == LIBRAW_IMAGE_BITMAP && img->colors == 3 && img->bits == 8) {
-        const QImage view(img->data, img->width, img->height, qsizetype(img->width) * 3,
-                          QImage::Format_RGB888);
-        out = view.copy(); // the view borrows LibRaw's memory, freed just below
-    } else {
-        *why = QStringLiteral("the raw image develops to an unsupported layout");
-    }
-    LibRaw::dcraw_clear_mem(img);
-    return out;
+    // The maker note is named as well: in a DNG it lies apart from the Exif, where "all" does
+    // not reach. The DNG's own tags describe sensor data the TIFF does not hold.
+    const QStringList args = {QStringLiteral("-overwrite_original"),
+                              QStringLiteral("-tagsFromFile"),
+                              rawPath,
+                              QStringLiteral("-all:all"),
+                              QStringLiteral("-MakerNotes"),
+                              QStringLiteral("--IFD0:DNG*"),
+                              QStringLiteral("--SubIFD*:all"),
+                              tiffPath};
+    if (!ExiftoolSession::shared().run(args, nullptr, why))
+        return tiff;
+    QFile file(tiffPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return tiff;
+    return file.readAll();
 }
 
 } // namespace
@@ -237,9 +269,14 @@ QByteArray createTiffFromSource(const ImageSource &source, const QVariantMap &fr
     QList<QImage> frames;
     if (type.contains(QLatin1String("raw-image"))) {
         // Qt would only find a raw file's small preview, so LibRaw develops the sensor data.
-        const QImage developed = decodeWithLibRaw(data, &why);
-        if (!developed.isNull())
-            frames.append(developed);
+        // Keep the sensor's orientation: the Orientation tag travels with the metadata.
+        const RawDevelopment developed = developRaw(data, false);
+        // A RAW whose sensor data is broken is refused: its preview or noise is no photo.
+        if (developed.damaged)
+            return fail(developed.reason);
+        why = developed.reason;
+        if (developed.ok())
+            frames.append(developed.image);
         else
             frames = decodeWithQt(data);
     } else {
@@ -252,6 +289,12 @@ QByteArray createTiffFromSource(const ImageSource &source, const QVariantMap &fr
     // The first page alone goes through ImageDestination, which writes single-page TIFFs only;
     // the other pages are appended afterwards so the metadata it wrote stays untouched.
     QByteArray tiff = tiffWithPages(frames.mid(0, 1), 0, total, {}, &why);
+    if (!tiff.isEmpty() && type.contains(QLatin1String("raw-image"))) {
+        QString unkept;
+        tiff = withRawMetadata(tiff, data, type, &unkept);
+        if (!unkept.isEmpty())
+            qCWarning(lcMetadata) << "the RAW's own metadata stays behind==" << unkept;
+    }
     if (!tiff.isEmpty() && !frameProperties.isEmpty()) {
         const ImageSource firstPage(tiff);
         QByteArray tagged;

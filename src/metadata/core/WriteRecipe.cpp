@@ -5,6 +5,7 @@
 #include "base/SharedHelpers.h"
 #include "metadata/core/EditedCopies.h"
 #include "metadata/core/FileDateRules.h"
+#include "metadata/core/RawEdits.h"
 #include "metadata/core/Recompression.h"
 #include "metadata/core/TiffFallback.h"
 #include "metadata/core/VideoEdits.h"
@@ -25,6 +26,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QImage>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -375,7 +377,7 @@ startingCopy(const QString &originalPath, const QString &storageFolder, const QS
 
 PhotoOutcome writeOnePhoto(const IKImageItem &item, const QString &jobFolder, bool overwrite,
                            const WriteRecipeOptions &options, int firstNumber,
-                           const EditedCopies::Remembered &remembered) {
+                           const EditedCopies::Remembered &remembered, bool rawAsItIs = true) {
     PhotoOutcome outcome;
     WriteRecipeResult &result = outcome.result;
     result.sourcePath = item.filePath;
@@ -403,9 +405,15 @@ PhotoOutcome writeOnePhoto(const IKImageItem &item, const QString &jobFolder, bo
         readPath = originalPath = edited->path;
         outputName = QFileInfo(edited->path).fileName();
     }
+    // A camera RAW is edited as the RAW itself where a writer keeps its maker note and its
+    // sensor data (checked after the write, below); its JPEG stand-in is the road otherwise.
+    const bool rawRoad = rawAsItIs && !QuickTimeWriter::isQuickTimeName(originalPath) &&
+                         GetRAWImageType(originalPath) >= 0;
+    const bool rawTemporary = !edited && options.useRawTemporary &&
+                              QFileInfo(originalPath).isFile() &&
+                              GetSupportRAWImageType(originalPath) >= 0;
     bool fromRaw = false;
-    if (!edited && options.useRawTemporary && QFileInfo(originalPath).isFile() &&
-        GetSupportRAWImageType(originalPath) >= 0) {
+    if (rawTemporary && !rawRoad) {
         const QString jpeg = GetJPGImageFromRAWPhotowithImagePath(originalPath);
         if (jpeg != originalPath) {
             readPath = jpeg;
@@ -454,6 +462,8 @@ PhotoOutcome writeOnePhoto(const IKImageItem &item, const QString &jobFolder, bo
     if (bytes.isEmpty())
         return skip(QStringLiteral("the file is empty"));
     ImageSource source(bytes);
+    if (!source.isValid() && rawRoad && rawTemporary)
+        return writeOnePhoto(item, jobFolder, overwrite, options, firstNumber, remembered, false);
     if (!source.isValid())
         return skip(source.errorString().isEmpty() ? QStringLiteral("not an image we can read")
                                                    : source.errorString());
@@ -468,16 +478,34 @@ PhotoOutcome writeOnePhoto(const IKImageItem &item, const QString &jobFolder, bo
         return skip(QLatin1String(kNothingToChange));
     }
 
+    QByteArray encoded;
+    bool asRaw = false;
+    // The other road for a RAW that cannot be edited as it is.
+    const auto rawOtherwise = [&](const QString &why) {
+        qCInfo(lcMetadata) << "RAW takes the other road==" << originalPath << why;
+        return writeOnePhoto(item, jobFolder, overwrite, options, firstNumber, remembered, false);
+    };
+    if (rawRoad) {
+        QString why;
+        encoded = editRawInPlace(source, QFileInfo(readPath).suffix(), working, &why);
+        if (encoded.isEmpty())
+            return rawOtherwise(why);
+        asRaw = true;
+        // The camera's original stays as it is; the edit is a copy beside the others.
+        replaceOriginal = false;
+    }
+
     // 3. Write in memory, every frame with the same properties.
     static const QStringList writable = ImageDestination::typeIdentifiers();
-    QByteArray encoded;
     QByteArrayView picture; // what follows `encoded` in the file, when kept apart
     bool asTiff = false;
     const bool heif = source.type() == QLatin1String("public.heic") ||
                       source.type() == QLatin1String("public.heif");
     // Our destinations rewrite one frame in place; files of several frames keep them all
     // through the TIFF road.
-    if (!writable.contains(source.type()) || (source.count() > 1 && !heif)) {
+    if (asRaw) {
+        // Written and checked above, under its own name and type.
+    } else if (!writable.contains(source.type()) || (source.count() > 1 && !heif)) {
         // 4. A type we cannot write keeps its pixels in a lossless TIFF. It takes a .tiff
         // name, since TIFF bytes under a .gif or RAW name would mislead every other
         // program, and it never replaces the original.
@@ -487,6 +515,9 @@ PhotoOutcome writeOnePhoto(const IKImageItem &item, const QString &jobFolder, bo
         encoded = createTiffFromSource(source, working, &why);
         if (encoded.isEmpty())
             return skip(why);
+        // The new pixels are read back too, not only the metadata.
+        if (QImage::fromData(encoded, "TIFF").isNull())
+            return skip(QStringLiteral("the converted picture does not read back"));
         asTiff = true;
         replaceOriginal = false;
         outputName = QFileInfo(outputName).completeBaseName() + QStringLiteral(".tiff");
@@ -510,7 +541,10 @@ PhotoOutcome writeOnePhoto(const IKImageItem &item, const QString &jobFolder, bo
 
     // 5. The written file must hold the change; otherwise recompress.
     bool recompress = false;
-    if (options.verify && !asTiff &&
+    if (asRaw && options.verify &&
+        !checkSameExifFromImageData(encoded, subDictionary(working, QStringLiteral("{Exif}"))))
+        return rawOtherwise(QStringLiteral("the RAW did not keep the change"));
+    if (options.verify && !asTiff && !asRaw &&
         !checkSameExifFromImageData(encoded, subDictionary(working, QStringLiteral("{Exif}")))) {
         QString why;
         QByteArray again = recompressPhoto(bytes, working, outputName, &why);

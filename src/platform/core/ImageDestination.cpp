@@ -232,6 +232,57 @@ bool ImageDestination::rewriteCameraRaw(const ImageSource &source, const QString
     return true;
 }
 
+bool ImageDestination::rewriteCameraRawWithExiv2(const ImageSource &source,
+                                                 const QVariantMap &properties, QByteArray *output,
+                                                 QString *error) {
+    output->clear();
+    if (!source.isValid()) {
+        *error = QStringLiteral("the source image could not be read");
+        return false;
+    }
+    ensureExiv2Initialised();
+    const QByteArray data = source.data();
+    try {
+        const auto *bytes = reinterpret_cast<const Exiv2::byte *>(data.constData());
+        const int type = Exiv2::ImageFactory::getType(bytes, long(data.size()));
+        if (type != Exiv2::ImageType::tiff && type != Exiv2::ImageType::cr2 &&
+            type != Exiv2::ImageType::orf && type != Exiv2::ImageType::crw) {
+            *error = QStringLiteral("Exiv2 does not write this kind of RAW file");
+            return false;
+        }
+        Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(bytes, long(data.size()));
+        image->readMetadata();
+        keepZonelessIptcTimes(image->iptcData(),
+                              tiffIptcData(image->exifData(), image->byteOrder()));
+        const ExifDates datesBefore = exifDates(image->exifData());
+        const ExifTexts textsBefore = exifTexts(image->exifData());
+        QVariantMap given = properties;
+        const QVariantMap positionBefore =
+            positionAsked(image->exifData(), image->xmpData(), {&given});
+        if (!applyProperties(*image, given, error))
+            return false;
+        mirrorExifDatesToXmp(datesBefore, image->exifData(), image->xmpData());
+        mirrorExifTextsToXmp(textsBefore, image->exifData(), image->xmpData());
+        mirrorPositionToXmp(positionBefore, image->exifData(), image->xmpData());
+        forgetForeignXmpPrefixes();
+        image->writeMetadata();
+        Exiv2::BasicIo &io = image->io();
+        if (io.open() != 0)
+            throw Exiv2::Error(Exiv2::kerDataSourceOpenFailed, io.path(), "");
+        const long size = io.size();
+        const Exiv2::byte *written = io.mmap(false);
+        *output = QByteArray(reinterpret_cast<const char *>(written), qsizetype(size));
+        io.munmap();
+        io.close();
+    } catch (const std::exception &e) {
+        qCWarning(lcPlatform) << "RAW not written by Exiv2:" << e.what();
+        *error = QStringLiteral("Exiv2 could not write the RAW file");
+        output->clear();
+        return false;
+    }
+    return !output->isEmpty();
+}
+
 bool ImageDestination::isValid() const {
     return d->error.isEmpty();
 }

@@ -35,6 +35,12 @@ class ImageDestination {
     static bool rewriteCameraRaw(const ImageSource &source, const QString &suffix,
                                  const QVariantMap &properties, QByteArray *output, QString *error);
 
+    // The same edit written by Exiv2 within the RAW's own structure, for the RAW kinds Exiv2
+    // writes (TIFF-based ones such as DNG, NEF, PEF, ARW; CR2, ORF, CRW). Exiv2 lays the file
+    // out anew, and may lose maker-note tags it does not know: callers check what it kept.
+    static bool rewriteCameraRawWithExiv2(const ImageSource &source, const QVariantMap &properties,
+                                          QByteArray *output, QString *error);
+
     bool isValid() const;
     void setProperties(const QVariantMap &properties);
     void addImageFromSource(const ImageSource &source, int index, const QVariantMap &properties);

@@ -56,6 +56,8 @@ bool storedAsText(const PropertyMapping &m) {
 
 // A number as exiftool's -n input takes it; fractions such as "1/125" become decimals.
 QString numberText(const ParsedNumber &n) {
+    if (n.unknown)
+        return QStringLiteral("0/0");
     return QString::number(n.value, 'g', 15);
 }
 

@@ -156,6 +156,14 @@ std::string numbersText(const QVariant &value, Exiv2::TypeId type, QString *erro
         return {};
     QStringList parts;
     for (const ParsedNumber &n : numbers) {
+        if (n.unknown) {
+            if (!isRational(type)) {
+                *error = QStringLiteral("an unknown value (0/0) has no whole-number form");
+                return {};
+            }
+            parts << QStringLiteral("0/0");
+            continue;
+        }
         if (isRational(type)) {
             if (type == Exiv2::unsignedRational && n.value < 0) {
                 *error = QStringLiteral("negative value for an unsigned rational: %1").arg(n.value);
@@ -182,6 +190,10 @@ QVariant xmpToVariant(const std::string &text, ValueKind kind) {
         ParsedNumber n;
         if (!parseNumber(part, &n))
             return s;
+        if (n.unknown) { // kept as the text it is, to be written back as it was
+            list << part;
+            continue;
+        }
         bool isInt = false;
         const int i = part.toInt(&isInt);
         list << (isInt ? QVariant(i) : QVariant(n.value));

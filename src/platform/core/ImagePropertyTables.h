@@ -53,8 +53,11 @@ struct ParsedNumber {
     double value = 0;
     qint64 numerator = 0;
     qint64 denominator = 0; // 0 unless given as a fraction such as "1/125"
+    // The fraction 0/0, by which cameras say that they do not know a value (an aperture
+    // of a lens in LensInfo): stored again as 0/0 where a rational takes it.
+    bool unknown = false;
 };
-// One number from a number or a text ("0.008", "1/125", "100").
+// One number from a number or a text ("0.008", "1/125", "100", "0/0" for unknown).
 bool parseNumber(const QVariant &value, ParsedNumber *out);
 // Every element of a list value; false with *error set when one is not a number or none is given.
 bool parseNumbers(const QVariant &value, std::vector<ParsedNumber> *out, QString *error);

@@ -4,6 +4,7 @@
 #include "base/Logging.h"
 #include "platform/core/Exiv2Support.h"
 #include "platform/core/ImagePropertyTables.h"
+#include "platform/core/RawDecode.h"
 #include "platform/core/RegularFile.h"
 
 #include <QBuffer>
@@ -11,6 +12,8 @@
 #include <QFileInfo>
 #include <QImageReader>
 
+#include <cctype>
+#include <map>
 #include <set>
 
 namespace {
@@ -70,6 +73,94 @@ QString rawTypeForExtension(const QString &suffix) {
     if (s == QLatin1String("dng"))
         return QStringLiteral("com.adobe.raw-image");
     return {};
+}
+
+// Canon's CR3: an ISO media file of the brand "crx ".
+bool isCr3(const QByteArray &b) {
+    return b.size() >= 12 && b.mid(4, 4) == "ftyp" && b.mid(8, 4) == "crx ";
+}
+
+bool isRawType(const QString &type) {
+    return type.endsWith(QLatin1String("raw-image"));
+}
+
+// The groups Exiv2 gives the image directories of a TIFF structure (IFD0, its chain, their
+// sub-IFDs), as opposed to maker notes, whose tag numbers mean other things.
+bool isImageDirectory(const std::string &group) {
+    if (group == "Image" || group.rfind("SubImage", 0) == 0)
+        return true;
+    return group.size() > 5 && group.rfind("Image", 0) == 0 &&
+           std::isdigit(static_cast<unsigned char>(group[5]));
+}
+
+// A TIFF-structured camera RAW holds its sensor data in a directory of its own, as a colour
+// filter array or as linear raw data.
+bool holdsSensorData(const Exiv2::ExifData &exif) {
+    for (const Exiv2::Exifdatum &d : exif) {
+        if (d.tag() != 0x0106 || d.count() == 0 || !isImageDirectory(d.groupName()))
+            continue;
+        const long photometric = d.toLong();
+        if (photometric == 32803 || photometric == 34892)
+            return true;
+    }
+    return false;
+}
+
+QString rawTypeForMake(const Exiv2::ExifData &exif) {
+    const auto make = exif.findKey(Exiv2::ExifKey("Exif.Image.Make"));
+    const QString m =
+        make == exif.end() ? QString() : QString::fromStdString(make->toString()).toLower();
+    if (m.startsWith(QLatin1String("nikon")))
+        return QStringLiteral("com.nikon.raw-image");
+    if (m.startsWith(QLatin1String("sony")))
+        return QStringLiteral("com.sony.arw-raw-image");
+    if (m.startsWith(QLatin1String("pentax")) || m.startsWith(QLatin1String("ricoh")))
+        return QStringLiteral("com.pentax.raw-image");
+    if (m.startsWith(QLatin1String("olympus")) || m.startsWith(QLatin1String("om digital")))
+        return QStringLiteral("com.olympus.raw-image");
+    if (m.startsWith(QLatin1String("panasonic")))
+        return QStringLiteral("com.panasonic.rw2-raw-image");
+    if (m.startsWith(QLatin1String("canon")))
+        return QStringLiteral("com.canon.cr2-raw-image");
+    return QStringLiteral("public.camera-raw-image");
+}
+
+// The size of a RAW's full-resolution image: the largest image directory that is not a
+// reduced-resolution one (the thumbnail and previews that usually come first).
+QSize primaryImageSize(const Exiv2::ExifData &exif) {
+    struct Directory {
+        long width = 0, height = 0, subfileType = 0;
+    };
+    std::map<std::string, Directory> directories;
+    for (const Exiv2::Exifdatum &d : exif) {
+        const uint16_t tag = d.tag();
+        if ((tag != 0x00fe && tag != 0x0100 && tag != 0x0101) || d.count() == 0 ||
+            !isImageDirectory(d.groupName()))
+            continue;
+        Directory &dir = directories[d.groupName()];
+        (tag == 0x00fe ? dir.subfileType : tag == 0x0100 ? dir.width : dir.height) = d.toLong();
+    }
+    QSize best;
+    for (const auto &[group, dir] : directories) {
+        if ((dir.subfileType & 1) != 0 || dir.width <= 0 || dir.height <= 0)
+            continue;
+        if (qint64(dir.width) * dir.height > qint64(best.width()) * best.height())
+            best = QSize(int(dir.width), int(dir.height));
+    }
+    return best;
+}
+
+// A RAW's pixel size: its own Exif first, LibRaw's reading of its headers after.
+QSize rawPixelSize(const Exiv2::ExifData &exif, const QByteArray &data) {
+    QSize size = primaryImageSize(exif);
+    if (size.isValid())
+        return size;
+    const auto x = exif.findKey(Exiv2::ExifKey("Exif.Photo.PixelXDimension"));
+    const auto y = exif.findKey(Exiv2::ExifKey("Exif.Photo.PixelYDimension"));
+    if (x != exif.end() && y != exif.end() && x->count() > 0 && y->count() > 0 && x->toLong() > 0 &&
+        y->toLong() > 0)
+        return QSize(int(x->toLong()), int(y->toLong()));
+    return rawDevelopedSize(data);
 }
 
 // Walks the chain of top-level IFDs: the page count, or -1 when an offset leaves the file.
@@ -340,7 +431,9 @@ ImageSource::ImageSource(const QByteArray &data) : ImageSource() {
         } else {
             const auto *bytes = reinterpret_cast<const Exiv2::byte *>(d->data.constData());
             const int imageType = Exiv2::ImageFactory::getType(bytes, long(d->data.size()));
-            d->type = typeFromExiv2(imageType);
+            d->type = imageType == Exiv2::ImageType::bmff && isCr3(d->data)
+                          ? QStringLiteral("com.canon.cr3-raw-image")
+                          : typeFromExiv2(imageType);
             if (d->type.isEmpty()) {
                 d->error = QStringLiteral("unknown image type");
                 return;
@@ -378,11 +471,24 @@ ImageSource::ImageSource(const QByteArray &data) : ImageSource() {
                 describeTiff(d->exif, d->topLevel);
                 if (d->exif.findKey(Exiv2::ExifKey("Exif.Image.DNGVersion")) != d->exif.end())
                     d->type = QStringLiteral("com.adobe.raw-image");
+                else if (holdsSensorData(d->exif))
+                    d->type = rawTypeForMake(d->exif);
+                // A RAW's first directory is mostly a thumbnail: its size is the sensor's.
+                if (isRawType(d->type)) {
+                    const QSize size = rawPixelSize(d->exif, d->data);
+                    if (size.isValid()) {
+                        d->topLevel.insert(QStringLiteral("PixelWidth"), size.width());
+                        d->topLevel.insert(QStringLiteral("PixelHeight"), size.height());
+                    }
+                }
             } else {
-                if (pixelWidth > 0)
-                    d->topLevel.insert(QStringLiteral("PixelWidth"), pixelWidth);
-                if (pixelHeight > 0)
-                    d->topLevel.insert(QStringLiteral("PixelHeight"), pixelHeight);
+                const QSize size = isRawType(d->type) && (pixelWidth <= 0 || pixelHeight <= 0)
+                                       ? rawPixelSize(d->exif, d->data)
+                                       : QSize(pixelWidth, pixelHeight);
+                if (size.width() > 0)
+                    d->topLevel.insert(QStringLiteral("PixelWidth"), size.width());
+                if (size.height() > 0)
+                    d->topLevel.insert(QStringLiteral("PixelHeight"), size.height());
                 if (imageType == 1)
                     describeJpeg(d->data, d->topLevel);
                 else if (imageType == 6)
@@ -400,6 +506,10 @@ ImageSource::ImageSource(const QByteArray &data) : ImageSource() {
     } catch (const std::exception &e) {
         qCWarning(lcPlatform) << "image unreadable:" << e.what();
         d->error = QString::fromLocal8Bit(e.what());
+        const auto *exiv2 = dynamic_cast<const Exiv2::AnyError *>(&e);
+        if (isRawType(d->type) && exiv2 && exiv2->code() == Exiv2::kerCorruptedMetadata)
+            d->error = QStringLiteral("the camera's metadata in this RAW file is damaged and "
+                                      "cannot be read");
         d->valid = false;
         d->image.reset();
         d->exif.clear();

@@ -17,8 +17,12 @@ bool parseNumber(const QVariant &value, ParsedNumber *out) {
             bool okN = false, okD = false;
             const qint64 n = s.left(slash).trimmed().toLongLong(&okN);
             const qint64 d = s.mid(slash + 1).trimmed().toLongLong(&okD);
-            if (!okN || !okD || d == 0)
+            if (!okN || !okD)
                 return false;
+            if (d == 0) {
+                out->unknown = n == 0;
+                return out->unknown;
+            }
             *out = {double(n) / double(d), n, d};
             return true;
         }

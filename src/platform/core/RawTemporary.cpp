@@ -93,6 +93,32 @@ QByteArray embeddedPreviewJpeg(const QByteArray &raw, QString *why) {
     return out;
 }
 
+// The largest JPEG preview Exiv2 finds, for RAWs LibRaw cannot open (a CR3 without its
+// sensor tracks) or whose preview it cannot unpack. Empty when there is none that decodes.
+QByteArray exiv2PreviewJpeg(const QByteArray &raw) {
+    ensureExiv2Initialised();
+    try {
+        auto image = Exiv2::ImageFactory::open(
+            reinterpret_cast<const Exiv2::byte *>(raw.constData()), long(raw.size()));
+        image->readMetadata();
+        Exiv2::PreviewManager previews(*image);
+        Exiv2::PreviewPropertiesList list = previews.getPreviewProperties();
+        // Listed from the smallest to the largest.
+        for (auto it = list.rbegin(); it != list.rend(); ++it) {
+            if (it->mimeType_ != "image/jpeg")
+                continue;
+            const Exiv2::PreviewImage preview = previews.getPreviewImage(*it);
+            const QByteArray jpeg(reinterpret_cast<const char *>(preview.pData()),
+                                  qsizetype(preview.size()));
+            if (!QImage::fromData(jpeg, "JPEG").isNull())
+                return jpeg;
+        }
+    } catch (const std::exception &e) {
+        qCWarning(lcApp) << "RAW previews unreadable==" << e.what();
+    }
+    return {};
+}
+
 // Copies the RAW's metadata into the JPEG bytes. Maker notes that do not fit a JPEG
 // segment are dropped rather than losing the rest.
 bool copyMetadata(const QByteArray &rawBytes, QByteArray &jpeg, QString *why) {
@@ -171,6 +197,8 @@ QString GetJPGImageFromRAWPhotowithImagePath(const QString &rawPath) {
 
     QString why;
     QByteArray jpeg = embeddedPreviewJpeg(rawBytes, &why);
+    if (jpeg.isEmpty())
+        jpeg = exiv2PreviewJpeg(rawBytes);
     if (jpeg.isEmpty()) {
         qCWarning(lcApp) << "RAW has no usable preview==" << rawPath << why;
         return rawPath;

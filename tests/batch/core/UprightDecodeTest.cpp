@@ -3,6 +3,7 @@
 #include "batch/core/HeifJpeg.h"
 #include "batch/core/ImageOutputs.h"
 #include "support/ImageTestHelpers.h"
+#include "support/TestSupport.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -96,4 +97,15 @@ TEST(UprightDecode, AHeicTurnedByItsContainerComesOutUpright) {
         convertPhotoToJpeg(limitedPath, "limited.heic", dir.filePath("out"));
     ASSERT_TRUE(viaRgb.ok()) << viaRgb.reason.toStdString();
     expectBrightAboveDark(QImage(viaRgb.path));
+}
+
+TEST(UprightDecode, ARawWithBrokenSensorDataGivesNoPicture) {
+    QTemporaryDir dir;
+    // Its sensor data is cut short; neither LibRaw's noise nor the small thumbnail in its first
+    // directory may stand in for the photo in a conversion or a resize.
+    const UprightImage decoded = decodeUprightFile(copyFixture("../cameras/Nikon.nef", dir.path()));
+    EXPECT_FALSE(decoded.ok());
+    EXPECT_TRUE(decoded.reason.contains("data corrupted") ||
+                decoded.reason.contains("unexpected end of file"))
+        << decoded.reason.toStdString();
 }

@@ -241,3 +241,19 @@ TEST(PhotoPanels, PropertyTreeSortsKeysAndNestsDictionaries) {
     EXPECT_EQ(tree[2].children[1].value, "1,2");
     EXPECT_TRUE(propTree({}).isEmpty());
 }
+
+TEST(PhotoPanels, ARawShowsItsSensorsSizeAndCr3sOpen) {
+    QTemporaryDir dir;
+    const struct {
+        const char *name, *size, *model;
+    } cases[] = {{"Nikon.nef", "3040 x 2014", "NIKON D70"},
+                 {"DNG.dng", "3516 x 2328", "Canon EOS 350D DIGITAL"},
+                 {"Canon-R6-pruned.CR3", "3408 x 2272", "Canon EOS R6"}};
+    for (const auto &c : cases) {
+        const QString path = copyFixture(QStringLiteral("../cameras/") + c.name, dir.path());
+        const LocalPhotoPanels p = describeLocalPhoto(itemFor(path));
+        ASSERT_TRUE(p.readable) << c.name;
+        EXPECT_EQ(p.photoImageSizeText, QLatin1String(c.size)) << c.name;
+        EXPECT_EQ(p.oldCameraModeStr, QLatin1String(c.model)) << c.name;
+    }
+}

@@ -239,3 +239,46 @@ TEST(TiffFallback, HeifIsLeftToItsOwnWriter) {
     EXPECT_TRUE(createTiffFromSource(ImageSource::fromPath(heic), {}, &error).isEmpty());
     EXPECT_TRUE(error.contains("HEIF"));
 }
+
+TEST(TiffFallback, ARawWithBrokenSensorDataIsRefusedWithLibRawsReason) {
+    QTemporaryDir dir;
+    // The NEF's sensor data is cut short: LibRaw would still hand back a picture of noise.
+    const ImageSource source =
+        ImageSource::fromPath(copyFixture("../cameras/Nikon.nef", dir.path()));
+    ASSERT_TRUE(source.isValid());
+    QString why;
+    EXPECT_TRUE(createTiffFromSource(source, {}, &why).isEmpty());
+    EXPECT_TRUE(why.contains("data corrupted") || why.contains("unexpected end of file"))
+        << why.toStdString();
+}
+
+TEST(TiffFallback, ARawsTiffCarriesItsMakerNoteAndExif) {
+    QTemporaryDir dir;
+    const QString dng = copyFixture("../cameras/DNG.dng", dir.path());
+    const ImageSource source = ImageSource::fromPath(dng);
+    ASSERT_TRUE(source.isValid());
+    QVariantMap working = source.properties(0);
+    QVariantMap exif = working.value("{Exif}").toMap();
+    exif["LensModel"] = "Kestry 18-55";
+    working["{Exif}"] = exif;
+    QString why;
+    const QByteArray tiff = createTiffFromSource(source, working, &why);
+    ASSERT_FALSE(tiff.isEmpty()) << why.toStdString();
+    const QString out = dir.filePath("DNG.tiff");
+    QFile file(out);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(tiff);
+    file.close();
+    const QJsonObject written = exiftool(out);
+    EXPECT_EQ(written.value("File:FileType").toString(), "TIFF");
+    EXPECT_EQ(written.value("EXIF:LensModel").toString(), "Kestry 18-55");
+    EXPECT_EQ(written.value("EXIF:Model").toString(), "Canon EOS 350D DIGITAL");
+    EXPECT_FALSE(written.contains("EXIF:DNGVersion"));
+    // The unknown aperture is carried as it is.
+    EXPECT_EQ(exiftoolJson(out, {"-XMP-aux:LensInfo"}).value("LensInfo"),
+              exiftoolJson(dng, {"-XMP-aux:LensInfo"}).value("LensInfo"));
+    EXPECT_EQ(exiftoolJson(out, {"-XMP-aux:LensInfo"}).value("LensInfo").toString(), "18-55mm f/?");
+    const QJsonObject makerBefore = makerNoteListing(dng), makerAfter = makerNoteListing(out);
+    EXPECT_GT(makerBefore.size(), 100);
+    EXPECT_EQ(makerAfter.keys(), makerBefore.keys());
+}

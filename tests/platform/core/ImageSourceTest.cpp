@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QFile>
 #include <QImage>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -326,4 +327,73 @@ TEST(ImageSourceBadInput, BrokenFilesReportAnError) {
         EXPECT_FALSE(source.errorString().isEmpty()) << name;
         EXPECT_NO_THROW(source.thumbnail()) << name;
     }
+}
+
+TEST(ImageSourceRaw, ARawsSizeIsItsSensorsNotItsThumbnails) {
+    QTemporaryDir dir;
+    const struct {
+        const char *name, *type;
+        int width, height;
+    } cases[] = {{"Nikon.nef", "com.nikon.raw-image", 3040, 2014},
+                 {"DNG.dng", "com.adobe.raw-image", 3516, 2328}};
+    for (const auto &c : cases) {
+        const QString path = copyFixture(QStringLiteral("../cameras/") + c.name, dir.path());
+        ASSERT_FALSE(path.isEmpty()) << c.name;
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const ImageSource source(file.readAll());
+        ASSERT_TRUE(source.isValid()) << c.name << source.errorString().toStdString();
+        EXPECT_EQ(source.type(), QLatin1String(c.type)) << c.name;
+        EXPECT_EQ(source.properties(0).value("PixelWidth").toInt(), c.width) << c.name;
+        EXPECT_EQ(source.properties(0).value("PixelHeight").toInt(), c.height) << c.name;
+        // The outside reader agrees.
+        EXPECT_EQ(exiftoolJson(path, {"-ImageSize"}).value("ImageSize").toString(),
+                  QStringLiteral("%1x%2").arg(c.width).arg(c.height))
+            << c.name;
+    }
+}
+
+TEST(ImageSourceRaw, Cr3OpensThroughTheIsoMediaReaderOrSaysWhyNot) {
+    QTemporaryDir dir;
+    const QString r6 = copyFixture("../cameras/Canon-R6-pruned.CR3", dir.path());
+    const ImageSource source = ImageSource::fromPath(r6);
+    ASSERT_TRUE(source.isValid()) << source.errorString().toStdString();
+    EXPECT_EQ(source.type(), QStringLiteral("com.canon.cr3-raw-image"));
+    const QVariantMap props = source.properties(0);
+    EXPECT_EQ(props.value("PixelWidth").toInt(), 3408);
+    EXPECT_EQ(props.value("PixelHeight").toInt(), 2272);
+    EXPECT_EQ(dict(props, "{TIFF}").value("Model").toString(), "Canon EOS R6");
+    EXPECT_EQ(dict(props, "{Exif}").value("LensModel").toString(),
+              exiftoolJson(r6, {"-EXIF:LensModel"}).value("LensModel").toString());
+    // Its embedded preview shows it.
+    EXPECT_FALSE(source.thumbnail(256).isNull());
+
+    // One cut down further, whose metadata Exiv2 itself refuses, says so in words.
+    const ImageSource broken =
+        ImageSource::fromPath(copyFixture("../cameras/CanonRaw.cr3", dir.path()));
+    EXPECT_FALSE(broken.isValid());
+    EXPECT_EQ(
+        broken.errorString(),
+        QStringLiteral("the camera's metadata in this RAW file is damaged and cannot be read"));
+}
+
+TEST(ImageSourceRaw, AnUnknownApertureIsAValueNotAnError) {
+    QTemporaryDir dir;
+    const ImageSource source = ImageSource::fromPath(copyFixture("../cameras/DNG.dng", dir.path()));
+    ASSERT_TRUE(source.isValid());
+    const QVariantList lensInfo =
+        dict(source.properties(0), "{ExifAux}").value("LensInfo").toList();
+    ASSERT_EQ(lensInfo.size(), 4);
+    EXPECT_DOUBLE_EQ(lensInfo[0].toDouble(), 18.0);
+    EXPECT_DOUBLE_EQ(lensInfo[1].toDouble(), 55.0);
+    EXPECT_EQ(lensInfo[2].toString(), "0/0");
+    EXPECT_EQ(lensInfo[3].toString(), "0/0");
+    std::vector<ParsedNumber> numbers;
+    QString why;
+    ASSERT_TRUE(parseNumbers(QStringLiteral("18/1 55/1 0/0 0/0"), &numbers, &why))
+        << why.toStdString();
+    EXPECT_TRUE(numbers[2].unknown);
+    EXPECT_FALSE(numbers[0].unknown);
+    // Only 0/0 means unknown: another division by zero is still no number.
+    EXPECT_FALSE(parseNumbers(QStringLiteral("5/0"), &numbers, &why));
 }

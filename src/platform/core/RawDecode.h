@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+// A camera RAW's sensor data developed by LibRaw into 8-bit RGB. LibRaw hands back a picture
+// even when the sensor data is cut short or corrupt, filling what it could not read with noise;
+// such a RAW gives no picture here, and the reason says what LibRaw found.
+struct RawDevelopment {
+    QImage image;
+    QString reason;       // why there is no picture
+    bool damaged = false; // the file is a RAW LibRaw reads, but its sensor data is broken
+    bool ok() const { return !image.isNull(); }
+};
+
+// `cameraTurn`: apply the orientation the camera recorded; otherwise keep the sensor's.
+RawDevelopment developRaw(const QByteArray &data, bool cameraTurn);
+
+// The size of the picture LibRaw would develop, read from the file's headers alone (nothing of
+// the sensor data is decoded); invalid when LibRaw does not know the file.
+QSize rawDevelopedSize(const QByteArray &data);
