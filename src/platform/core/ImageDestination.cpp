@@ -254,16 +254,9 @@ bool ImageDestination::rewriteCameraRawWithExiv2(const ImageSource &source,
         image->readMetadata();
         keepZonelessIptcTimes(image->iptcData(),
                               tiffIptcData(image->exifData(), image->byteOrder()));
-        const ExifDates datesBefore = exifDates(image->exifData());
-        const ExifTexts textsBefore = exifTexts(image->exifData());
-        QVariantMap given = properties;
-        const QVariantMap positionBefore =
-            positionAsked(image->exifData(), image->xmpData(), {&given});
-        if (!applyProperties(*image, given, error))
+        if (!applyEdit(image->exifData(), image->iptcData(), image->xmpData(), {}, properties,
+                       error))
             return false;
-        mirrorExifDatesToXmp(datesBefore, image->exifData(), image->xmpData());
-        mirrorExifTextsToXmp(textsBefore, image->exifData(), image->xmpData());
-        mirrorPositionToXmp(positionBefore, image->exifData(), image->xmpData());
         forgetForeignXmpPrefixes();
         image->writeMetadata();
         Exiv2::BasicIo &io = image->io();
