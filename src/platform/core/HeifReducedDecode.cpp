@@ -415,3 +415,75 @@ QImage heifReducedDecode(heif_context *ctx, heif_image_handle *image, const QByt
         return {};
     return heifTransformed(ctx, image, reducer->picture(colour.matrix, colour.fullRange));
 }
+
+QImage heifReducedTileDecode(heif_context *ctx, heif_image_handle *image, int minSide) {
+    if (!ctx || !image || minSide <= 0 ||
+        heif_item_get_item_type(ctx, heif_image_handle_get_item_id(image)) != fourcc("grid") ||
+        !heifGeometrySound(ctx, image))
+        return {};
+    heif_image_tiling grid{};
+    if (heif_image_handle_get_image_tiling(image, 0, &grid).code != heif_error_Ok)
+        return {};
+    const int width = heif_image_handle_get_ispe_width(image);
+    const int height = heif_image_handle_get_ispe_height(image);
+    if (width <= 0 || height <= 0 || grid.tile_width == 0 || grid.tile_height == 0 ||
+        std::max(width, height) < 2 * minSide ||
+        !ImageLimits::decodeAllowed(int(grid.tile_width), int(grid.tile_height)))
+        return {};
+    const int factor = std::max(1, std::max(width, height) / minSide);
+    const int outWidth = (width + factor - 1) / factor, outHeight = (height + factor - 1) / factor;
+    // Sums of the full-size pixels falling into each pixel of the small picture, and their count.
+    std::vector<quint32> sums(size_t(outWidth) * size_t(outHeight) * 3);
+    std::vector<quint32> counts(size_t(outWidth) * size_t(outHeight));
+    for (uint32_t row = 0; row < grid.num_rows; ++row) {
+        for (uint32_t column = 0; column < grid.num_columns; ++column) {
+            const int x0 = int(column * grid.tile_width), y0 = int(row * grid.tile_height);
+            if (x0 >= width || y0 >= height)
+                continue;
+            heif_image *decoded = nullptr;
+            if (heifDecodeTile(image, heif_colorspace_RGB, heif_chroma_interleaved_RGB, column, row,
+                               &decoded)
+                    .code != heif_error_Ok)
+                return {};
+            const std::unique_ptr<heif_image, decltype(&heif_image_release)> tile(
+                decoded, heif_image_release);
+            int stride = 0;
+            const uint8_t *plane =
+                heif_image_get_plane_readonly(tile.get(), heif_channel_interleaved, &stride);
+            const int w =
+                std::min(heif_image_get_width(tile.get(), heif_channel_interleaved), width - x0);
+            const int h =
+                std::min(heif_image_get_height(tile.get(), heif_channel_interleaved), height - y0);
+            // A tile must fill its place: a smaller one would leave a hole in the picture.
+            if (!plane ||
+                heif_image_get_bits_per_pixel_range(tile.get(), heif_channel_interleaved) != 8 ||
+                w < std::min(int(grid.tile_width), width - x0) ||
+                h < std::min(int(grid.tile_height), height - y0))
+                return {};
+            for (int y = 0; y < h; ++y) {
+                const uint8_t *line = plane + qsizetype(y) * stride;
+                const size_t outRow = size_t((y0 + y) / factor) * size_t(outWidth);
+                for (int x = 0; x < w; ++x) {
+                    const size_t o = outRow + size_t((x0 + x) / factor);
+                    sums[o * 3] += line[x * 3];
+                    sums[o * 3 + 1] += line[x * 3 + 1];
+                    sums[o * 3 + 2] += line[x * 3 + 2];
+                    ++counts[o];
+                }
+            }
+        }
+    }
+    QImage out(outWidth, outHeight, QImage::Format_RGB32);
+    if (out.isNull())
+        return {};
+    for (int y = 0; y < outHeight; ++y) {
+        auto *line = reinterpret_cast<QRgb *>(out.scanLine(y));
+        for (int x = 0; x < outWidth; ++x) {
+            const size_t o = size_t(y) * size_t(outWidth) + size_t(x);
+            const quint32 n = std::max<quint32>(1, counts[o]);
+            line[x] = qRgb(int((sums[o * 3] + n / 2) / n), int((sums[o * 3 + 1] + n / 2) / n),
+                           int((sums[o * 3 + 2] + n / 2) / n));
+        }
+    }
+    return heifTransformed(ctx, image, out);
+}

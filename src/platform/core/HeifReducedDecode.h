@@ -19,6 +19,12 @@ struct heif_image_handle;
 QImage heifReducedDecode(heif_context *context, heif_image_handle *image, const QByteArray &file,
                          int minSide);
 
+// The same for a grid image that road does not take (more than 8 bits, 4:2:2 or 4:4:4 colour,
+// alpha, another codec): libheif decodes one tile at a time, brought to 8 bits, and each is
+// averaged down before the next, so no more than one tile is ever held whole. Null when the
+// image is no grid, a tile fails, or the image is not twice `minSide`.
+QImage heifReducedTileDecode(heif_context *context, heif_image_handle *image, int minSide);
+
 // One decoded tile of such an image: its 4:2:0 planes, and where it lies in the stored (not yet
 // turned) picture, cut to the picture's edges.
 struct HevcTile {
