@@ -270,6 +270,7 @@ bool ImageDestination::finalize() {
         QString error;
         const ExifDates datesBefore = exifDates(image->exifData());
         const ExifTexts textsBefore = exifTexts(image->exifData());
+        const bool hadXmp = !image->xmpData().empty();
         QVariantMap destinationProperties = d->destinationProperties;
         QVariantMap frameProperties = frame.properties;
         const QVariantMap positionBefore = positionAsked(
@@ -282,6 +283,10 @@ bool ImageDestination::finalize() {
         mirrorExifDatesToXmp(datesBefore, image->exifData(), image->xmpData());
         mirrorExifTextsToXmp(textsBefore, image->exifData(), image->xmpData());
         mirrorPositionToXmp(positionBefore, image->exifData(), image->xmpData());
+        // Exiv2's WebP writer puts back the packet it read once no XMP property is left: XMP
+        // that the change emptied goes whole. (A packet Exiv2 could not parse never had any.)
+        if (hadXmp && image->xmpData().empty())
+            image->xmpPacket().clear();
         // A PNG's Exif goes into its own chunk below, where readers look for it.
         const bool png = d->type == QLatin1String("public.png");
         Exiv2::Blob pngExif;
