@@ -341,7 +341,7 @@ bool ImageDestination::finalize() {
             refreshIptcDigest(d->output);
     } catch (const std::exception &e) {
         qCWarning(lcPlatform) << "image not written:" << e.what();
-        d->error = QString::fromLocal8Bit(e.what());
+        d->error = plainFailureReason(e, FileWork::Writing);
         d->output->clear();
         return false;
     }

@@ -309,7 +309,9 @@ ImageSource::ImageSource(const QByteArray &data) : ImageSource() {
         if (looksLikeHeif(data, &heifType)) {
             const HeifInfo info = readHeif(data);
             if (!info.ok) {
-                d->error = info.error;
+                // libheif's words name its boxes and items, not what is wrong for a user.
+                qCWarning(lcPlatform) << "HEIF unreadable:" << info.error;
+                d->error = QStringLiteral("the file is damaged: its HEIF structure cannot be read");
                 return;
             }
             d->type = heifType;
@@ -341,7 +343,7 @@ ImageSource::ImageSource(const QByteArray &data) : ImageSource() {
             const int imageType = Exiv2::ImageFactory::getType(bytes, long(d->data.size()));
             d->type = typeFromExiv2(imageType);
             if (d->type.isEmpty()) {
-                d->error = QStringLiteral("unknown image type");
+                d->error = QStringLiteral("it is not a photo of a kind we can read");
                 return;
             }
             d->count = 1;
@@ -398,7 +400,7 @@ ImageSource::ImageSource(const QByteArray &data) : ImageSource() {
         d->valid = true;
     } catch (const std::exception &e) {
         qCWarning(lcPlatform) << "image unreadable:" << e.what();
-        d->error = QString::fromLocal8Bit(e.what());
+        d->error = plainFailureReason(e);
         d->valid = false;
         d->image.reset();
         d->exif.clear();
@@ -466,7 +468,7 @@ QVariantMap ImageSource::properties(int index) const {
         d->meta->properties = out;
     } catch (const std::exception &e) {
         qCWarning(lcPlatform) << "image properties unreadable:" << e.what();
-        d->error = QString::fromLocal8Bit(e.what());
+        d->error = plainFailureReason(e);
     }
     return out;
 }
