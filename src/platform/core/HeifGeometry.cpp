@@ -182,6 +182,10 @@ heif_error heifDecodeTile(heif_image_handle *grid, heif_colorspace colorspace, h
                                                column, row);
 }
 
+void noteHeifDecode(qint64 pixels) {
+    noteDecode(pixels);
+}
+
 qint64 heifLargestDecode() {
     return largestDecode.load();
 }

@@ -547,9 +547,38 @@ TEST(ModernHeic, DamagedPhoneGridsConvertAndShowAtOneSizeOrAreRefused) {
 
 namespace {
 
-// A grid of `columns` x `rows` tiles of 256 pixels without a thumbnail, as cameras write their
-// 10-bit HEIFs (4:2:2) and as AVIFs come: grey on the stored left half, orange on the right.
-QByteArray gridWithoutThumbnail(heif_compression_format compression, heif_chroma chroma, int bits,
+// A `width` x `height` picture at `bits` (8 or more) in `chroma`: grey on the stored left of
+// `split`, orange right of it.
+heif_image *twoColours(int width, int height, heif_chroma chroma, int bits, int split) {
+    heif_image *image = nullptr;
+    heif_image_create(width, height, heif_colorspace_YCbCr, chroma, &image);
+    const int maximum = (1 << bits) - 1;
+    // Y, Cb, Cr of a mid grey and of an orange.
+    const double values[2][3] = {{0.5, 0.5, 0.5}, {0.6, 0.25, 0.75}};
+    for (heif_channel channel : {heif_channel_Y, heif_channel_Cb, heif_channel_Cr}) {
+        const int c = channel == heif_channel_Y ? 0 : channel == heif_channel_Cb ? 1 : 2;
+        const int xShift = c == 0 ? 0 : 1;
+        const int w = (width + xShift) >> xShift;
+        const int h = c == 0 || chroma == heif_chroma_422 ? height : (height + 1) / 2;
+        heif_image_add_plane(image, channel, w, h, bits);
+        int stride = 0;
+        uint8_t *plane = heif_image_get_plane(image, channel, &stride);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const int value = int(values[(x << xShift) >= split][c] * maximum + 0.5);
+                if (bits > 8)
+                    reinterpret_cast<uint16_t *>(plane + y * stride)[x] = uint16_t(value);
+                else
+                    plane[y * stride + x] = uint8_t(value);
+            }
+    }
+    return image;
+}
+
+// Without a thumbnail, as cameras write their 10-bit HEIFs (4:2:2) and as AVIFs come: a grid of
+// `columns` x `rows` tiles of 256 pixels, or with `columns` 0 one coded image of 1024 x 512.
+// Grey on the stored left half, orange on the right.
+QByteArray deepWithoutThumbnail(heif_compression_format compression, heif_chroma chroma, int bits,
                                 int columns, int rows) {
     constexpr int tile = 256;
     heif_context *ctx = heif_context_alloc();
@@ -563,61 +592,86 @@ QByteArray gridWithoutThumbnail(heif_compression_format compression, heif_chroma
     if (chroma == heif_chroma_422)
         heif_encoder_set_parameter(encoder, "chroma", "422");
     heif_encoding_options *options = heif_encoding_options_alloc();
-    heif_image_handle *grid = nullptr;
-    bool ok = heif_context_add_grid_image(ctx, uint32_t(columns * tile), uint32_t(rows * tile),
-                                          uint32_t(columns), uint32_t(rows), options, &grid)
-                  .code == heif_error_Ok;
-    const int maximum = (1 << bits) - 1;
-    for (int row = 0; ok && row < rows; ++row)
-        for (int column = 0; ok && column < columns; ++column) {
-            heif_image *image = nullptr;
-            heif_image_create(tile, tile, heif_colorspace_YCbCr, chroma, &image);
-            const bool right = column >= columns / 2;
-            // Y, Cb, Cr of a mid grey and of an orange, at this depth.
-            const double values[2][3] = {{0.5, 0.5, 0.5}, {0.6, 0.25, 0.75}};
-            for (heif_channel channel : {heif_channel_Y, heif_channel_Cb, heif_channel_Cr}) {
-                const int c = channel == heif_channel_Y ? 0 : channel == heif_channel_Cb ? 1 : 2;
-                const int w = c == 0 ? tile : tile / 2;
-                const int h = c == 0 || chroma == heif_chroma_422 ? tile : tile / 2;
-                heif_image_add_plane(image, channel, w, h, bits);
-                int stride = 0;
-                uint8_t *plane = heif_image_get_plane(image, channel, &stride);
-                const int value = int(values[right][c] * maximum + 0.5);
-                for (int y = 0; y < h; ++y)
-                    for (int x = 0; x < w; ++x) {
-                        if (bits > 8)
-                            reinterpret_cast<uint16_t *>(plane + y * stride)[x] = uint16_t(value);
-                        else
-                            plane[y * stride + x] = uint8_t(value);
-                    }
+    heif_image_handle *primary = nullptr;
+    bool ok = true;
+    if (columns == 0) {
+        heif_image *image = twoColours(1024, 512, chroma, bits, 512);
+        ok =
+            heif_context_encode_image(ctx, image, encoder, options, &primary).code == heif_error_Ok;
+        heif_image_release(image);
+    } else {
+        ok = heif_context_add_grid_image(ctx, uint32_t(columns * tile), uint32_t(rows * tile),
+                                         uint32_t(columns), uint32_t(rows), options, &primary)
+                 .code == heif_error_Ok;
+        for (int row = 0; ok && row < rows; ++row)
+            for (int column = 0; ok && column < columns; ++column) {
+                heif_image *image =
+                    twoColours(tile, tile, chroma, bits, column >= columns / 2 ? 0 : tile);
+                ok = heif_context_add_image_tile(ctx, primary, uint32_t(column), uint32_t(row),
+                                                 image, encoder)
+                         .code == heif_error_Ok;
+                heif_image_release(image);
             }
-            ok = heif_context_add_image_tile(ctx, grid, uint32_t(column), uint32_t(row), image,
-                                             encoder)
-                     .code == heif_error_Ok;
-            heif_image_release(image);
-        }
+    }
     if (ok) {
-        heif_context_set_primary_image(ctx, grid);
+        heif_context_set_primary_image(ctx, primary);
         heif_writer writer{1, writeToArray};
         heif_context_write(ctx, &writer, &file);
     }
-    if (grid)
-        heif_image_handle_release(grid);
+    if (primary)
+        heif_image_handle_release(primary);
     heif_encoding_options_free(options);
     heif_encoder_release(encoder);
     heif_context_free(ctx);
     return file;
 }
 
+// libheif's whole decode of the primary image, brought to 8 bits; and what our HEVC road and our
+// tile road make of it at 256 pixels.
+struct Decodes {
+    QImage whole, hevcRoad, tileRoad;
+};
+Decodes decodesOf(const QByteArray &file) {
+    Decodes out;
+    heif_context *ctx = heif_context_alloc();
+    heif_image_handle *h = nullptr;
+    if (heif_context_read_from_memory_without_copy(ctx, file.constData(), size_t(file.size()),
+                                                   nullptr)
+                .code == heif_error_Ok &&
+        heif_context_get_primary_image_handle(ctx, &h).code == heif_error_Ok) {
+        out.hevcRoad = heifReducedDecode(ctx, h, file, 256);
+        out.tileRoad = heifReducedTileDecode(ctx, h, 256);
+        heif_decoding_options *options = heif_decoding_options_alloc();
+        options->convert_hdr_to_8bit = 1;
+        heif_image *whole = nullptr;
+        if (heif_decode_image(h, &whole, heif_colorspace_RGB, heif_chroma_interleaved_RGB, options)
+                .code == heif_error_Ok) {
+            int stride = 0;
+            const uint8_t *plane =
+                heif_image_get_plane_readonly(whole, heif_channel_interleaved, &stride);
+            out.whole = QImage(plane, heif_image_get_width(whole, heif_channel_interleaved),
+                               heif_image_get_height(whole, heif_channel_interleaved), stride,
+                               QImage::Format_RGB888)
+                            .convertToFormat(QImage::Format_RGB32);
+            heif_image_release(whole);
+        }
+        heif_decoding_options_free(options);
+        heif_image_handle_release(h);
+    }
+    heif_context_free(ctx);
+    return out;
+}
+
 } // namespace
 
-// A camera's 10-bit HEIF has no thumbnail item, and the HEVC road takes 8 bits only: each grid
+// A camera's 10-bit HEIF has no thumbnail item, and the HEVC road took 8 bits only: each grid
 // cell decoded the whole picture, hundreds of megabytes for a camera's, several cells at once.
-// Such a grid is now read tile by tile and shrunk as it comes, so no decode is larger than a
-// tile; the picture is the one the whole decode shows. Cameras' .HIF files and AVIFs are
-// imported, and an AVIF grid takes the same road.
-TEST(ModernHeic, ATenBitGridWithoutThumbnailIsShownTileByTile) {
-    const QByteArray hif = gridWithoutThumbnail(heif_compression_HEVC, heif_chroma_422, 10, 4, 2);
+// The HEVC road now reads 10-bit and 4:2:2 samples too, tile by tile; a grid it cannot take (an
+// AVIF's) is read by libheif one tile at a time. Either way no decode is larger than a tile,
+// and the picture is the one the whole decode shows. Cameras' .HIF files and AVIFs are
+// imported.
+TEST(ModernHeic, ATenBitHeifWithoutThumbnailIsShownWithoutAWholeDecode) {
+    const QByteArray hif = deepWithoutThumbnail(heif_compression_HEVC, heif_chroma_422, 10, 4, 2);
     if (hif.isEmpty())
         GTEST_SKIP() << "this libheif cannot write a 10-bit HEVC grid";
     QTemporaryDir dir;
@@ -645,45 +699,36 @@ TEST(ModernHeic, ATenBitGridWithoutThumbnailIsShownTileByTile) {
     EXPECT_NEAR(qGreen(left), qBlue(left), 6);
     EXPECT_GT(qRed(right), qGreen(right) + 40);
     EXPECT_GT(qGreen(right), qBlue(right));
-    {
-        heif_context *ctx = heif_context_alloc();
-        heif_image_handle *h = nullptr;
-        heif_image *whole = nullptr;
-        ASSERT_EQ(heif_context_read_from_memory_without_copy(ctx, hif.constData(),
-                                                             size_t(hif.size()), nullptr)
-                      .code,
-                  heif_error_Ok);
-        ASSERT_EQ(heif_context_get_primary_image_handle(ctx, &h).code, heif_error_Ok);
-        heif_decoding_options *options = heif_decoding_options_alloc();
-        options->convert_hdr_to_8bit = 1;
-        ASSERT_EQ(
-            heif_decode_image(h, &whole, heif_colorspace_RGB, heif_chroma_interleaved_RGB, options)
-                .code,
-            heif_error_Ok);
-        int stride = 0;
-        const uint8_t *plane =
-            heif_image_get_plane_readonly(whole, heif_channel_interleaved, &stride);
-        const QImage picture = QImage(plane, 1024, 512, stride, QImage::Format_RGB888)
-                                   .convertToFormat(QImage::Format_RGB32);
-        EXPECT_LT(meanDifference(picture, cell), 3.0);
-        heif_image_release(whole);
-        heif_decoding_options_free(options);
-        heif_image_handle_release(h);
-        heif_context_free(ctx);
-    }
+    const Decodes grid = decodesOf(hif);
+    ASSERT_EQ(grid.whole.size(), QSize(1024, 512));
+    ASSERT_FALSE(grid.hevcRoad.isNull());
+    ASSERT_FALSE(grid.tileRoad.isNull());
+    EXPECT_LT(meanDifference(grid.whole, cell), 3.0);
+    EXPECT_LT(meanDifference(grid.whole, grid.hevcRoad), 3.0);
+    EXPECT_LT(meanDifference(grid.whole, grid.tileRoad), 3.0);
     // A grid cell through the shared thumbnail maker takes the same road.
     resetHeifLargestDecode();
     QImage toStore;
     EXPECT_EQ(Thumbnails::make(path, 128, &toStore).size(), QSize(128, 64));
     EXPECT_LE(heifLargestDecode(), 256 * 256);
 
-    // The phone's 8-bit grid still goes through the HEVC road, which asks libheif for nothing.
+    // One coded 10-bit image: the HEVC road holds its samples, not libheif's RGB pictures.
+    const QByteArray single =
+        deepWithoutThumbnail(heif_compression_HEVC, heif_chroma_420, 10, 0, 0);
+    ASSERT_FALSE(single.isEmpty());
+    const Decodes one = decodesOf(single);
+    ASSERT_FALSE(one.hevcRoad.isNull());
+    EXPECT_TRUE(one.tileRoad.isNull()); // no grid
+    EXPECT_LT(meanDifference(one.whole, one.hevcRoad), 3.0);
+    EXPECT_EQ(ImageSource(single).thumbnail(256).size(), QSize(256, 128));
+
+    // The phone's 8-bit grid still goes through the HEVC road, one 512-pixel tile at a time.
     resetHeifLargestDecode();
     const QByteArray phone = readAll(fixturePath(QStringLiteral("IMG_3092.heic")));
     EXPECT_EQ(ImageSource(phone).thumbnail(256).size(), QSize(192, 256));
     EXPECT_LE(heifLargestDecode(), 512 * 512);
 
-    const QByteArray avif = gridWithoutThumbnail(heif_compression_AV1, heif_chroma_420, 8, 2, 1);
+    const QByteArray avif = deepWithoutThumbnail(heif_compression_AV1, heif_chroma_420, 8, 2, 1);
     if (avif.isEmpty() || !heif_have_decoder_for_format(heif_compression_AV1))
         GTEST_SKIP() << "this libheif cannot write or read AV1";
     const QString avifPath = dir.filePath(QStringLiteral("sky.avif"));
@@ -694,5 +739,9 @@ TEST(ModernHeic, ATenBitGridWithoutThumbnailIsShownTileByTile) {
     resetHeifLargestDecode();
     const QImage small = av1.thumbnail(128);
     EXPECT_EQ(small.size(), QSize(128, 64));
+    EXPECT_GT(heifLargestDecode(), 0);
     EXPECT_LE(heifLargestDecode(), 256 * 256);
+    const Decodes sky = decodesOf(avif);
+    EXPECT_TRUE(sky.hevcRoad.isNull());
+    EXPECT_LT(meanDifference(sky.whole, small), 3.0);
 }
