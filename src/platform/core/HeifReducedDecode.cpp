@@ -465,7 +465,7 @@ QImage heifReducedTileDecode(heif_context *ctx, heif_image_handle *image, int mi
     const int factor = std::max(1, std::max(width, height) / minSide);
     const int outWidth = (width + factor - 1) / factor, outHeight = (height + factor - 1) / factor;
     // Sums of the full-size pixels falling into each pixel of the small picture, and their count.
-    std::vector<quint32> sums(size_t(outWidth) * size_t(outHeight) * 3);
+    std::vector<quint64> sums(size_t(outWidth) * size_t(outHeight) * 3);
     std::vector<quint32> counts(size_t(outWidth) * size_t(outHeight));
     for (uint32_t row = 0; row < grid.num_rows; ++row) {
         for (uint32_t column = 0; column < grid.num_columns; ++column) {
