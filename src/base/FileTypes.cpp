@@ -42,7 +42,8 @@ const char *const kVideo[] = {
     "RM",   "RMVB",  "SCM",   "SMIL",     "SMJPEG", "SRT",    "STX", "SWF", "TIX", "TS",
     "VOB",  "VRO",   "WMV",   "WTV",      "XVID",   "YUV",    ""};
 
-// The drop list is the editing list with NRW moved up to stand right after NEF.
+// The drop list is the editing list with NRW moved up to stand right after NEF, and, after all
+// of those, the HEIF kinds that libheif reads but we name apart: cameras' .HIF and AVIF.
 const char *const *dragImageList() {
     static const std::vector<const char *> list = [] {
         std::vector<const char *> v(std::begin(kImage), std::end(kImage));
@@ -51,6 +52,7 @@ const char *const *dragImageList() {
         };
         v.erase(std::find_if(v.begin(), v.end(), isName("NRW")));
         v.insert(std::find_if(v.begin(), v.end(), isName("NEF")) + 1, "NRW");
+        v.insert(v.end() - 1, {"HIF", "AVIF"});
         return v;
     }();
     return list.data();

@@ -232,16 +232,17 @@ void MetadataMenus::ClickCopyPhotoGPSNameToFilenameAction() {
                 return r;
             }
             NamedCopy copy;
-            if (!properties.contains(QStringLiteral("{GPS}"))) {
-                // One photo without a position leaves the others of the batch to be named.
+            const SignedGpsCoordinates c =
+                signedCoordinates(subDictionary(properties, QStringLiteral("{GPS}")));
+            // A "{GPS}" without both coordinates is no position either. One photo without a
+            // position leaves the others of the batch to be named.
+            if (!c.latitude || !c.longitude) {
                 copy.noGps = true;
                 r.reason = MetadataMenus::tr("no GPS data");
                 r.data = QVariant::fromValue(copy);
                 return r;
             }
-            const SignedGpsCoordinates c =
-                signedCoordinates(subDictionary(properties, QStringLiteral("{GPS}")));
-            const double lat = c.latitude.value_or(0.0), lon = c.longitude.value_or(0.0);
+            const double lat = *c.latitude, lon = *c.longitude;
             copy.coords = QPointF(lat, lon);
             copy.extension = QFileInfo(item->fileName).suffix();
             // Any position but the null island counts, west and south included.

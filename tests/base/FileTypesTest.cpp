@@ -19,6 +19,13 @@ TEST(FileTypes, LookupIgnoresCaseAndTakesFirstMatch) {
     EXPECT_EQ(GetDragImageType("OBJ"), 86);
     EXPECT_EQ(GetImageType("PGM"), 96);
     EXPECT_EQ(GetDragImageType("PGM"), 96);
+    // Imports take cameras' HEIFs and AVIFs, after the list's own entries; editing names
+    // neither.
+    EXPECT_EQ(GetDragImageType("xps"), 144);
+    EXPECT_EQ(GetDragImageType("HIF"), 145);
+    EXPECT_EQ(GetDragImageType("avif"), 146);
+    EXPECT_EQ(GetImageType("HIF"), -1);
+    EXPECT_EQ(GetImageType("AVIF"), -1);
     EXPECT_EQ(GetRAWImageType("orf"), 15);
     EXPECT_EQ(GetSomeRAWImageType("raf"), 3);
     EXPECT_EQ(GetViedoType("hevc"), 0);

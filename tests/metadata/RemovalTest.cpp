@@ -207,6 +207,67 @@ TEST_F(Removal, GpsTakesThePositionFromEveryGroupThatHoldsIt) {
     }
 }
 
+// A WebP from an editor whose position an XMP editor added: the removal left the XMP position
+// in the file while reporting the photo written (Exiv2's WebP writer puts the packet it read
+// back when no XMP property is left). Every copy goes; the rest of the XMP and the Exif stay;
+// and an edit of something else keeps the XMP, position included.
+TEST_F(Removal, AWebPLosesItsXmpPositionAndKeepsTheRestOfItsXmp) {
+    for (const bool positionAlone : {false, true}) {
+        SCOPED_TRACE(positionAlone ? "XMP holds the position alone" : "XMP holds a keyword too");
+        const QString photo = copyFixture(QStringLiteral("../cameras/RIFF.webp"), dir.path());
+        ASSERT_FALSE(photo.isEmpty());
+        QStringList planted{"-XMP-exif:GPSLatitude=51.5", "-XMP-exif:GPSLongitude=-0.13",
+                            "-XMP-exif:GPSAltitude=12"};
+        if (positionAlone)
+            planted << "-XMP-dc:Subject="
+                    << "-XMP-x:XMPToolkit=";
+        ASSERT_TRUE(exiftoolWrite(photo, planted));
+        const QJsonObject before = exiftoolAll(photo, true);
+        ASSERT_FALSE(before.contains("GPS:GPSLatitude"));
+        ASSERT_NEAR(before.value("XMP-exif:GPSLatitude").toDouble(), 51.5, 1e-6);
+        ASSERT_EQ(before.contains("XMP-dc:Subject"), !positionAlone);
+        const QVariantMap gps = propertiesOf(photo).value("{GPS}").toMap();
+        EXPECT_NEAR(gps.value("Latitude").toDouble(), 51.5, 1e-6);
+        EXPECT_EQ(gps.value("LongitudeRef").toString(), "W");
+
+        const QString artist = rewrite(photo, [](QVariantMap &w) {
+            QVariantMap tiff = w.value("{TIFF}").toMap();
+            tiff.insert("Artist", "Someone Else");
+            w.insert("{TIFF}", tiff);
+        });
+        const QJsonObject edited = exiftoolAll(artist, true);
+        EXPECT_EQ(edited.value("IFD0:Artist").toString(), "Someone Else");
+        EXPECT_EQ(edited.value("XMP-dc:Subject"), before.value("XMP-dc:Subject"));
+        EXPECT_NEAR(edited.value("XMP-exif:GPSLatitude").toDouble(), 51.5, 1e-6);
+        EXPECT_NEAR(edited.value("XMP-exif:GPSLongitude").toDouble(), -0.13, 1e-6);
+        EXPECT_FALSE(edited.contains("GPS:GPSLatitude"));
+        QFile::remove(artist);
+
+        // As the menu item runs it.
+        WriteRecipeOptions o;
+        o.change = [](QVariantMap &w, const IKImageItem &) {
+            return applyLocalRemoval(w, MetadataRemoval::Gps);
+        };
+        o.destinationDictionary.clear();
+        o.dates = WriteRecipeOptions::Dates::CopyFromSource;
+        o.useRawTemporary = true;
+        const WriteRecipeReport r = runWriteRecipe({itemFor(photo)}, dir.filePath("out"), false, o);
+        ASSERT_EQ(r.writtenCount(), 1) << r.notWritten().join(';').toStdString();
+        const QString out = dir.filePath("out/RIFF.webp");
+        const QJsonObject after = exiftoolAll(out, true);
+        EXPECT_TRUE(after.keys().filter("GPS").isEmpty())
+            << after.keys().filter("GPS").join(' ').toStdString();
+        EXPECT_EQ(after.value("XMP-dc:Subject"), before.value("XMP-dc:Subject"));
+        EXPECT_EQ(after.value("IFD0:Artist").toString(), "me");
+        EXPECT_EQ(after.value("File:FileTypeExtension").toString(), "WEBP");
+        EXPECT_FALSE(propertiesOf(out).contains("{GPS}"));
+        // Nothing left to take: the removal says so rather than writing a copy again.
+        QVariantMap none = propertiesOf(out);
+        EXPECT_FALSE(applyLocalRemoval(none, MetadataRemoval::Gps));
+        QFile::remove(out);
+    }
+}
+
 TEST_F(Removal, IptcLeavesNoCopyForAReaderToFind) {
     const QString out = removeFrom("St James Park.jpg", MetadataRemoval::Iptc);
     const QJsonObject json = exiftool(out);

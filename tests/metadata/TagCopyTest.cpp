@@ -11,6 +11,7 @@
 #include "platform/core/ImageSource.h"
 #include "platform/core/Workspace.h"
 #include "support/AppDriver.h"
+#include "support/DatedPhotos.h"
 #include "support/ImageTestHelpers.h"
 #include "support/JobWait.h"
 #include "support/MakeDng.h"
@@ -256,8 +257,13 @@ TEST_F(TagCopy, PlaceRenameGoesOnPastAPhotoWithoutGps) {
     EXPECT_LT(d->selection().currentCoords.y(), 0);
     sheet->close();
 
-    // Only photos without a position: the sheet asks for one that has it.
-    show({wedding});
+    // Only photos without a position: the sheet asks for one that has it. A GPS block with an
+    // altitude and a datum but no coordinates is no position either (it was named as at 0, 0).
+    QDir().mkpath(dir.filePath("high"));
+    const QString high = copyFixture("wedding.jpg", dir.filePath("high"));
+    ASSERT_TRUE(exiftoolWrite(high, {"-GPSAltitude=10", "-GPSMapDatum=WGS-84"}));
+    ASSERT_TRUE(exiftool(high).contains("EXIF:GPSAltitude"));
+    show({wedding, high});
     d->metadataMenus().ClickCopyPhotoGPSNameToFilenameAction();
     ASSERT_TRUE(waitForJobs(*d));
     sheet = openSheet();

@@ -118,13 +118,12 @@ void fillPanelsFromProperties(LocalPhotoPanels &p, const QVariantMap &properties
     const QVariantMap tiff = dictionaryOf(properties.value(QStringLiteral("{TIFF}")));
     const QVariantMap gps = dictionaryOf(properties.value(QStringLiteral("{GPS}")));
     const QVariantMap iptc = dictionaryOf(properties.value(QStringLiteral("{IPTC}")));
-    const bool hasGps = properties.contains(QStringLiteral("{GPS}"));
-
-    p.bMapPreview = hasGps;
-    if (hasGps) {
-        const SignedGpsCoordinates c = signedCoordinates(gps);
-        p.latitude = c.latitude.value_or(0.0);
-        p.longitude = c.longitude.value_or(0.0);
+    // A "{GPS}" with an altitude, a datum or stamps alone is no position: nothing to map.
+    const SignedGpsCoordinates c = signedCoordinates(gps);
+    p.bMapPreview = c.latitude && c.longitude;
+    if (p.bMapPreview) {
+        p.latitude = *c.latitude;
+        p.longitude = *c.longitude;
         // Any position but the null island has a place name, west and south included.
         p.startsGeocoding = p.latitude != 0.0 || p.longitude != 0.0;
     }

@@ -441,6 +441,10 @@ PhotoOutcome writeOnePhoto(const IKImageItem &item, const QString &jobFolder, bo
     if (!placement && QuickTimeWriter::isQuickTimeName(originalPath))
         return writeOneVideo(item, storageFolder, outputName, overwrite, options, firstNumber,
                              std::nullopt);
+    // Other videos (AVI, WMV, MKV, ...) keep their metadata where no writer of ours reaches.
+    if (!placement && GetViedoType(originalPath) >= 0)
+        return skip(QStringLiteral("videos of this kind cannot be written: only QuickTime and "
+                                   "MPEG-4 videos (.mov, .mp4, .m4v) can"));
 
     QByteArray bytes;
     if (edited) {

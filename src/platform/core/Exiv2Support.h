@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QString>
+#include <exception>
+
 // Exiv2's XMP toolkit is not re-entrant on first use: every thread goes through here
 // before touching Exiv2.
 void ensureExiv2Initialised();
@@ -15,3 +18,11 @@ void forgetForeignXmpPrefixes();
 struct ForeignXmpPrefixesForgotten {
     ~ForeignXmpPrefixesForgotten() { forgetForeignXmpPrefixes(); }
 };
+
+// What a user reads when an exception stopped the reading or the writing of a file. Exiv2 and
+// the standard library throw on a damaged file with texts meant for programmers ("corrupted
+// image metadata", "vector::_M_range_check"): these become plain words by the kind of
+// failure. A plain std::runtime_error, which our own code throws with a reason written for
+// users, keeps its text. The caller logs e.what().
+enum class FileWork { Reading, Writing };
+QString plainFailureReason(const std::exception &e, FileWork work = FileWork::Reading);

@@ -5,6 +5,7 @@
 #include <libheif/heif_properties.h>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -20,6 +21,14 @@ bool refuse(QString *why, const QString &reason) {
     if (why)
         *why = reason;
     return false;
+}
+
+std::atomic<qint64> largestDecode{0};
+
+void noteDecode(qint64 pixels) {
+    qint64 seen = largestDecode.load();
+    while (pixels > seen && !largestDecode.compare_exchange_weak(seen, pixels)) {
+    }
 }
 
 QString sizeText(qint64 width, qint64 height) {
@@ -155,7 +164,34 @@ heif_error heifDecode(heif_context *ctx, heif_image_handle *image, heif_colorspa
     const std::unique_ptr<heif_decoding_options, decltype(&heif_decoding_options_free)> options(
         heif_decoding_options_alloc(), heif_decoding_options_free);
     options->ignore_transformations = heifCropped(ctx, image);
+    noteDecode(qint64(heif_image_handle_get_ispe_width(image)) *
+               heif_image_handle_get_ispe_height(image));
     return heif_decode_image(image, decoded, colorspace, chroma, options.get());
+}
+
+heif_error heifDecodeTile(heif_image_handle *grid, heif_colorspace colorspace, heif_chroma chroma,
+                          uint32_t column, uint32_t row, heif_image **decoded) {
+    const std::unique_ptr<heif_decoding_options, decltype(&heif_decoding_options_free)> options(
+        heif_decoding_options_alloc(), heif_decoding_options_free);
+    options->ignore_transformations = 1;
+    options->convert_hdr_to_8bit = 1;
+    heif_image_tiling tiling{};
+    if (heif_image_handle_get_image_tiling(grid, 0, &tiling).code == heif_error_Ok)
+        noteDecode(qint64(tiling.tile_width) * tiling.tile_height);
+    return heif_image_handle_decode_image_tile(grid, decoded, colorspace, chroma, options.get(),
+                                               column, row);
+}
+
+void noteHeifDecode(qint64 pixels) {
+    noteDecode(pixels);
+}
+
+qint64 heifLargestDecode() {
+    return largestDecode.load();
+}
+
+void resetHeifLargestDecode() {
+    largestDecode.store(0);
 }
 
 bool heifDecodedAsDeclared(heif_context *ctx, heif_image_handle *image, const heif_image *decoded,

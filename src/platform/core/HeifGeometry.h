@@ -22,6 +22,18 @@ bool heifCropped(heif_context *context, heif_image_handle *image);
 heif_error heifDecode(heif_context *context, heif_image_handle *image, heif_colorspace colorspace,
                       heif_chroma chroma, heif_image **decoded);
 
+// The largest picture, in pixels, that heifDecode or heifDecodeTile had libheif decode, or that
+// noteHeifDecode was told of, since the last reset: what the decodes behind a thumbnail held
+// at most at once.
+qint64 heifLargestDecode();
+void resetHeifLargestDecode();
+// Counts a picture of `pixels` decoded whole outside libheif (a tile FFmpeg decodes).
+void noteHeifDecode(qint64 pixels);
+
+// Decodes one tile of a grid image (column `column`, row `row`, as stored), as 8-bit samples.
+heif_error heifDecodeTile(heif_image_handle *grid, heif_colorspace colorspace, heif_chroma chroma,
+                          uint32_t column, uint32_t row, heif_image **decoded);
+
 // Whether heifDecode gave `image` the size the file declares for it (as stored, for a cropped
 // image): libheif takes a coded image's size from its stream and not from its size box, so a
 // file can say one size and decode to another. Sets `why` when not.

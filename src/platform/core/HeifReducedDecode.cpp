@@ -16,6 +16,7 @@
 
 extern "C" {
 #include <libavcodec/avcodec.h>
+#include <libavutil/pixdesc.h>
 }
 
 namespace {
@@ -157,23 +158,15 @@ class Reducer {
           outHeight((height + factor - 1) / factor), sums(size_t(outWidth) * outHeight * 3),
           lumaCounts(size_t(outWidth) * outHeight), chromaCounts(size_t(outWidth) * outHeight) {}
 
-    // Adds a decoded 4:2:0 tile; false, adding nothing, when it does not lie inside the picture.
+    // Adds a decoded 4:2:0 or 4:2:2 tile; false, adding nothing, when it does not lie inside the
+    // picture or its samples are not as deep as the others'.
     bool add(const HevcTile &tile) {
         const int x0 = tile.x, y0 = tile.y, w = tile.width, h = tile.height;
         if (x0 < 0 || y0 < 0 || w <= 0 || h <= 0 || x0 % 2 != 0 || y0 % 2 != 0 || w > width - x0 ||
-            h > height - y0)
+            h > height - y0 || tile.bits < 8 || tile.bits > 12 || (bits && tile.bits != bits))
             return false;
-        for (int y = 0; y < h; ++y)
-            addRow(tile.plane[0] + qsizetype(y) * tile.stride[0], w, x0, 1,
-                   size_t((y0 + y) / factor) * outWidth, 0, &lumaCounts);
-        for (int y = 0; y < (h + 1) / 2; ++y) {
-            const size_t outRow = size_t((y0 + 2 * y) / factor) * outWidth;
-            addRow(tile.plane[1] + qsizetype(y) * tile.stride[1], (w + 1) / 2, x0, 2, outRow, 1,
-                   &chromaCounts);
-            addRow(tile.plane[2] + qsizetype(y) * tile.stride[2], (w + 1) / 2, x0, 2, outRow, 2,
-                   nullptr);
-        }
-        return true;
+        bits = tile.bits;
+        return bits > 8 ? addTile<uint16_t>(tile) : addTile<uint8_t>(tile);
     }
 
     // The averages as RGB, by the matrix and range the file or the stream gives.
@@ -182,6 +175,8 @@ class Reducer {
         const double kr = matrix == 1 ? 0.2126 : matrix == 9 || matrix == 10 ? 0.2627 : 0.299;
         const double kb = matrix == 1 ? 0.0722 : matrix == 9 || matrix == 10 ? 0.0593 : 0.114;
         const double kg = 1 - kr - kb;
+        // Deeper samples are brought to 8 bits' scale.
+        const double depth = double(1 << (std::max(bits, 8) - 8));
         const double lumaScale = fullRange ? 1.0 : 255.0 / 219.0;
         const double chromaScale = fullRange ? 1.0 : 255.0 / 224.0;
         const double lumaOffset = fullRange ? 0 : 16;
@@ -194,12 +189,13 @@ class Reducer {
             for (int x = 0; x < outWidth; ++x) {
                 const size_t o = size_t(y) * outWidth + size_t(x);
                 const double luma =
-                    lumaCounts[o] ? (double(sums[o * 3]) / lumaCounts[o] - lumaOffset) * lumaScale
-                                  : 0;
+                    lumaCounts[o]
+                        ? (double(sums[o * 3]) / depth / lumaCounts[o] - lumaOffset) * lumaScale
+                        : 0;
                 double cb = 0, cr = 0;
                 if (chromaCounts[o]) {
-                    cb = (double(sums[o * 3 + 1]) / chromaCounts[o] - 128) * chromaScale;
-                    cr = (double(sums[o * 3 + 2]) / chromaCounts[o] - 128) * chromaScale;
+                    cb = (double(sums[o * 3 + 1]) / depth / chromaCounts[o] - 128) * chromaScale;
+                    cr = (double(sums[o * 3 + 2]) / depth / chromaCounts[o] - 128) * chromaScale;
                 }
                 line[x] =
                     qRgb(clamp(luma + (2 - 2 * kr) * cr),
@@ -211,14 +207,31 @@ class Reducer {
     }
 
   private:
+    template <typename Sample> bool addTile(const HevcTile &tile) {
+        const int x0 = tile.x, y0 = tile.y, w = tile.width, h = tile.height;
+        const auto row = [&](int c, int y) {
+            return reinterpret_cast<const Sample *>(tile.plane[c] + qsizetype(y) * tile.stride[c]);
+        };
+        for (int y = 0; y < h; ++y)
+            addRow(row(0, y), w, x0, 1, size_t((y0 + y) / factor) * outWidth, 0, &lumaCounts);
+        const int step = tile.chromaEveryRow ? 1 : 2;
+        for (int y = 0; y < (h + step - 1) / step; ++y) {
+            const size_t outRow = size_t((y0 + step * y) / factor) * outWidth;
+            addRow(row(1, y), (w + 1) / 2, x0, 2, outRow, 1, &chromaCounts);
+            addRow(row(2, y), (w + 1) / 2, x0, 2, outRow, 2, nullptr);
+        }
+        return true;
+    }
+
     // Adds `n` samples of one channel, sample i lying at x0 + step * i of the image, a run of
     // samples per small pixel.
-    void addRow(const uint8_t *row, int n, int x0, int step, size_t outRow, int channel,
+    template <typename Sample>
+    void addRow(const Sample *row, int n, int x0, int step, size_t outRow, int channel,
                 std::vector<quint32> *counts) {
         for (int i = 0; i < n;) {
             const int o = (x0 + step * i) / factor;
             const int end = std::min(n, ((o + 1) * factor - x0 + step - 1) / step);
-            quint32 sum = 0;
+            quint64 sum = 0;
             for (int k = i; k < end; ++k)
                 sum += row[k];
             sums[(outRow + size_t(o)) * 3 + size_t(channel)] += sum;
@@ -229,7 +242,8 @@ class Reducer {
     }
 
     int width, height, factor, outWidth, outHeight;
-    std::vector<quint32> sums;
+    int bits = 0; // of the samples added, once a tile is
+    std::vector<quint64> sums;
     std::vector<quint32> lumaCounts, chromaCounts;
 };
 
@@ -292,10 +306,12 @@ std::optional<Layout> layoutOf(heif_context *ctx, heif_image_handle *image) {
 
 bool decodeHevcTiles(heif_context *ctx, heif_image_handle *image, const QByteArray &file,
                      const std::function<bool(int, int)> &begin,
-                     const std::function<bool(const HevcTile &)> &take, HevcColour *colour) {
-    if (!ctx || !image || heif_image_handle_has_alpha_channel(image) ||
-        heif_image_handle_get_luma_bits_per_pixel(image) != 8 ||
-        heif_image_handle_get_chroma_bits_per_pixel(image) != 8 || !heifGeometrySound(ctx, image))
+                     const std::function<bool(const HevcTile &)> &take, HevcColour *colour,
+                     bool deep) {
+    const int bits = image ? heif_image_handle_get_luma_bits_per_pixel(image) : 0;
+    if (!ctx || !image || heif_image_handle_has_alpha_channel(image) || bits < 8 ||
+        bits > (deep ? 12 : 8) || heif_image_handle_get_chroma_bits_per_pixel(image) != bits ||
+        !heifGeometrySound(ctx, image))
         return false;
     const std::optional<Layout> layout = layoutOf(ctx, image);
     if (!layout)
@@ -328,12 +344,27 @@ bool decodeHevcTiles(heif_context *ctx, heif_image_handle *image, const QByteArr
     auto drain = [&]() {
         while (avcodec_receive_frame(decoder.get(), frame.get()) == 0) {
             const qint64 index = frame->pts;
-            bool usable =
-                (frame->format == AV_PIX_FMT_YUV420P || frame->format == AV_PIX_FMT_YUVJ420P) &&
-                frame->width == int(grid.tile_width) && frame->height == int(grid.tile_height) &&
-                index >= 0 && quint64(index) < layout->tiles.size();
+            const auto format = AVPixelFormat(frame->format);
+            const bool plain = format == AV_PIX_FMT_YUV420P || format == AV_PIX_FMT_YUVJ420P;
+            const AVPixFmtDescriptor *described = av_pix_fmt_desc_get(format);
+            // Deep samples as the stream declares them; planar, native order, 4:2:0 or 4:2:2.
+            const bool deeper =
+                deep && !plain && described && described->nb_components == 3 &&
+                (described->flags & AV_PIX_FMT_FLAG_PLANAR) &&
+                !(described->flags & AV_PIX_FMT_FLAG_BE) == (Q_BYTE_ORDER == Q_LITTLE_ENDIAN) &&
+                described->log2_chroma_w == 1 && described->log2_chroma_h <= 1 &&
+                described->comp[0].depth == bits && described->comp[1].depth == bits &&
+                described->comp[0].step == (bits > 8 ? 2 : 1);
+            bool usable = (plain || deeper) && frame->width == int(grid.tile_width) &&
+                          frame->height == int(grid.tile_height) && index >= 0 &&
+                          quint64(index) < layout->tiles.size();
             if (usable) {
+                noteHeifDecode(qint64(frame->width) * frame->height);
                 HevcTile tile;
+                if (deeper) {
+                    tile.bits = bits;
+                    tile.chromaEveryRow = described->log2_chroma_h == 0;
+                }
                 tile.x = int(index % grid.num_columns) * int(grid.tile_width);
                 tile.y = int(index / grid.num_columns) * int(grid.tile_height);
                 tile.width = std::min(int(grid.tile_width), width - tile.x);
@@ -411,7 +442,80 @@ QImage heifReducedDecode(heif_context *ctx, heif_image_handle *image, const QByt
     };
     HevcColour colour;
     if (!decodeHevcTiles(
-            ctx, image, file, begin, [&](const HevcTile &t) { return reducer->add(t); }, &colour))
+            ctx, image, file, begin, [&](const HevcTile &t) { return reducer->add(t); }, &colour,
+            true))
         return {};
     return heifTransformed(ctx, image, reducer->picture(colour.matrix, colour.fullRange));
+}
+
+QImage heifReducedTileDecode(heif_context *ctx, heif_image_handle *image, int minSide) {
+    if (!ctx || !image || minSide <= 0 ||
+        heif_item_get_item_type(ctx, heif_image_handle_get_item_id(image)) != fourcc("grid") ||
+        !heifGeometrySound(ctx, image))
+        return {};
+    heif_image_tiling grid{};
+    if (heif_image_handle_get_image_tiling(image, 0, &grid).code != heif_error_Ok)
+        return {};
+    const int width = heif_image_handle_get_ispe_width(image);
+    const int height = heif_image_handle_get_ispe_height(image);
+    if (width <= 0 || height <= 0 || grid.tile_width == 0 || grid.tile_height == 0 ||
+        std::max(width, height) < 2 * minSide ||
+        !ImageLimits::decodeAllowed(int(grid.tile_width), int(grid.tile_height)))
+        return {};
+    const int factor = std::max(1, std::max(width, height) / minSide);
+    const int outWidth = (width + factor - 1) / factor, outHeight = (height + factor - 1) / factor;
+    // Sums of the full-size pixels falling into each pixel of the small picture, and their count.
+    std::vector<quint64> sums(size_t(outWidth) * size_t(outHeight) * 3);
+    std::vector<quint32> counts(size_t(outWidth) * size_t(outHeight));
+    for (uint32_t row = 0; row < grid.num_rows; ++row) {
+        for (uint32_t column = 0; column < grid.num_columns; ++column) {
+            const int x0 = int(column * grid.tile_width), y0 = int(row * grid.tile_height);
+            if (x0 >= width || y0 >= height)
+                continue;
+            heif_image *decoded = nullptr;
+            if (heifDecodeTile(image, heif_colorspace_RGB, heif_chroma_interleaved_RGB, column, row,
+                               &decoded)
+                    .code != heif_error_Ok)
+                return {};
+            const std::unique_ptr<heif_image, decltype(&heif_image_release)> tile(
+                decoded, heif_image_release);
+            int stride = 0;
+            const uint8_t *plane =
+                heif_image_get_plane_readonly(tile.get(), heif_channel_interleaved, &stride);
+            const int w =
+                std::min(heif_image_get_width(tile.get(), heif_channel_interleaved), width - x0);
+            const int h =
+                std::min(heif_image_get_height(tile.get(), heif_channel_interleaved), height - y0);
+            // A tile must fill its place: a smaller one would leave a hole in the picture.
+            if (!plane ||
+                heif_image_get_bits_per_pixel_range(tile.get(), heif_channel_interleaved) != 8 ||
+                w < std::min(int(grid.tile_width), width - x0) ||
+                h < std::min(int(grid.tile_height), height - y0))
+                return {};
+            for (int y = 0; y < h; ++y) {
+                const uint8_t *line = plane + qsizetype(y) * stride;
+                const size_t outRow = size_t((y0 + y) / factor) * size_t(outWidth);
+                for (int x = 0; x < w; ++x) {
+                    const size_t o = outRow + size_t((x0 + x) / factor);
+                    sums[o * 3] += line[x * 3];
+                    sums[o * 3 + 1] += line[x * 3 + 1];
+                    sums[o * 3 + 2] += line[x * 3 + 2];
+                    ++counts[o];
+                }
+            }
+        }
+    }
+    QImage out(outWidth, outHeight, QImage::Format_RGB32);
+    if (out.isNull())
+        return {};
+    for (int y = 0; y < outHeight; ++y) {
+        auto *line = reinterpret_cast<QRgb *>(out.scanLine(y));
+        for (int x = 0; x < outWidth; ++x) {
+            const size_t o = size_t(y) * size_t(outWidth) + size_t(x);
+            const quint32 n = std::max<quint32>(1, counts[o]);
+            line[x] = qRgb(int((sums[o * 3] + n / 2) / n), int((sums[o * 3 + 1] + n / 2) / n),
+                           int((sums[o * 3 + 2] + n / 2) / n));
+        }
+    }
+    return heifTransformed(ctx, image, out);
 }

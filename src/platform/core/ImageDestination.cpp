@@ -405,11 +405,16 @@ bool ImageDestination::finalize() {
             image->setXmpData(*lenient);
         }
         QString error;
+        const bool hadXmp = !image->xmpData().empty();
         if (!applyEdit(image->exifData(), image->iptcData(), image->xmpData(),
                        d->destinationProperties, frame.properties, &error)) {
             d->error = error;
             return false;
         }
+        // Exiv2's WebP writer puts back the packet it read once no XMP property is left: XMP
+        // that the change emptied goes whole. (A packet Exiv2 could not parse never had any.)
+        if (hadXmp && image->xmpData().empty())
+            image->xmpPacket().clear();
         // A PNG's Exif goes into its own chunk below, where readers look for it.
         const bool png = d->type == QLatin1String("public.png");
         Exiv2::Blob pngExif;
@@ -478,7 +483,7 @@ bool ImageDestination::finalize() {
             return false;
     } catch (const std::exception &e) {
         qCWarning(lcPlatform) << "image not written:" << e.what();
-        d->error = QString::fromLocal8Bit(e.what());
+        d->error = plainFailureReason(e, FileWork::Writing);
         d->output->clear();
         return false;
     }

@@ -400,7 +400,9 @@ ImageSource::ImageSource(const QByteArray &data) : ImageSource() {
         if (looksLikeHeif(data, &heifType)) {
             const HeifInfo info = readHeif(data);
             if (!info.ok) {
-                d->error = info.error;
+                // libheif's words name its boxes and items, not what is wrong for a user.
+                qCWarning(lcPlatform) << "HEIF unreadable:" << info.error;
+                d->error = QStringLiteral("the file is damaged: its HEIF structure cannot be read");
                 return;
             }
             d->type = heifType;
@@ -435,7 +437,7 @@ ImageSource::ImageSource(const QByteArray &data) : ImageSource() {
                           ? QStringLiteral("com.canon.cr3-raw-image")
                           : typeFromExiv2(imageType);
             if (d->type.isEmpty()) {
-                d->error = QStringLiteral("unknown image type");
+                d->error = QStringLiteral("it is not a photo of a kind we can read");
                 return;
             }
             d->count = 1;
@@ -505,7 +507,7 @@ ImageSource::ImageSource(const QByteArray &data) : ImageSource() {
         d->valid = true;
     } catch (const std::exception &e) {
         qCWarning(lcPlatform) << "image unreadable:" << e.what();
-        d->error = QString::fromLocal8Bit(e.what());
+        d->error = plainFailureReason(e);
         const auto *exiv2 = dynamic_cast<const Exiv2::AnyError *>(&e);
         if (isRawType(d->type) && exiv2 && exiv2->code() == Exiv2::kerCorruptedMetadata)
             d->error = QStringLiteral("the camera's metadata in this RAW file is damaged and "
@@ -577,7 +579,7 @@ QVariantMap ImageSource::properties(int index) const {
         d->meta->properties = out;
     } catch (const std::exception &e) {
         qCWarning(lcPlatform) << "image properties unreadable:" << e.what();
-        d->error = QString::fromLocal8Bit(e.what());
+        d->error = plainFailureReason(e);
     }
     return out;
 }

@@ -189,6 +189,9 @@ QImage heifThumbnail(heif_context *ctx, const QByteArray &data, int maxSide) {
     // Without a thumbnail of its own, a 12-megapixel photo is decoded straight to cell size.
     if (image.isNull())
         image = heifReducedDecode(ctx, h.get(), data, maxSide);
+    // A camera's 10-bit grid, or one in colours that road does not read, tile by tile.
+    if (image.isNull())
+        image = heifReducedTileDecode(ctx, h.get(), maxSide);
     if (image.isNull())
         image = decode(ctx, h.get());
     if (image.isNull() || (image.width() <= maxSide && image.height() <= maxSide))

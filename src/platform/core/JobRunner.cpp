@@ -1,5 +1,7 @@
 #include "platform/core/JobRunner.h"
 
+#include "platform/core/Exiv2Support.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
@@ -71,7 +73,7 @@ struct JobRunner::Shared {
             } catch (const std::exception &e) {
                 qCWarning(lcJobs) << "task" << index << "failed==" << e.what();
                 r = JobResult{};
-                r.reason = QString::fromLocal8Bit(e.what());
+                r.reason = plainFailureReason(e);
                 if (r.reason.isEmpty())
                     r.reason = unknownError();
             } catch (...) {
@@ -99,7 +101,7 @@ struct JobRunner::Shared {
             qCWarning(lcJobs) << "commit failed==" << e.what();
             for (JobResult &r : batch) {
                 r.ok = false;
-                r.reason = QString::fromLocal8Bit(e.what());
+                r.reason = plainFailureReason(e, FileWork::Writing);
             }
         } catch (...) {
             qCWarning(lcJobs) << "commit failed with an unknown exception";

@@ -89,6 +89,7 @@ QImage Thumbnails::cached(const QString &path) {
 bool Thumbnails::isSlowToMake(const QString &path) {
     const QString ext = QFileInfo(path).suffix().toLower();
     return ext == QLatin1String("heic") || ext == QLatin1String("heif") ||
+           ext == QLatin1String("hif") || ext == QLatin1String("avif") ||
            GetRAWImageType(ext) >= 0 || GetViedoType(ext) >= 0;
 }
 

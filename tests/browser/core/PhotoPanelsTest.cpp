@@ -1,5 +1,6 @@
 #include "browser/core/PhotoPanels.h"
 
+#include "support/DatedPhotos.h"
 #include "support/MakeDng.h"
 #include "support/TestSupport.h"
 
@@ -154,6 +155,34 @@ TEST(PhotoPanels, UnreadableOrGpsFreeFilesShowNoPosition) {
     EXPECT_FALSE(canon.startsGeocoding);
     EXPECT_TRUE(canon.oldGpsLatiStr.isEmpty());
     EXPECT_TRUE(canon.oldGpsLongtStr.isEmpty());
+}
+
+// A GPS block with an altitude, a datum or a version but no coordinates was shown at 0, 0
+// (the map, the place look-up). It is no position: no map, no look-up, and the altitude still
+// in its field.
+TEST(PhotoPanels, AGpsBlockWithoutCoordinatesIsNoPosition) {
+    QTemporaryDir dir;
+    const QString photo = copyFixture(QStringLiteral("wedding.jpg"), dir.path());
+    ASSERT_TRUE(exiftoolWrite(photo, {"-GPSAltitude=10", "-GPSAltitudeRef=0", "-GPSMapDatum=WGS-84",
+                                      "-GPSVersionID=2.3.0.0"}));
+    const QJsonObject written = exiftoolAll(photo, true);
+    ASSERT_EQ(written.value("GPS:GPSAltitude").toDouble(), 10);
+    ASSERT_FALSE(written.contains("GPS:GPSLatitude"));
+    const LocalPhotoPanels p = describeLocalPhoto(itemFor(photo));
+    ASSERT_TRUE(p.readable);
+    EXPECT_TRUE(p.currentExifDictionary.contains("{GPS}"));
+    EXPECT_FALSE(p.bMapPreview);
+    EXPECT_FALSE(p.startsGeocoding);
+    EXPECT_TRUE(p.oldGpsLatiStr.isEmpty());
+    EXPECT_TRUE(p.oldGpsLongtStr.isEmpty());
+    EXPECT_EQ(p.oldGpsAitStr, "10");
+    EXPECT_NE(findNode(p.propertyTree, "{GPS}"), nullptr);
+
+    // One coordinate alone is no position either.
+    LocalPhotoPanels half;
+    fillPanelsFromProperties(half, QVariantMap{{"{GPS}", QVariantMap{{"Latitude", 12.0}}}});
+    EXPECT_FALSE(half.bMapPreview);
+    EXPECT_FALSE(half.startsGeocoding);
 }
 
 TEST(PhotoPanels, SupportedRawIsReadThroughItsTemporary) {

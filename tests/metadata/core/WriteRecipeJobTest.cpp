@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -214,4 +215,104 @@ TEST(VideoRoad, KeepsTheCapturesZoneAndNamesWhatTheFileStillHolds) {
     EXPECT_EQ(VideoEdits::missedIn(written, plan), QStringList{"Keys:GPSCoordinates"});
     written.remove("Keys:GPSCoordinates");
     EXPECT_TRUE(VideoEdits::missedIn(written, plan).isEmpty());
+}
+
+namespace {
+
+// Words that belong to a library or a compiler, never to a reason a user reads.
+bool soundsTechnical(const QString &reason) {
+    static const QRegularExpression technical(
+        QStringLiteral("::|_M_|\\bstd\\b|exiv2|\\bker[A-Z]|vector|basic_string|what\\(\\)|"
+                       "invalid input|unsupported feature|\\bbox\\b|\\biloc\\b|"
+                       "unknown image type|corrupted image metadata"),
+        QRegularExpression::CaseInsensitiveOption);
+    return reason.contains(technical);
+}
+
+// `bytes` with `count` bytes from `from` on turned over by a fixed pattern.
+QByteArray scrambled(QByteArray bytes, qsizetype from, qsizetype count) {
+    for (qsizetype i = from; i < std::min(bytes.size(), from + count); ++i)
+        bytes[i] = char(uchar(bytes[i]) ^ uchar(0x5a + 13 * i));
+    return bytes;
+}
+
+} // namespace
+
+// Damaged files were reported with the text of the exception that stopped them
+// ("vector::_M_range_check: ...", Exiv2's own messages, libheif's box names), and a video the
+// program cannot write with "unknown image type". Each says in plain words what is wrong, and
+// nothing is written for it.
+TEST_F(RecipeJob, DamagedFilesAndForeignVideosSayWhatIsWrongInPlainWords) {
+    const auto camera = [](const char *name) {
+        return readAll(fixturePath(QStringLiteral("../cameras/") + QLatin1String(name)));
+    };
+    const QByteArray park = readAll(fixturePath(QStringLiteral("St James Park.jpg")));
+    const QByteArray heic = readAll(fixturePath(QStringLiteral("IMG_3092.heic")));
+    const QByteArray webp = camera("RIFF.webp");
+    const QByteArray dng = camera("DNG.dng");
+    const QByteArray nef = camera("Nikon.nef");
+    const QByteArray ricoh = camera("Ricoh.jpg");
+    ASSERT_FALSE(park.isEmpty() || heic.isEmpty() || webp.isEmpty() || dng.isEmpty() ||
+                 nef.isEmpty() || ricoh.isEmpty());
+    const std::pair<QString, QByteArray> damaged[] = {
+        {"cut-in-exif.jpg", park.left(900)},
+        {"scrambled-ifd.jpg", scrambled(ricoh, 20, 400)},
+        {"scrambled-tags.jpg", scrambled(park, 40, 2000)},
+        {"cut.webp", webp.left(webp.size() / 2)},
+        {"scrambled.webp", scrambled(webp, 30, 200)},
+        {"cut.heic", heic.left(2000)},
+        {"scrambled.heic", scrambled(heic, 16, 600)},
+        {"cut.dng", dng.left(1500)},
+        {"scrambled.dng", scrambled(dng, 8, 600)},
+        {"scrambled.nef", scrambled(nef, 8, 400)},
+        {"CanonRaw.cr3", camera("CanonRaw.cr3")},
+    };
+    QList<IKImageItemPtr> items;
+    for (const auto &[name, bytes] : damaged) {
+        ASSERT_TRUE(writeAll(photos + '/' + name, bytes)) << name.toStdString();
+        items << itemFor(photos + '/' + name);
+        const ImageSource source(bytes);
+        if (!source.isValid()) {
+            EXPECT_FALSE(soundsTechnical(source.errorString()))
+                << name.toStdString() << ": " << source.errorString().toStdString();
+        }
+    }
+    // Videos of kinds only QuickTime's writer could touch: their first bytes as such files
+    // begin.
+    const std::pair<QString, QByteArray> videos[] = {
+        {"clip.avi", QByteArray("RIFF\x10\0\0\0AVI LIST", 16) + QByteArray(64, '\0')},
+        {"clip.wmv",
+         QByteArray("\x30\x26\xb2\x75\x8e\x66\xcf\x11\xa6\xd9\x00\xaa\x00\x62\xce\x6c", 16) +
+             QByteArray(64, '\0')},
+        {"clip.mkv",
+         QByteArray("\x1a\x45\xdf\xa3\x93\x42\x82\x88matroska", 16) + QByteArray(64, '\0')},
+    };
+    for (const auto &[name, bytes] : videos) {
+        ASSERT_TRUE(writeAll(photos + '/' + name, bytes));
+        items << itemFor(photos + '/' + name);
+    }
+
+    WriteRecipeOptions o = modelOptions(QStringLiteral("Lens"));
+    o.addsUp = false;
+    const WriteRecipeReport report = runWriteRecipe(items, storage, false, o);
+    const QStringList reasons = report.notWritten();
+    static const QRegularExpression plain(
+        QStringLiteral(": (the file is damaged: |it is not a photo of a kind we can read|"
+                       "no metadata could be read|the raw image cannot be decoded|"
+                       "videos of this kind cannot be written)"));
+    for (const QString &line : reasons) {
+        EXPECT_FALSE(soundsTechnical(line)) << line.toStdString();
+        EXPECT_TRUE(line.contains(plain)) << line.toStdString();
+    }
+    for (const auto &[name, bytes] : videos) {
+        const QStringList mine = reasons.filter(name);
+        ASSERT_EQ(mine.size(), 1) << name.toStdString();
+        EXPECT_TRUE(mine.first().contains(QStringLiteral("videos of this kind cannot be written")))
+            << mine.first().toStdString();
+    }
+    // What was written from a damaged file is still a file exiftool reads without error.
+    for (const QString &name : QDir(storage).entryList(QDir::Files)) {
+        const QJsonObject json = exiftoolJson(storage + '/' + name);
+        EXPECT_FALSE(json.contains(QStringLiteral("Error"))) << name.toStdString();
+    }
 }

@@ -5,6 +5,7 @@
 #include "support/ImageTestHelpers.h"
 #include "support/TestSupport.h"
 
+#include <exiv2/exiv2.hpp>
 #include <gtest/gtest.h>
 
 #include <QBuffer>
@@ -12,6 +13,9 @@
 #include <QImage>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+
+#include <new>
+#include <stdexcept>
 
 namespace {
 
@@ -396,4 +400,35 @@ TEST(ImageSourceRaw, AnUnknownApertureIsAValueNotAnError) {
     EXPECT_FALSE(numbers[0].unknown);
     // Only 0/0 means unknown: another division by zero is still no number.
     EXPECT_FALSE(parseNumbers(QStringLiteral("5/0"), &numbers, &why));
+}
+
+// What the parsers throw on a damaged file reached users as it was ("vector::_M_range_check:
+// __n (which is 3) >= this->size() (which is 0)", "corrupted image metadata"). Each kind has
+// its plain words; our own reasons, plain runtime errors, pass as they are.
+TEST(ImageSourceBadInput, ExceptionsBecomePlainReasons) {
+    const QString damaged = QStringLiteral("the file is damaged: its metadata cannot be read");
+    EXPECT_EQ(plainFailureReason(std::out_of_range(
+                  "vector::_M_range_check: __n (which is 3) >= this->size() (which is 0)")),
+              damaged);
+    EXPECT_EQ(plainFailureReason(std::length_error("basic_string::_M_create")), damaged);
+    EXPECT_EQ(plainFailureReason(std::overflow_error("Overflow in addition")), damaged);
+    EXPECT_EQ(plainFailureReason(Exiv2::Error(Exiv2::kerCorruptedMetadata)), damaged);
+    EXPECT_EQ(plainFailureReason(Exiv2::Error(Exiv2::kerFailedToReadImageData)), damaged);
+    EXPECT_EQ(plainFailureReason(Exiv2::Error(Exiv2::kerNotAnImage, "PNG")),
+              "it is not a photo of a kind we can read");
+    EXPECT_EQ(plainFailureReason(Exiv2::Error(Exiv2::kerCorruptedMetadata), FileWork::Writing),
+              "the file is damaged: its metadata cannot be written back");
+    EXPECT_EQ(plainFailureReason(Exiv2::Error(Exiv2::kerImageWriteFailed), FileWork::Writing),
+              "the new file could not be made");
+    EXPECT_EQ(plainFailureReason(std::bad_alloc()), "there is not enough memory for this file");
+    EXPECT_EQ(plainFailureReason(std::runtime_error("the disk is full")), "the disk is full");
+
+    // A file cut inside its Exif block, and bytes no reader knows, through the source.
+    const QByteArray jpeg = readAll(fixturePath(QStringLiteral("St James Park.jpg")));
+    EXPECT_EQ(ImageSource(jpeg.left(900)).errorString(), damaged);
+    EXPECT_EQ(ImageSource(QByteArray(512, 'x')).errorString(),
+              "it is not a photo of a kind we can read");
+    const QByteArray heic = readAll(fixturePath(QStringLiteral("IMG_3092.heic")));
+    EXPECT_EQ(ImageSource(heic.left(2000)).errorString(),
+              "the file is damaged: its HEIF structure cannot be read");
 }

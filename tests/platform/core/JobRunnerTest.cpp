@@ -170,20 +170,25 @@ TEST(JobRunner, CommitsInInputOrderWhenAsked) {
 TEST(JobRunner, ExceptionsBecomeTheReason) {
     JobRunner runner;
     Recorder seen(runner);
-    ASSERT_TRUE(runner.start(QList<int>{0, 1, 2}, [](int n) -> JobResult {
+    ASSERT_TRUE(runner.start(QList<int>{0, 1, 2, 3}, [](int n) -> JobResult {
         if (n == 1)
             throw std::runtime_error("disk on fire");
         if (n == 2)
             throw 42;
+        if (n == 3)
+            throw std::out_of_range("vector::_M_range_check: __n (which is 0) >= this->size()");
         return okResult("fine");
     }));
     ASSERT_TRUE(waitForEnd(runner));
-    ASSERT_EQ(seen.results.size(), 3);
+    ASSERT_EQ(seen.results.size(), 4);
     EXPECT_TRUE(seen.results[0].ok);
     EXPECT_FALSE(seen.results[1].ok);
     EXPECT_EQ(seen.results[1].reason, "disk on fire");
     EXPECT_FALSE(seen.results[2].ok);
     EXPECT_FALSE(seen.results[2].reason.isEmpty());
+    // A library's exception on a damaged file is told in plain words, not as it was thrown.
+    EXPECT_FALSE(seen.results[3].ok);
+    EXPECT_EQ(seen.results[3].reason, "the file is damaged: its metadata cannot be read");
 }
 
 TEST(JobRunner, AFailingCommitFailsItsBatch) {

@@ -1,6 +1,7 @@
 // HEICs as phones from iOS 17 on make them: an auxiliary image beside the primary one (here an
 // alpha plane; a depth map or HDR gain map is stored the same way), a second top-level image
 // and a small thumbnail item. libheif before 1.18 refused such files.
+#include "base/FileTypes.h"
 #include "batch/core/HeifJpeg.h"
 #include "batch/core/HeifPrimary.h"
 #include "batch/core/ImageOutputs.h"
@@ -9,6 +10,7 @@
 #include "platform/core/HeifReducedDecode.h"
 #include "platform/core/ImageDestination.h"
 #include "platform/core/ImageSource.h"
+#include "platform/core/Thumbnails.h"
 
 #include "support/HeifPixels.h"
 #include "support/ImageTestHelpers.h"
@@ -541,4 +543,205 @@ TEST(ModernHeic, DamagedPhoneGridsConvertAndShowAtOneSizeOrAreRefused) {
     // Both outcomes are common, or the damage missed the boxes that matter.
     EXPECT_GT(converted, 20);
     EXPECT_GT(refused, 20);
+}
+
+namespace {
+
+// A `width` x `height` picture at `bits` (8 or more) in `chroma`: grey on the stored left of
+// `split`, orange right of it.
+heif_image *twoColours(int width, int height, heif_chroma chroma, int bits, int split) {
+    heif_image *image = nullptr;
+    heif_image_create(width, height, heif_colorspace_YCbCr, chroma, &image);
+    const int maximum = (1 << bits) - 1;
+    // Y, Cb, Cr of a mid grey and of an orange.
+    const double values[2][3] = {{0.5, 0.5, 0.5}, {0.6, 0.25, 0.75}};
+    for (heif_channel channel : {heif_channel_Y, heif_channel_Cb, heif_channel_Cr}) {
+        const int c = channel == heif_channel_Y ? 0 : channel == heif_channel_Cb ? 1 : 2;
+        const int xShift = c == 0 ? 0 : 1;
+        const int w = (width + xShift) >> xShift;
+        const int h = c == 0 || chroma == heif_chroma_422 ? height : (height + 1) / 2;
+        heif_image_add_plane(image, channel, w, h, bits);
+        int stride = 0;
+        uint8_t *plane = heif_image_get_plane(image, channel, &stride);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const int value = int(values[(x << xShift) >= split][c] * maximum + 0.5);
+                if (bits > 8)
+                    reinterpret_cast<uint16_t *>(plane + y * stride)[x] = uint16_t(value);
+                else
+                    plane[y * stride + x] = uint8_t(value);
+            }
+    }
+    return image;
+}
+
+// Without a thumbnail, as cameras write their 10-bit HEIFs (4:2:2) and as AVIFs come: a grid of
+// `columns` x `rows` tiles of 256 pixels, or with `columns` 0 one coded image of 1024 x 512.
+// Grey on the stored left half, orange on the right.
+QByteArray deepWithoutThumbnail(heif_compression_format compression, heif_chroma chroma, int bits,
+                                int columns, int rows) {
+    constexpr int tile = 256;
+    heif_context *ctx = heif_context_alloc();
+    heif_encoder *encoder = nullptr;
+    QByteArray file;
+    if (heif_context_get_encoder_for_format(ctx, compression, &encoder).code != heif_error_Ok) {
+        heif_context_free(ctx);
+        return {};
+    }
+    heif_encoder_set_lossy_quality(encoder, 60);
+    if (chroma == heif_chroma_422)
+        heif_encoder_set_parameter(encoder, "chroma", "422");
+    heif_encoding_options *options = heif_encoding_options_alloc();
+    heif_image_handle *primary = nullptr;
+    bool ok = true;
+    if (columns == 0) {
+        heif_image *image = twoColours(1024, 512, chroma, bits, 512);
+        ok =
+            heif_context_encode_image(ctx, image, encoder, options, &primary).code == heif_error_Ok;
+        heif_image_release(image);
+    } else {
+        ok = heif_context_add_grid_image(ctx, uint32_t(columns * tile), uint32_t(rows * tile),
+                                         uint32_t(columns), uint32_t(rows), options, &primary)
+                 .code == heif_error_Ok;
+        for (int row = 0; ok && row < rows; ++row)
+            for (int column = 0; ok && column < columns; ++column) {
+                heif_image *image =
+                    twoColours(tile, tile, chroma, bits, column >= columns / 2 ? 0 : tile);
+                ok = heif_context_add_image_tile(ctx, primary, uint32_t(column), uint32_t(row),
+                                                 image, encoder)
+                         .code == heif_error_Ok;
+                heif_image_release(image);
+            }
+    }
+    if (ok) {
+        heif_context_set_primary_image(ctx, primary);
+        heif_writer writer{1, writeToArray};
+        heif_context_write(ctx, &writer, &file);
+    }
+    if (primary)
+        heif_image_handle_release(primary);
+    heif_encoding_options_free(options);
+    heif_encoder_release(encoder);
+    heif_context_free(ctx);
+    return file;
+}
+
+// libheif's whole decode of the primary image, brought to 8 bits; and what our HEVC road and our
+// tile road make of it at 256 pixels.
+struct Decodes {
+    QImage whole, hevcRoad, tileRoad;
+};
+Decodes decodesOf(const QByteArray &file) {
+    Decodes out;
+    heif_context *ctx = heif_context_alloc();
+    heif_image_handle *h = nullptr;
+    if (heif_context_read_from_memory_without_copy(ctx, file.constData(), size_t(file.size()),
+                                                   nullptr)
+                .code == heif_error_Ok &&
+        heif_context_get_primary_image_handle(ctx, &h).code == heif_error_Ok) {
+        out.hevcRoad = heifReducedDecode(ctx, h, file, 256);
+        out.tileRoad = heifReducedTileDecode(ctx, h, 256);
+        heif_decoding_options *options = heif_decoding_options_alloc();
+        options->convert_hdr_to_8bit = 1;
+        heif_image *whole = nullptr;
+        if (heif_decode_image(h, &whole, heif_colorspace_RGB, heif_chroma_interleaved_RGB, options)
+                .code == heif_error_Ok) {
+            int stride = 0;
+            const uint8_t *plane =
+                heif_image_get_plane_readonly(whole, heif_channel_interleaved, &stride);
+            out.whole = QImage(plane, heif_image_get_width(whole, heif_channel_interleaved),
+                               heif_image_get_height(whole, heif_channel_interleaved), stride,
+                               QImage::Format_RGB888)
+                            .convertToFormat(QImage::Format_RGB32);
+            heif_image_release(whole);
+        }
+        heif_decoding_options_free(options);
+        heif_image_handle_release(h);
+    }
+    heif_context_free(ctx);
+    return out;
+}
+
+} // namespace
+
+// A camera's 10-bit HEIF has no thumbnail item, and the HEVC road took 8 bits only: each grid
+// cell decoded the whole picture, hundreds of megabytes for a camera's, several cells at once.
+// The HEVC road now reads 10-bit and 4:2:2 samples too, tile by tile; a grid it cannot take (an
+// AVIF's) is read by libheif one tile at a time. Either way no decode is larger than a tile,
+// and the picture is the one the whole decode shows. Cameras' .HIF files and AVIFs are
+// imported.
+TEST(ModernHeic, ATenBitHeifWithoutThumbnailIsShownWithoutAWholeDecode) {
+    const QByteArray hif = deepWithoutThumbnail(heif_compression_HEVC, heif_chroma_422, 10, 4, 2);
+    if (hif.isEmpty())
+        GTEST_SKIP() << "this libheif cannot write a 10-bit HEVC grid";
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("IMG_0042.HIF"));
+    ASSERT_TRUE(writeAll(path, hif));
+    EXPECT_GE(GetDragImageType(path), 0);
+    EXPECT_TRUE(Thumbnails::isSlowToMake(path));
+
+    const ImageSource source = ImageSource::fromPath(path);
+    ASSERT_TRUE(source.isValid()) << source.errorString().toStdString();
+    EXPECT_EQ(source.type(), QStringLiteral("public.heic"));
+    EXPECT_EQ(source.properties(0).value("Depth").toInt(), 10);
+    EXPECT_EQ(source.properties(0).value("PixelWidth").toInt(), 1024);
+
+    resetHeifLargestDecode();
+    const QImage cell = source.thumbnail(256);
+    ASSERT_FALSE(cell.isNull());
+    EXPECT_EQ(cell.size(), QSize(256, 128));
+    // One 256 x 256 tile at a time, never the 1024 x 512 picture.
+    EXPECT_GT(heifLargestDecode(), 0);
+    EXPECT_LE(heifLargestDecode(), 256 * 256);
+    // Grey on the left, orange on the right, as the whole decode shows them.
+    const QRgb left = cell.pixel(32, 64), right = cell.pixel(224, 64);
+    EXPECT_NEAR(qRed(left), qGreen(left), 6);
+    EXPECT_NEAR(qGreen(left), qBlue(left), 6);
+    EXPECT_GT(qRed(right), qGreen(right) + 40);
+    EXPECT_GT(qGreen(right), qBlue(right));
+    const Decodes grid = decodesOf(hif);
+    ASSERT_EQ(grid.whole.size(), QSize(1024, 512));
+    ASSERT_FALSE(grid.hevcRoad.isNull());
+    ASSERT_FALSE(grid.tileRoad.isNull());
+    EXPECT_LT(meanDifference(grid.whole, cell), 3.0);
+    EXPECT_LT(meanDifference(grid.whole, grid.hevcRoad), 3.0);
+    EXPECT_LT(meanDifference(grid.whole, grid.tileRoad), 3.0);
+    // A grid cell through the shared thumbnail maker takes the same road.
+    resetHeifLargestDecode();
+    QImage toStore;
+    EXPECT_EQ(Thumbnails::make(path, 128, &toStore).size(), QSize(128, 64));
+    EXPECT_LE(heifLargestDecode(), 256 * 256);
+
+    // One coded 10-bit image: the HEVC road holds its samples, not libheif's RGB pictures.
+    const QByteArray single =
+        deepWithoutThumbnail(heif_compression_HEVC, heif_chroma_420, 10, 0, 0);
+    ASSERT_FALSE(single.isEmpty());
+    const Decodes one = decodesOf(single);
+    ASSERT_FALSE(one.hevcRoad.isNull());
+    EXPECT_TRUE(one.tileRoad.isNull()); // no grid
+    EXPECT_LT(meanDifference(one.whole, one.hevcRoad), 3.0);
+    EXPECT_EQ(ImageSource(single).thumbnail(256).size(), QSize(256, 128));
+
+    // The phone's 8-bit grid still goes through the HEVC road, one 512-pixel tile at a time.
+    resetHeifLargestDecode();
+    const QByteArray phone = readAll(fixturePath(QStringLiteral("IMG_3092.heic")));
+    EXPECT_EQ(ImageSource(phone).thumbnail(256).size(), QSize(192, 256));
+    EXPECT_LE(heifLargestDecode(), 512 * 512);
+
+    const QByteArray avif = deepWithoutThumbnail(heif_compression_AV1, heif_chroma_420, 8, 2, 1);
+    if (avif.isEmpty() || !heif_have_decoder_for_format(heif_compression_AV1))
+        GTEST_SKIP() << "this libheif cannot write or read AV1";
+    const QString avifPath = dir.filePath(QStringLiteral("sky.avif"));
+    ASSERT_TRUE(writeAll(avifPath, avif));
+    EXPECT_GE(GetDragImageType(avifPath), 0);
+    const ImageSource av1 = ImageSource::fromPath(avifPath);
+    ASSERT_TRUE(av1.isValid()) << av1.errorString().toStdString();
+    resetHeifLargestDecode();
+    const QImage small = av1.thumbnail(128);
+    EXPECT_EQ(small.size(), QSize(128, 64));
+    EXPECT_GT(heifLargestDecode(), 0);
+    EXPECT_LE(heifLargestDecode(), 256 * 256);
+    const Decodes sky = decodesOf(avif);
+    EXPECT_TRUE(sky.hevcRoad.isNull());
+    EXPECT_LT(meanDifference(sky.whole, small), 3.0);
 }
