@@ -299,6 +299,8 @@ TEST_F(RecipeJob, DamagedFilesAndForeignVideosSayWhatIsWrongInPlainWords) {
     static const QRegularExpression plain(
         QStringLiteral(": (the file is damaged: |it is not a photo of a kind we can read|"
                        "no metadata could be read|the raw image cannot be decoded|"
+                       "the camera's metadata in this RAW file is damaged|"
+                       "the RAW's sensor data is damaged|"
                        "videos of this kind cannot be written)"));
     for (const QString &line : reasons) {
         EXPECT_FALSE(soundsTechnical(line)) << line.toStdString();
