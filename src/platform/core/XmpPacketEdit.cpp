@@ -232,6 +232,8 @@ std::unique_ptr<Exiv2::Value> elementValue(const Scan &scan, const std::string &
     for (const Attribute &a : start.attributes)
         if (prefixOf(a.name) == scan.rdf && localName(a.name) != "about")
             return nullptr; // rdf:resource, rdf:parseType: not a plain text
+    if (close == std::string::npos || close < open)
+        return nullptr;
     const std::string inner = s.substr(open, close - open);
     const size_t lt = inner.find('<');
     if (lt == std::string::npos)
@@ -265,6 +267,8 @@ std::unique_ptr<Exiv2::Value> elementValue(const Scan &scan, const std::string &
         std::string text;
         if (!li.selfClosing) {
             const size_t liClose = inner.rfind("</", liEnd - 1);
+            if (liClose == std::string::npos || liClose < li.end)
+                return nullptr;
             text = inner.substr(li.end, liClose - li.end);
             if (text.find('<') != std::string::npos)
                 return nullptr; // items that are structures

@@ -1,5 +1,6 @@
 #include "platform/core/ImageDestination.h"
 #include "platform/core/ImageSource.h"
+#include "platform/core/XmpPacketEdit.h"
 
 #include "support/ImageTestHelpers.h"
 #include "support/TestSupport.h"
@@ -499,4 +500,51 @@ TEST(ImageDestinationCameraFiles, AHeicWithAnXmpPacketExiv2RefusesTakesTheEditIn
     EXPECT_EQ(xmpTagCount(titled.path), countBefore + 1);
     for (auto it = xmpBefore.begin(); it != xmpBefore.end(); ++it)
         EXPECT_EQ(xmpAfter.value(it.key()), it.value()) << it.key().toStdString();
+}
+
+TEST(XmpPacketEdit, ChangesOnlyWhatTheEditChangedInAPacketExiv2Refuses) {
+    // A property given twice as an attribute, one in a namespace Exiv2 does not know, and a
+    // prefix of our own for RDF.
+    const std::string packet =
+        "<x:xmpmeta xmlns:x='adobe:ns:meta/'>"
+        "<r:RDF xmlns:r='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>"
+        "<r:Description r:about='' xmlns:xmp='http://ns.adobe.com/xap/1.0/'"
+        " xmlns:dc='http://purl.org/dc/elements/1.1/' xmp:Rating='3' xmp:Rating='4'>"
+        "<dc:title><r:Alt><r:li xml:lang='x-default'>Old &amp; worn</r:li></r:Alt></dc:title>"
+        "<dc:subject><r:Bag><r:li>a</r:li><r:li>b</r:li></r:Bag></dc:subject>"
+        "<foo:bar xmlns:foo='urn:nobody-knows'>keep</foo:bar>"
+        "</r:Description></r:RDF></x:xmpmeta>";
+    ASSERT_TRUE(xmpPacketRefused(packet));
+    const Exiv2::XmpData before = readXmpLeniently(packet);
+    ASSERT_NE(before.findKey(Exiv2::XmpKey("Xmp.dc.title")), before.end());
+    EXPECT_EQ(before.findKey(Exiv2::XmpKey("Xmp.xmp.Rating"))->toString(), "3");
+    EXPECT_EQ(before.findKey(Exiv2::XmpKey("Xmp.dc.subject"))->count(), 2);
+
+    // Nothing changed: the packet as it was.
+    EXPECT_EQ(editXmpPacket(packet, before, before), packet);
+
+    Exiv2::XmpData after = before;
+    after["Xmp.dc.title"] = "lang=\"x-default\" New";
+    after.erase(after.findKey(Exiv2::XmpKey("Xmp.dc.subject")));
+    const std::optional<std::string> edited = editXmpPacket(packet, before, after);
+    ASSERT_TRUE(edited);
+    EXPECT_EQ(edited->find("Old &amp; worn"), std::string::npos);
+    EXPECT_EQ(edited->find("<dc:subject>"), std::string::npos);
+    EXPECT_NE(edited->find("xmp:Rating='3' xmp:Rating='4'"), std::string::npos);
+    EXPECT_NE(edited->find("<foo:bar xmlns:foo='urn:nobody-knows'>keep</foo:bar>"),
+              std::string::npos);
+    EXPECT_NE(edited->find("<r:Description"), std::string::npos);
+    const Exiv2::XmpData back = readXmpLeniently(*edited);
+    EXPECT_EQ(back.findKey(Exiv2::XmpKey("Xmp.dc.title"))->toString(), "lang=\"x-default\" New");
+    EXPECT_EQ(back.findKey(Exiv2::XmpKey("Xmp.dc.subject")), back.end());
+
+    // A packet cut short cannot be edited, and says so rather than writing a broken one.
+    for (size_t cut = 0; cut < packet.size(); cut += 7) {
+        const std::string part = packet.substr(0, cut);
+        const Exiv2::XmpData some = readXmpLeniently(part);
+        const std::optional<std::string> result = editXmpPacket(part, some, after);
+        if (result)
+            EXPECT_EQ(readXmpLeniently(*result).findKey(Exiv2::XmpKey("Xmp.dc.title"))->toString(),
+                      "lang=\"x-default\" New");
+    }
 }
