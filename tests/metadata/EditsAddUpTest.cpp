@@ -361,6 +361,13 @@ TEST_F(EditsAddUp, EveryOutputStartsFromTheEditedCopy) {
     EXPECT_EQ(small["XMP-dc:Title"].toString(), "The Wedding");
     EXPECT_EQ(small["IFD0:Copyright"].toString(), "Ada Lovelace");
 
+    // So does the recompression.
+    const QString recompressed =
+        newOutput([&] { d->imageOutput().CompressPhotosWithOptions("40%"); });
+    ASSERT_FALSE(recompressed.isEmpty()) << openAlerts().toStdString();
+    EXPECT_EQ(exiftoolNumbers(recompressed)["IFD0:Copyright"].toString(), "Ada Lovelace");
+    EXPECT_EQ(exiftoolNumbers(recompressed)["XMP-dc:Title"].toString(), "The Wedding");
+
     // The renamed copy is the edited copy's bytes under the new name.
     const QString renamed = newOutput([&] {
         d->namingWindows().ShowRenameWindowAction();
