@@ -8,11 +8,13 @@
 #include "batch/core/ImageOutputs.h"
 #include "batch/core/StampLayout.h"
 #include "metadata/core/RecipeJobReport.h"
+#include "metadata/core/WriteRecipe.h"
 #include "platform/core/FreeFileName.h"
 #include "platform/core/JobRunner.h"
 #include "platform/core/SafeWrite.h"
 
 #include <QFileInfo>
+#include <QHash>
 #include <QMenu>
 #include <QSet>
 
@@ -22,6 +24,15 @@ namespace {
 
 QString nameOf(const IKImageItemPtr &item) {
     return item->fileName.isEmpty() ? QFileInfo(item->filePath).fileName() : item->fileName;
+}
+
+// Each photo as the window shows it, read on the main thread; the worker that encodes it looks
+// up its copy.
+QHash<const IKImageItem *, EditedPhoto> editedPhotos(const QList<IKImageItemPtr> &items) {
+    QHash<const IKImageItem *, EditedPhoto> photos;
+    for (const IKImageItemPtr &item : items)
+        photos.insert(item.get(), editedPhotoOf(*item));
+    return photos;
 }
 
 } // namespace
@@ -139,10 +150,12 @@ void ImageOutput::CompressPhotosWithOptions(const QString &title) {
         compressQualityForTitle(title, app.preferences().currentCompressNum);
     const float quality = app.preferences().currentCompressNum;
     const QString storage = app.preferences().storagelocation;
+    const QList<IKImageItemPtr> items = app.browsers().selectedLocalItems();
     startImageOutputJob(
-        app.browsers().selectedLocalItems(),
-        [quality, storage](const IKImageItemPtr &item) {
-            return prepareRecompression(item->filePath, nameOf(item), storage, quality);
+        items,
+        [quality, storage, photos = editedPhotos(items)](const IKImageItemPtr &item) {
+            return prepareRecompression(pathToStartFrom(photos.value(item.get()), storage),
+                                        nameOf(item), storage, quality);
         },
         OutputReveal::StorageFolder);
 }
@@ -158,8 +171,9 @@ void ImageOutput::compressReSizePhotowithArrayThreader(const QList<IKImageItemPt
     const QString storage = app.preferences().storagelocation;
     startImageOutputJob(
         items,
-        [quality, storage, title](const IKImageItemPtr &item) {
-            return prepareResize(item->filePath, nameOf(item), storage, title, quality);
+        [quality, storage, title, photos = editedPhotos(items)](const IKImageItemPtr &item) {
+            return prepareResize(pathToStartFrom(photos.value(item.get()), storage), nameOf(item),
+                                 storage, title, quality);
         },
         OutputReveal::StorageFolder);
 }
@@ -176,8 +190,9 @@ void ImageOutput::ConvertHEICtoJPEGThreader(const QList<IKImageItemPtr> &items, 
     const QString storage = app.preferences().storagelocation;
     startImageOutputJob(
         items,
-        [storage](const IKImageItemPtr &item) {
-            return prepareJpegConversion(item->filePath, nameOf(item), storage);
+        [storage, photos = editedPhotos(items)](const IKImageItemPtr &item) {
+            return prepareJpegConversion(pathToStartFrom(photos.value(item.get()), storage),
+                                         nameOf(item), storage);
         },
         OutputReveal::FirstOutputIfFirstItem, {},
         revealFirst && !items.isEmpty() ? items.first() : IKImageItemPtr());

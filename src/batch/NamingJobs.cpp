@@ -205,7 +205,8 @@ void NamingWindows::ReNameLocalphotowithFileThreader() {
     s.storage = app.preferences().storagelocation;
     QList<batchrename::Photo> photos;
     for (const IKImageItemPtr &item : items)
-        photos << batchrename::Photo{item->filePath, item->fileName};
+        photos << batchrename::Photo{item->filePath, item->fileName,
+                                     editedPhotoOf(*item).remembered};
     JobRunner *runner = app.jobs().startJob();
     connectRenameProgress(runner);
     QObject::connect(runner, &JobRunner::finished, &app.jobs(),

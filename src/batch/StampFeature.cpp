@@ -8,6 +8,7 @@
 #include "base/Coordinates.h"
 #include "base/Logging.h"
 #include "batch/core/StampPhoto.h"
+#include "metadata/core/WriteRecipe.h"
 #include "platform/core/ImageSource.h"
 #include "platform/core/JobReport.h"
 #include "platform/core/JobRunner.h"
@@ -37,9 +38,21 @@ StampSettings stampSettingsOf(const Preferences &p, StampKind kind, bool recompr
     return s;
 }
 
-PreparedOutput stampResult(const StampSettings &settings, const IKImageItemPtr &item,
+// Each photo as the window shows it: read on the main thread, its copy looked up by the
+// worker that stamps it.
+QHash<const IKImageItem *, EditedPhoto> editedPhotos(const QList<IKImageItemPtr> &items) {
+    QHash<const IKImageItem *, EditedPhoto> photos;
+    for (const IKImageItemPtr &item : items)
+        photos.insert(item.get(), editedPhotoOf(*item));
+    return photos;
+}
+
+// Stamps the photo as last edited: its copy in the storage folder where an edit would start
+// from it. Written over the photo, a stamp starts from the photo's own file, as an edit does.
+PreparedOutput stampResult(const StampSettings &settings, const EditedPhoto &photo,
                            const QString &placeText = {}) {
-    return prepareStamp(settings, item->filePath, placeText);
+    return prepareStamp(settings, pathToStartFrom(photo, settings.storage, settings.overwrite),
+                        placeText);
 }
 
 // What the place stamp's walk leaves for its ending, one entry per photo: the place's text,
@@ -93,25 +106,34 @@ void ImageOutput::AddDateStampsOnPhotoAction() {
 
 void ImageOutput::AddDateOnPhotoAction() {
     const StampSettings s = stampSettingsOf(app.preferences(), StampKind::Date, true);
+    const QList<IKImageItemPtr> items = app.browsers().selectedLocalItems();
     startImageOutputJob(
-        app.browsers().selectedLocalItems(),
-        [s](const IKImageItemPtr &item) { return stampResult(s, item); },
+        items,
+        [s, photos = editedPhotos(items)](const IKImageItemPtr &item) {
+            return stampResult(s, photos.value(item.get()));
+        },
         OutputReveal::FirstOutput);
 }
 
 void ImageOutput::AddDateOnPhotoWithOutCompassAction() {
     const StampSettings s = stampSettingsOf(app.preferences(), StampKind::Date, false);
+    const QList<IKImageItemPtr> items = app.browsers().selectedLocalItems();
     startImageOutputJob(
-        app.browsers().selectedLocalItems(),
-        [s](const IKImageItemPtr &item) { return stampResult(s, item); },
+        items,
+        [s, photos = editedPhotos(items)](const IKImageItemPtr &item) {
+            return stampResult(s, photos.value(item.get()));
+        },
         OutputReveal::FirstOutput);
 }
 
 void ImageOutput::AddCopyrightOnPhotoAction() {
     const StampSettings s = stampSettingsOf(app.preferences(), StampKind::Copyright, true);
+    const QList<IKImageItemPtr> items = app.browsers().selectedLocalItems();
     startImageOutputJob(
-        app.browsers().selectedLocalItems(),
-        [s](const IKImageItemPtr &item) { return stampResult(s, item); },
+        items,
+        [s, photos = editedPhotos(items)](const IKImageItemPtr &item) {
+            return stampResult(s, photos.value(item.get()));
+        },
         OutputReveal::FirstOutput);
 }
 
@@ -122,15 +144,16 @@ void ImageOutput::AddLocationPlaceOnPhotoAction() {
     const QList<IKImageItemPtr> items = app.browsers().selectedLocalItems();
     if (items.isEmpty())
         return;
-    QStringList paths;
+    const StampSettings s = stampSettingsOf(app.preferences(), StampKind::Place, true);
+    // The positions are read from the photos as the window shows them.
+    QList<EditedPhoto> paths;
     for (const IKImageItemPtr &item : items)
-        paths << item->filePath;
+        paths << editedPhotoOf(*item);
     PlaceWalk none;
     none.texts.resize(items.size());
     none.failures.resize(items.size());
     // A main-thread object: the walk hands it each position and waits for the answer.
     auto *geocoder = new ReverseGeocoder(&app.jobs());
-    const StampSettings s = stampSettingsOf(app.preferences(), StampKind::Place, true);
     JobRunner *runner = app.jobs().startJob(kind);
     const auto ending = [this, geocoder, items, s](PlaceWalk &&walk, bool cancelled) {
         geocoder->deleteLater();
@@ -159,18 +182,19 @@ void ImageOutput::AddLocationPlaceOnPhotoAction() {
         // Only positions waited for the server; no photo was decoded before now.
         startImageOutputJob(
             found,
-            [s, texts](const IKImageItemPtr &item) {
-                return stampResult(s, item, texts.value(item.get()));
+            [s, texts, photos = editedPhotos(found)](const IKImageItemPtr &item) {
+                return stampResult(s, photos.value(item.get()), texts.value(item.get()));
             },
             OutputReveal::FirstOutput, failures);
     };
-    const auto task = [paths, none, asker = QPointer(geocoder)](JobControl &control) {
+    const auto task = [paths, none, s, asker = QPointer(geocoder)](JobControl &control) {
         PlaceWalk walk = none;
         const int total = int(paths.size());
         for (int i = 0; i < total && !control.isCancelled(); ++i) {
-            const QString name = QFileInfo(paths[i]).fileName();
+            const QString name = QFileInfo(paths[i].filePath).fileName();
             control.setProgress(i, total, ImageOutput::tr("Finding the place of %1").arg(name));
-            const ImageSource source = ImageSource::fromPath(paths[i]);
+            const ImageSource source =
+                ImageSource::fromPath(pathToStartFrom(paths[i], s.storage, s.overwrite));
             const SignedGpsCoordinates position =
                 signedCoordinates(source.properties(0).value(QStringLiteral("{GPS}")).toMap());
             if (!source.isValid() || !position.latitude || !position.longitude) {

@@ -7,6 +7,7 @@
 #include "browser/LocalPhotoModel.h"
 #include "browser/PRButton.h"
 #include "browser/core/LocalImport.h"
+#include "metadata/core/WriteRecipe.h"
 
 #include <QItemSelectionModel>
 
@@ -28,6 +29,7 @@ void MainWindowController::importDroppedFiles(const QList<QUrl> &urls) {
         item->editRare().unreadableReason = unreadableReason(item->filePath);
         if (!item->rare().unreadableReason.isEmpty())
             problems << QStringLiteral("%1: %2").arg(item->filePath, item->rare().unreadableReason);
+        adoptEditedCopy(*item, app.preferences().storagelocation);
         appendLocalItem(item);
     }
     LoadImportedPhotsonMainThread();

@@ -11,6 +11,7 @@
 #include "browser/LocalPhotoModel.h"
 #include "browser/PRButton.h"
 #include "browser/core/LocalImport.h"
+#include "metadata/core/WriteRecipe.h"
 #include "platform/AlertSheet.h"
 #include "platform/core/JobReport.h"
 #include "platform/core/JobRunner.h"
@@ -85,6 +86,7 @@ void MainWindowController::openPanelDidEnd(QFileDialog *panel, int returnCode, v
             item->editRare().unreadableReason = unreadableReason(path);
             if (!item->rare().unreadableReason.isEmpty())
                 problems << QStringLiteral("%1: %2").arg(path, item->rare().unreadableReason);
+            adoptEditedCopy(*item, app.preferences().storagelocation);
             appendLocalItem(item);
         }
         setLocalMode(true);
@@ -114,16 +116,18 @@ struct ImportedPath {
 };
 
 // Walks one chosen path into `found`, calling `flushIfDue` after each file taken, so that the
-// first photos of a large folder can show while the rest is listed.
-void importPath(const QString &path, ImportedPath &found,
+// first photos of a large folder can show while the rest is listed. A photo an earlier run
+// edited into a copy in `storage` shows that copy, as its next edit starts from it.
+void importPath(const QString &path, const QString &storage, ImportedPath &found,
                 const std::function<void(ImportedPath &)> &flushIfDue) {
-    auto take = [&found, &flushIfDue](const QString &file) {
+    auto take = [&found, &flushIfDue, &storage](const QString &file) {
         if (!isImportableFile(file))
             return;
         const IKImageItemPtr item = makeLocalItem(file);
         item->editRare().unreadableReason = unreadableReason(file);
         if (!item->rare().unreadableReason.isEmpty())
             found.problems << QStringLiteral("%1: %2").arg(file, item->rare().unreadableReason);
+        adoptEditedCopy(*item, storage);
         found.items << item;
         found.realPaths << QFileInfo(file).canonicalFilePath();
         flushIfDue(found);
@@ -180,7 +184,8 @@ void MainWindowController::importPhotosItemThreader(const QStringList &paths) {
                      });
     QObject::connect(runner, &JobRunner::finished, this,
                      [this, problems] { showImportProblems(*problems); });
-    runner->startLong([paths](JobControl &control) {
+    const QString storage = app.preferences().storagelocation;
+    runner->startLong([paths, storage](JobControl &control) {
         QList<JobResult> batch; // not handed back yet
         qsizetype waiting = 0;  // their items
         bool firstSent = false;
@@ -209,7 +214,7 @@ void MainWindowController::importPhotosItemThreader(const QStringList &paths) {
         };
         for (qsizetype index = 0; index < paths.size() && !control.isCancelled(); ++index) {
             ImportedPath found;
-            importPath(paths[index], found, [&](ImportedPath &part) {
+            importPath(paths[index], storage, found, [&](ImportedPath &part) {
                 if (!due(part.items.size()))
                     return;
                 keep(index, part);

@@ -6,6 +6,8 @@
 #include "app/Browsers.h"
 #include "app/Jobs.h"
 #include "browser/PRButton.h"
+#include "library/LibraryDatabase.h"
+#include "library/core/LibraryWriter.h"
 #include "library/core/LibraryStore.h"
 #include "platform/MapView.h"
 
@@ -111,6 +113,7 @@ void LibraryPanels::buildEditPanels() {
                 this, [this] {
                     // What was typed for one photo is not meant for the next.
                     clearLibraryChangeFlags();
+                    showWhatTheLibraryKeeps();
                     app.browsers().showLibrarySelection();
                 });
     // The panels float over the window once opened; they go when the library view goes, and
@@ -240,7 +243,22 @@ void LibraryPanels::clearLibraryChangeFlags() {
 }
 
 void LibraryPanels::StartPhotoLibEditViewAction() {
+    showWhatTheLibraryKeeps();
     slideIn(hosts.libraryPanel);
+}
+
+void LibraryPanels::showWhatTheLibraryKeeps() {
+    const bool keeps = database.session().writer().keepsCameraFields();
+    for (QLineEdit *field :
+         {photolibEiteCameraMakelab, photolibEiteCameraModellab, photolibEiteLensModellab}) {
+        if (!field)
+            continue;
+        field->setReadOnly(!keeps);
+        field->setToolTip(keeps ? QString()
+                                : tr("This library keeps no camera fields of its own: its "
+                                     "photos show the camera and lens their original files "
+                                     "name."));
+    }
 }
 
 void LibraryPanels::StartPhotoOriginalEditViewAction() {

@@ -65,10 +65,8 @@ void MainWindowController::ChangeLocalPhotoMenuAction() {
     if (photolibView)
         photolibView->hide();
     setLocalMode(true);
-    if (quickActionMenu)
-        quickActionMenu->setMenu(removeExifMenu);
-    if (exportandimportActionMenu)
-        exportandimportActionMenu->setVisible(false);
+    // The local Actions menu is whole again: the library mode only hid its exchange item.
+    restoreMetadataSubmenus();
     ChangeToImportComputerPhoto();
     // The right column shows this mode's selection again.
     const QList<IKImageItemPtr> selected = app.browsers().selectedLocalItems();

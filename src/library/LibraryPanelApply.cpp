@@ -57,6 +57,14 @@ void LibraryPanels::ApplyPhotoLibMetadataChangeAction() {
             tr("Type the new values into the fields of the library panel, then apply."));
         return;
     }
+    // The older libraries keep no camera fields of their own: a typed camera or lens would
+    // be dropped, so nothing is written and the sheet says why.
+    if (typed.camera && !writer.keepsCameraFields()) {
+        app.sheets().alert(tr("This library keeps no camera fields of its own."),
+                           tr("Its photos show the camera and lens their original files name; "
+                              "the camera make, model and lens cannot be changed here."));
+        return;
+    }
 
     // Every typed value is checked before anything is written.
     std::optional<double> seconds;
@@ -138,8 +146,7 @@ void LibraryPanels::ApplyPhotoLibMetadataChangeAction() {
             if (!run.take(item, w, [r, v] { r->fileKeywords = v; }))
                 return;
         }
-        // The older schema keeps no camera fields of its own: nothing to write there.
-        if (typed.camera && writer.keepsCameraFields() &&
+        if (typed.camera &&
             (p.make != r->fileMaker || p.model != r->fileModel || p.lens != r->fileLensModel)) {
             const LibraryWriteResult w = writer.cameraInfo(*r, p.make, p.model, p.lens);
             const PanelTexts t = p;

@@ -61,6 +61,9 @@ class LibraryPanels : public QObject {
     };
     TypedFields typedFields() const;
     void clearLibraryChangeFlags();
+    // The camera make, model and lens fields take typing only where the open library keeps
+    // them; elsewhere they are read-only and say why.
+    void showWhatTheLibraryKeeps();
 
     void StartPhotoLibEditViewAction();
     void StartPhotoOriginalEditViewAction();

@@ -65,16 +65,16 @@ QString wantedBase(const QString &name, const QString &fileName) {
     return base;
 }
 
-// Writes the unchanged bytes beside `folder`, with the photo's dates.
-// Each photo as edited so far (its latest copy, else its own file), read on the main
-// thread: the workers never look at an item the window may change.
-QStringList currentPaths(const QList<IKImageItemPtr> &items) {
-    QStringList paths;
+// Each photo's paths and copy as its item remembers them, read on the main thread: the
+// workers look up the file an edit would start from (its latest copy, else its own file).
+QList<EditedPhoto> editedPhotos(const QList<IKImageItemPtr> &items) {
+    QList<EditedPhoto> photos;
     for (const IKImageItemPtr &item : items)
-        paths << item->currentPath();
-    return paths;
+        photos << editedPhotoOf(*item);
+    return photos;
 }
 
+// Writes the unchanged bytes beside `folder`, with the photo's dates.
 JobResult prepareCopy(const QString &source, const QByteArray &bytes, NamedCopy copy) {
     JobResult r;
     QDir().mkpath(copy.folder);
@@ -158,14 +158,15 @@ void MetadataMenus::ClickCopyPhotoTitleToFilenameAction() {
                      [this, items, storage](const QList<JobResult> &results) {
                          app.jobs().finishJob(reportOf(items, results, storage));
                      });
-    const QStringList sources = currentPaths(items);
+    const QList<EditedPhoto> photos = editedPhotos(items);
     runner->start(
         items.size(),
-        [items, sources, storage](qsizetype i) {
+        [items, photos, storage](qsizetype i) {
             const IKImageItemPtr &item = items[i];
+            const QString source = pathToStartFrom(photos[i], storage);
             QByteArray bytes;
             QVariantMap properties;
-            if (!readPhoto(sources[i], &bytes, &properties)) {
+            if (!readPhoto(source, &bytes, &properties)) {
                 JobResult r;
                 r.reason = MetadataMenus::tr("not an image we can read");
                 return r;
@@ -177,7 +178,7 @@ void MetadataMenus::ClickCopyPhotoTitleToFilenameAction() {
             copy.folder = storage;
             copy.base = wantedBase(title, item->fileName);
             copy.extension = QFileInfo(item->fileName).suffix();
-            return prepareCopy(sources[i], bytes, copy);
+            return prepareCopy(source, bytes, copy);
         },
         commitCopies);
 }
@@ -219,15 +220,16 @@ void MetadataMenus::ClickCopyPhotoGPSNameToFilenameAction() {
                          }
                          app.jobs().finishJob(job);
                      });
-    const QStringList sources = currentPaths(items);
+    const QList<EditedPhoto> photos = editedPhotos(items);
     runner->start(
         items.size(),
-        [items, sources, places, storage, root](qsizetype i) {
+        [items, photos, places, storage, root](qsizetype i) {
             const IKImageItemPtr &item = items[i];
+            const QString source = pathToStartFrom(photos[i], storage);
             JobResult r;
             QByteArray bytes;
             QVariantMap properties;
-            if (!readPhoto(sources[i], &bytes, &properties)) {
+            if (!readPhoto(source, &bytes, &properties)) {
                 r.reason = MetadataMenus::tr("not an image we can read");
                 return r;
             }
@@ -258,7 +260,7 @@ void MetadataMenus::ClickCopyPhotoGPSNameToFilenameAction() {
                                         QFileInfo(item->filePath.mid(root.size() + 1)).path());
                 copy.base = wantedBase(QString(), item->fileName);
             }
-            JobResult done = prepareCopy(sources[i], bytes, copy);
+            JobResult done = prepareCopy(source, bytes, copy);
             if (!done.ok)
                 done.data = QVariant::fromValue(copy); // the position still counts
             return done;

@@ -80,15 +80,17 @@ class LocalPanels : public ::testing::Test {
             mapWindow->hide();
         return shown;
     }
-    // Every place a photo's values reach: none may hold any after `name` is selected.
-    void expectNoPhotoData(const QString &name) {
+    // Every place a photo's values reach: none may hold any after `name` is selected. A video
+    // shows its own date and size instead (`videoLines`).
+    void expectNoPhotoData(const QString &name, const QStringList &videoLines = {}) {
         SCOPED_TRACE(name.toStdString());
         EXPECT_EQ(d->selection().currentFileName, name);
         EXPECT_EQ(drive(*d).text("photoNamelab"), name);
+        EXPECT_EQ(label("photoModDatelab")->text(), videoLines.value(0));
+        EXPECT_EQ(label("photoImageSizelab")->text(), videoLines.value(1));
         for (QLabel *label :
-             {label("photoImageSizelab"), label("photoDPIlab"), label("photoLensInfolab"),
-              label("photoTitlelab"), label("photoModDatelab"), label("photoExposurelab"),
-              label("locationCitylab")})
+             {label("photoDPIlab"), label("photoLensInfolab"), label("photoTitlelab"),
+              label("photoExposurelab"), label("locationCitylab")})
             EXPECT_TRUE(label->text().isEmpty()) << label->text().toStdString();
         EXPECT_EQ(tree()->topLevelItemCount(), 0);
         EXPECT_FALSE(showMapFindsAPosition());
@@ -142,7 +144,9 @@ TEST_F(LocalPanels, AVideoAnEmptyFileOrGarbageAfterAPhotoShowNoneOfThePhoto) {
         qobject_cast<QDialog *>(drive(*d).find("eidtMetaWindow"))->reject();
 
         selectRow(row);
-        expectNoPhotoData(d->localLists().localPhotoItemArray[row]->fileName);
+        expectNoPhotoData(d->localLists().localPhotoItemArray[row]->fileName,
+                          row == 1 ? QStringList{"2020-12-05 05:21:52 +00:00", "1280 x 720"}
+                                   : QStringList());
     }
     // The file's own lines are still given: an empty file says so.
     EXPECT_TRUE(drive(*d).text("photoFileSizelab").contains("0 bytes") ||
@@ -228,12 +232,17 @@ TEST_F(LocalPanels, EveryInformationLineHasItsCaptionAndReadableValues) {
     EXPECT_EQ(d->selection().oldCameraDateStr, "2018:10:13 09:18:12");
     EXPECT_EQ(d->selection().oldimageExpotimeStr, "0.0005");
 
-    // A video has no camera values: the captions stay, the values are empty.
+    // A video has no camera values: the captions stay; it shows when it was taken, on the
+    // clock of the zone it names, and the size of its picture.
     selectRow(1);
+    EXPECT_EQ(drive(*d).text("photoModDatelab"), "2020-12-05 05:21:52 +00:00");
+    EXPECT_EQ(drive(*d).text("photoImageSizelab"), "1280 x 720");
+    EXPECT_TRUE(drive(*d).text("photoFileSizelab").contains("bytes"));
     for (const auto &[value, caption] : lines) {
         EXPECT_TRUE(captionOf(value)->isVisible()) << caption.toStdString();
         if (value != label("photoNamelab") && value != label("photoFileSizelab") &&
-            value != label("photoCreateDatelab")) {
+            value != label("photoCreateDatelab") && value != label("photoModDatelab") &&
+            value != label("photoImageSizelab")) {
             EXPECT_TRUE(value->text().isEmpty()) << caption.toStdString();
         }
     }

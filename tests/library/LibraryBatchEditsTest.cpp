@@ -308,7 +308,9 @@ TEST_P(FromOriginal, TheOriginalWinsWhereItSaysSomethingAndIsNamedWhereNot) {
     type("photolibEitekeywordslab", QString::fromUtf8("Elsewhere, Zürich's"));
     type("photolibEitegpsLatilab", "10");
     type("photolibEitegpsLongtlab", "20");
-    type("photolibEiteCameraMakelab", "Other");
+    // An older library keeps no camera make to type into.
+    if (c.cameraFields)
+        type("photolibEiteCameraMakelab", "Other");
     d->libraryPanels().ApplyPhotoLibMetadataChangeAction();
     {
         const SheetText first = takeSheets().value(0);

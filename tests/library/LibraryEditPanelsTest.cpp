@@ -250,6 +250,51 @@ TEST_F(LibraryEditTest, AReadOnlyLibraryIsRefusedWithItsReasonBeforeAnythingElse
     EXPECT_EQ(record("wedding.jpg").fileTitle, "");
 }
 
+// An iPhoto library keeps no camera fields of its own: its panel shows the camera and lens
+// read-only and says why, and a camera typed anyway is refused with that reason instead of
+// being dropped under "applied". A library that keeps them takes typing there.
+TEST_F(LibraryEditTest, AnIPhotoLibraryShowsItsCameraFieldsReadOnly) {
+    const char *camera[] = {"photolibEiteCameraMakelab", "photolibEiteCameraModellab",
+                            "photolibEiteLensModellab"};
+    ASSERT_TRUE(openLibrary("Test-iPhoto-9.6.1"));
+    select({"St James Park.jpg"});
+    d->libraryPanels().StartPhotoLibEditViewAction();
+    for (const char *name : camera) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(field(name)->isReadOnly());
+        EXPECT_TRUE(field(name)->toolTip().contains("keeps no camera fields"));
+        const QString shown = field(name)->text();
+        QTest::keyClicks(field(name), "x");
+        EXPECT_EQ(field(name)->text(), shown);
+    }
+    EXPECT_FALSE(d->libraryPanels().typedFields().makeAndModel);
+    EXPECT_FALSE(d->libraryPanels().typedFields().lens);
+    EXPECT_FALSE(field("photolibEiteTitlelab")->isReadOnly());
+
+    const QStringList before = databaseHashes();
+    type("photolibEiteTitlelab", "Never written");
+    type("photolibEiteCameraMakelab", "Other");
+    drive(*d).click("applyPhotolibEiteViewBtn");
+    const QList<SheetText> sheets = takeSheets();
+    ASSERT_EQ(sheets.size(), 1);
+    EXPECT_EQ(sheets[0].text, "This library keeps no camera fields of its own.");
+    EXPECT_EQ(databaseHashes(), before);
+    EXPECT_EQ(record("St James Park.jpg").fileMaker, "NIKON CORPORATION");
+}
+
+TEST_F(LibraryEditTest, ALibraryThatKeepsCameraFieldsTakesTypingThere) {
+    ASSERT_TRUE(openLibrary("Test-13.0.0"));
+    select({"wedding.jpg"});
+    d->libraryPanels().StartPhotoLibEditViewAction();
+    for (const char *name :
+         {"photolibEiteCameraMakelab", "photolibEiteCameraModellab", "photolibEiteLensModellab"}) {
+        EXPECT_FALSE(field(name)->isReadOnly()) << name;
+        EXPECT_TRUE(field(name)->toolTip().isEmpty()) << name;
+    }
+    QTest::keyClicks(field("photolibEiteCameraModellab"), "x");
+    EXPECT_TRUE(d->libraryPanels().typedFields().makeAndModel);
+}
+
 // An iPhoto master keeps its original as a second version, which the library does not show
 // and which has its own title and keyword ("Maria"): the panel's edit reaches the shown
 // version alone.

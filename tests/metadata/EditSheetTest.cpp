@@ -276,6 +276,34 @@ TEST_F(EditSheetTest, ApplyWritesEachChangedFieldAndNothingElse) {
     EXPECT_EQ(readBack(park)["{IPTC}"].toMap()["ObjectName"].toString(), "St. James's Park");
 }
 
+// The measured numbers read as a person reads them, plain decimals the apply can read back:
+// an APEX aperture of 2.2750070442378134 shows 2.28. Shown rounded, they are still written
+// only when typed over: another field's apply leaves them as the file has them.
+TEST_F(EditSheetTest, MeasuredNumbersAreRoundedAsAPersonReadsThem) {
+    const QString phone = add("IMG_3092.heic");
+    selectRow(0);
+    sheet().StartEditViewAction();
+    EXPECT_EQ(field("imageAperturelab")->text(), "2.28");
+    EXPECT_EQ(field("imageFNumberlab")->text(), "2.2");
+    EXPECT_EQ(field("imageBrightlab")->text(), "9.13");
+    EXPECT_EQ(field("imageExpotimelab")->text(), "0.0013");
+    EXPECT_EQ(d->selection().oldimageApertureStr, "2.28");
+    EXPECT_EQ(d->selection().oldimageExpotimeStr, "0.0013");
+
+    type("titlelab", "Rounded");
+    sheet().ClickApplyChangeAction();
+    ASSERT_TRUE(waitForJobs(*d));
+    const QString written = out("IMG_3092.heic");
+    ASSERT_TRUE(QFile::exists(written));
+    const QJsonObject before = exiftoolNumbers(phone), after = exiftoolNumbers(written);
+    EXPECT_EQ(after["XMP-dc:Title"].toString(), "Rounded");
+    for (const char *tag : {"ExifIFD:ApertureValue", "ExifIFD:FNumber", "ExifIFD:BrightnessValue",
+                            "ExifIFD:ExposureTime", "ExifIFD:ShutterSpeedValue"}) {
+        EXPECT_TRUE(before.contains(tag)) << tag;
+        EXPECT_EQ(after[tag], before[tag]) << tag;
+    }
+}
+
 TEST_F(EditSheetTest, ClickingIntoThePositionRewritesNothing) {
     add("St James Park.jpg");
     add("Fritest.jpeg");

@@ -2,6 +2,8 @@
 // window shows that copy afterwards.
 #include "app/AppDelegate.h"
 #include "app/core/Settings.h"
+#include "batch/ImageOutput.h"
+#include "batch/NamingWindows.h"
 #include "browser/DropTargets.h"
 #include "browser/LocalPhotoModel.h"
 #include "browser/MainWindowController.h"
@@ -15,6 +17,7 @@
 #include "support/AppDriver.h"
 #include "support/ImageTestHelpers.h"
 #include "support/JobWait.h"
+#include "support/PlistReader.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -22,9 +25,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMainWindow>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimeZone>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -70,11 +76,52 @@ class EditsAddUp : public ::testing::Test {
         localBrowser(*d)->selectionModel()->select(localBrowser(*d)->model()->index(0, 0),
                                                    QItemSelectionModel::ClearAndSelect);
     }
-    void typeTitle(const QString &text) {
+    void typeTitle(const QString &text) { typeInSheet({{"titlelab", text}}); }
+    // Types each field's text into the edit sheet and applies it.
+    void typeInSheet(const QList<std::pair<const char *, QString>> &fields) {
         drive(*d).editSheet().StartEditViewAction();
-        drive(*d).type(drive(*d).findIn<QLineEdit>("eidtMetaWindow", "titlelab"), text);
+        for (const auto &[field, text] : fields)
+            drive(*d).type(drive(*d).findIn<QLineEdit>("eidtMetaWindow", field), text);
         drive(*d).editSheet().ClickApplyChangeAction();
         ASSERT_TRUE(waitForJobs(*d));
+    }
+    // Adds an hour to the camera dates of the selected photos.
+    void addAnHour() {
+        d->dateWindows().ChangeDateExifFromPhoto();
+        ASSERT_TRUE(waitForJobs(*d));
+        drive(*d).find<QLineEdit>("hourVaulab")->setText("1");
+        drive(*d).find<QPushButton>("AddTimeBtn")->setChecked(true);
+        d->dateWindows().ClickMutiDateChangedSaveAction();
+        ASSERT_TRUE(waitForJobs(*d));
+    }
+    QStringList outFiles() const {
+        return QDir(dir.filePath("out")).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    }
+    // Runs `action` and returns the one file it added to the storage folder (empty unless
+    // exactly one).
+    QString newOutput(const std::function<void()> &action) {
+        const QStringList before = outFiles();
+        action();
+        if (!waitForJobs(*d))
+            return {};
+        QStringList added;
+        for (const QString &name : outFiles())
+            if (!before.contains(name))
+                added << name;
+        return added.size() == 1 ? dir.filePath("out/" + added.first()) : QString();
+    }
+    // The texts of the alerts open on the window.
+    QString openAlerts() const {
+        QStringList texts;
+        for (QMessageBox *box : d->window->findChildren<QMessageBox *>())
+            if (box->isVisible())
+                texts << box->text() + ": " + box->informativeText();
+        return texts.join("\n");
+    }
+    void closeAlerts() {
+        for (QMessageBox *box : d->window->findChildren<QMessageBox *>())
+            if (box->isVisible())
+                box->done(0);
     }
     QTemporaryDir dir;
     std::unique_ptr<AppDelegate> d;
@@ -276,4 +323,146 @@ TEST_F(EditsAddUp, ATitleThenEachFileDateActionLeaveOneCopyEachWithTheTitle) {
     EXPECT_EQ(readAll(copyOf(2)), elsewhere);
     EXPECT_EQ(readAll(dir.filePath("out/wedding (2).jpg")), before[2]);
     EXPECT_EQ(FileDates::creationDate(dir.filePath("out/wedding (2).jpg")), set);
+}
+
+// Every feature that reads a photo starts from the copy the window shows. The stamps, the
+// resize, the batch rename and the property-list export read the original, so a copyright
+// just set made "it has no copyright notice", the date stamp carried the old time and the
+// renamed copy held none of the edits.
+TEST_F(EditsAddUp, EveryOutputStartsFromTheEditedCopy) {
+    const QString wedding = add("wedding.jpg");
+    const QByteArray original = readAll(wedding);
+    ASSERT_FALSE(exiftoolNumbers(wedding).contains("IFD0:Copyright"));
+    selectFirst();
+    typeInSheet({{"copyrightlab", "Ada Lovelace"}, {"titlelab", "The Wedding"}});
+    addAnHour();
+    const QString copy = dir.filePath("out/wedding.jpg");
+    ASSERT_EQ(outFiles(), QStringList{"wedding.jpg"});
+    ASSERT_EQ(exiftoolNumbers(copy)["ExifIFD:DateTimeOriginal"].toString(), "2019:04:15 15:40:24");
+    const QByteArray edited = readAll(copy);
+    ASSERT_NE(edited, original);
+
+    // The stamps: each output carries the metadata of the photo it was drawn on.
+    const QString copyrighted = newOutput([&] { d->imageOutput().AddCopyrightOnPhotoAction(); });
+    ASSERT_FALSE(copyrighted.isEmpty()) << openAlerts().toStdString();
+    EXPECT_EQ(exiftoolNumbers(copyrighted)["IFD0:Copyright"].toString(), "Ada Lovelace");
+    d->preferences().compress = true;
+    const QString dated = newOutput([&] { d->imageOutput().AddDateStampsOnPhotoAction(); });
+    ASSERT_FALSE(dated.isEmpty()) << openAlerts().toStdString();
+    const QJsonObject stamped = exiftoolNumbers(dated);
+    EXPECT_EQ(stamped["ExifIFD:DateTimeOriginal"].toString(), "2019:04:15 15:40:24");
+    EXPECT_EQ(stamped["XMP-dc:Title"].toString(), "The Wedding");
+
+    // The resize keeps the title and the copyright of the copy it scaled.
+    const QString resized =
+        newOutput([&] { d->imageOutput().ResizePhotosWithOptions("640 x 480"); });
+    ASSERT_FALSE(resized.isEmpty()) << openAlerts().toStdString();
+    const QJsonObject small = exiftoolNumbers(resized);
+    EXPECT_EQ(small["XMP-dc:Title"].toString(), "The Wedding");
+    EXPECT_EQ(small["IFD0:Copyright"].toString(), "Ada Lovelace");
+
+    // So does the recompression.
+    const QString recompressed =
+        newOutput([&] { d->imageOutput().CompressPhotosWithOptions("40%"); });
+    ASSERT_FALSE(recompressed.isEmpty()) << openAlerts().toStdString();
+    EXPECT_EQ(exiftoolNumbers(recompressed)["IFD0:Copyright"].toString(), "Ada Lovelace");
+    EXPECT_EQ(exiftoolNumbers(recompressed)["XMP-dc:Title"].toString(), "The Wedding");
+
+    // The renamed copy is the edited copy's bytes under the new name.
+    const QString renamed = newOutput([&] {
+        d->namingWindows().ShowRenameWindowAction();
+        drive(*d).find<QLineEdit>("customNamelab")->setText("Party");
+        d->namingWindows().SaveChangesRenameWindowAction();
+    });
+    ASSERT_EQ(renamed, dir.filePath("out/Party.jpg")) << openAlerts().toStdString();
+    EXPECT_EQ(readAll(renamed), edited);
+    EXPECT_EQ(exiftoolNumbers(renamed)["IFD0:Copyright"].toString(), "Ada Lovelace");
+
+    // The property list holds the date and the copyright as last written.
+    d->metadataMenus().ExportExifAndIiFFDataToPlist();
+    const QJsonObject plist =
+        readPlistOutside(dir.filePath("out/ExportExifandTiffInfo.plist"))["value"].toObject();
+    const QJsonObject entry = plist["wedding.jpg"].toObject();
+    EXPECT_EQ(entry["{Exif}"]["DateTimeOriginal"]["v"].toString(), "2019:04:15 15:40:24")
+        << QJsonDocument(plist).toJson().toStdString();
+    EXPECT_EQ(entry["{TIFF}"]["Copyright"]["v"].toString(), "Ada Lovelace");
+
+    // None of it touched the original or the copy.
+    EXPECT_EQ(readAll(wedding), original);
+    EXPECT_EQ(readAll(copy), edited);
+    EXPECT_EQ(
+        editedCopyToStartFrom(*d->localLists().localPhotoItemArray.first(), dir.filePath("out")),
+        copy);
+}
+
+// The place stamp reads the position of the copy: once removed there, the photo has none and
+// no server is asked for a place.
+TEST_F(EditsAddUp, ThePlaceStampReadsThePositionOfTheEditedCopy) {
+    add("St James Park.jpg");
+    selectFirst();
+    d->metadataMenus().RemoveGPSDataFromPhoto();
+    ASSERT_TRUE(waitForJobs(*d));
+    closeAlerts();
+    ASSERT_EQ(outFiles(), QStringList{"St James Park.jpg"});
+    d->imageOutput().AddLocationPlaceOnPhotoAction();
+    ASSERT_TRUE(waitForJobs(*d));
+    EXPECT_EQ(outFiles(), QStringList{"St James Park.jpg"});
+    EXPECT_TRUE(openAlerts().contains("St James Park.jpg: it has no position"))
+        << openAlerts().toStdString();
+}
+
+// After a restart (a new application object and new items for the same files) the grid, the
+// column and the edit sheet show the copy the next edit starts from, found through its record,
+// and the tooltip names it; a copy another program changed is neither shown nor started from.
+TEST_F(EditsAddUp, AfterARestartTheWindowShowsTheCopyTheNextEditStartsFrom) {
+    const QString park = add("St James Park.jpg");
+    const QString wedding = add("wedding.jpg");
+    const QString copy = dir.filePath("out/St James Park.jpg");
+    const QString changed = dir.filePath("out/wedding.jpg");
+    select({0});
+    typeTitle("Horse Guards");
+    select({1});
+    typeTitle("The Wedding");
+    ASSERT_EQ(outFiles(), (QStringList{"St James Park.jpg", "wedding.jpg"}));
+    QFile touched(changed);
+    ASSERT_TRUE(touched.open(QIODevice::Append));
+    touched.write("changed elsewhere");
+    touched.close();
+
+    // Once through a chosen folder, once through chosen files.
+    for (const QStringList &chosen : {QStringList{dir.filePath("photos")}, {park, wedding}}) {
+        SCOPED_TRACE(chosen.join(", ").toStdString());
+        d.reset();
+        d = std::make_unique<AppDelegate>();
+        d->launch();
+        d->mainWindowController().importPhotosItemThreader(chosen);
+        ASSERT_TRUE(waitForJobs(*d));
+        ASSERT_EQ(d->localLists().localPhotoItemArray.size(), 2);
+        const IKImageItemPtr item = d->localLists().localPhotoItemArray[0];
+        const IKImageItemPtr other = d->localLists().localPhotoItemArray[1];
+        ASSERT_EQ(item->filePath, park);
+        EXPECT_EQ(item->currentPath(), copy);
+        EXPECT_EQ(editedCopyToStartFrom(*item, dir.filePath("out")), copy);
+        EXPECT_EQ(other->currentPath(), wedding);
+        EXPECT_TRUE(editedCopyToStartFrom(*other, dir.filePath("out")).isEmpty());
+        const QAbstractItemModel *grid = localBrowser(*d)->model();
+        EXPECT_EQ(grid->data(grid->index(0, 0), Qt::ToolTipRole).toString(),
+                  park + "\nEdited copy: " + copy);
+        EXPECT_EQ(grid->data(grid->index(1, 0), Qt::ToolTipRole).toString(), wedding);
+        selectFirst();
+        EXPECT_EQ(d->selection().oldTitleStr, "Horse Guards");
+        EXPECT_EQ(drive(*d).text("photoTitlelab"), "Horse Guards");
+        drive(*d).editSheet().StartEditViewAction();
+        EXPECT_EQ(drive(*d).findIn<QLineEdit>("eidtMetaWindow", "titlelab")->text(),
+                  "Horse Guards");
+        drive(*d).editSheet().HideEditViewAction();
+    }
+
+    // What the window shows is what the next edit keeps.
+    d->metadataMenus().RemoveGPSDataFromPhoto();
+    ASSERT_TRUE(waitForJobs(*d));
+    EXPECT_EQ(outFiles(), (QStringList{"St James Park.jpg", "wedding.jpg"}));
+    const QJsonObject tool = exiftoolNumbers(copy);
+    EXPECT_EQ(tool["IPTC:ObjectName"].toString(), "Horse Guards");
+    EXPECT_FALSE(tool.contains("GPS:GPSLatitude"));
 }

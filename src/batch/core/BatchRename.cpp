@@ -1,6 +1,7 @@
 #include "batch/core/BatchRename.h"
 
 #include "metadata/core/SafeFileName.h"
+#include "metadata/core/WriteRecipe.h"
 #include "platform/core/DurableBatch.h"
 #include "platform/core/FileDates.h"
 #include "platform/core/FreeFileName.h"
@@ -48,10 +49,14 @@ JobResult prepare(const Settings &settings, const Photo &photo, int counter) {
     // A leading dot starts a name, not an extension.
     const QFileInfo info(photo.fileName);
     const QString extension = info.completeBaseName().isEmpty() ? QString() : info.suffix();
+    // The photo as last edited: its bytes go into a copy, its tags into a template's name.
+    // Renamed in place, the photo's own file is read, as an edit over it reads it.
+    const QString readPath = pathToStartFrom({photo.filePath, photo.fileName, photo.remembered},
+                                             settings.storage, settings.overwrite);
     // The bytes are needed for a copy, and for the tags a template reads.
     QByteArray bytes;
     if (!settings.overwrite || templateFamily) {
-        QFile file(photo.filePath);
+        QFile file(readPath);
         if (!file.open(QIODevice::ReadOnly)) {
             r.reason = tr("cannot be read: %1").arg(file.errorString());
             return r;
@@ -68,8 +73,7 @@ JobResult prepare(const Settings &settings, const Photo &photo, int counter) {
         // A file that is no image has no tags; its name still counts.
         if (source.isValid())
             values = naming::photoValues(source.properties(0), photo.fileName,
-                                         FileDates::creationDate(photo.filePath),
-                                         naming::Missing::Empty);
+                                         FileDates::creationDate(readPath), naming::Missing::Empty);
     }
     values.baseName = extension.isEmpty()
                           ? photo.fileName
@@ -97,7 +101,7 @@ JobResult prepare(const Settings &settings, const Photo &photo, int counter) {
             r.reason = why;
             return r;
         }
-        FileDates::copyDates(photo.filePath, p.temporary->path());
+        FileDates::copyDates(readPath, p.temporary->path());
     }
     r.ok = true;
     r.data = QVariant::fromValue(p);

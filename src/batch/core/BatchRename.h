@@ -1,6 +1,7 @@
 #pragma once
 
 #include "batch/core/NamingEngine.h"
+#include "metadata/core/EditedCopies.h"
 #include "platform/core/JobRunner.h"
 #include "platform/core/SafeWrite.h"
 
@@ -25,6 +26,9 @@ struct Settings {
 struct Photo {
     QString filePath;
     QString fileName;
+    // What the item remembers of its last edit's copy: a copy under a new name starts from the
+    // photo as last edited, as an edit would.
+    EditedCopies::Remembered remembered = {};
 };
 
 // What a task leaves for the commit of its batch (JobResult::data).

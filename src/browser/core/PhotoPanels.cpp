@@ -9,11 +9,15 @@
 #include "platform/core/ImageSource.h"
 #include "platform/core/RawTemporary.h"
 #include "platform/core/RegularFile.h"
+#include "platform/core/VideoMetadata.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QStringList>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -47,6 +51,32 @@ QString dataText(const QByteArray &bytes) {
 QString field(const QVariantMap &dict, const char *key) {
     const auto it = dict.constFind(QLatin1String(key));
     return it == dict.cend() ? QString(QLatin1String("")) : propertyValueText(it.value());
+}
+
+// A measured number of the edit sheet as a person reads it and types it back: a plain decimal
+// of three significant digits, trailing zeros dropped (an APEX aperture of 2.2750070442378134
+// reads 2.28, an exposure of 0.00130039 reads 0.0013, an F-number of 2.2 stays 2.2). Texts and
+// whole numbers stay as the file has them.
+QString measuredField(const QVariantMap &dict, const char *key) {
+    const auto it = dict.constFind(QLatin1String(key));
+    if (it == dict.cend())
+        return QString(QLatin1String(""));
+    const QVariant &value = it.value();
+    if (value.typeId() != QMetaType::Double && value.typeId() != QMetaType::Float)
+        return propertyValueText(value);
+    const double number = value.toDouble();
+    if (!std::isfinite(number) || number == 0.0)
+        return propertyValueText(value);
+    const int magnitude = int(std::floor(std::log10(std::abs(number))));
+    const int decimals = std::clamp(2 - magnitude, 0, 12);
+    QString text = QLocale::c().toString(number, 'f', decimals);
+    if (text.contains(QLatin1Char('.'))) {
+        while (text.endsWith(QLatin1Char('0')))
+            text.chop(1);
+        if (text.endsWith(QLatin1Char('.')))
+            text.chop(1);
+    }
+    return text == QLatin1String("-0") ? QStringLiteral("0") : text;
 }
 
 // The platform's decimal text of a double: six places.
@@ -163,12 +193,12 @@ void fillPanelsFromProperties(LocalPhotoPanels &p, const QVariantMap &properties
     QString iso = field(exif, "ISOSpeedRatings");
     iso.remove(QLatin1Char('(')).remove(QLatin1Char(')')).remove(QLatin1Char(' '));
     p.oldimageISOSpeedStr = iso;
-    p.oldimageFNumberStr = field(exif, "FNumber");
+    p.oldimageFNumberStr = measuredField(exif, "FNumber");
     p.oldimageFlen35mmStr = field(exif, "FocalLenIn35mmFilm");
-    p.oldimageBrightStr = field(exif, "BrightnessValue");
-    p.oldimageApertureStr = field(exif, "ApertureValue");
+    p.oldimageBrightStr = measuredField(exif, "BrightnessValue");
+    p.oldimageApertureStr = measuredField(exif, "ApertureValue");
     p.oldimageWhiteBalanceStr = field(exif, "WhiteBalance");
-    p.oldimageExpotimeStr = field(exif, "ExposureTime");
+    p.oldimageExpotimeStr = measuredField(exif, "ExposureTime");
 
     // The remembered lens model predates this fallback, so the edit sheet sees it as changed.
     p.lensModelFieldText = p.oldlenModelStr;
@@ -210,15 +240,32 @@ void describeFile(LocalPhotoPanels &p, const IKImageItem &item) {
                               .arg(sizeToUnitString(static_cast<uint64_t>(size)))
                               .arg(size);
 }
+// A video's camera date (its creation date on the clock of the zone it names, with that
+// zone's offset) and the size of its picture as shown.
+void describeVideo(LocalPhotoPanels &p, const QString &path) {
+    const QDateTime taken = VideoMetadata::creationDateInItsZone(path);
+    if (taken.isValid()) {
+        const int offset = taken.offsetFromUtc();
+        p.photoModDateText =
+            taken.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss ")) +
+            QString::asprintf("%c%02d:%02d", offset < 0 ? '-' : '+', std::abs(offset) / 3600,
+                              std::abs(offset) % 3600 / 60);
+    }
+    const QSize size = VideoMetadata::pictureSize(path);
+    if (!size.isEmpty())
+        p.photoImageSizeText = QStringLiteral("%1 x %2").arg(size.width()).arg(size.height());
+}
 } // namespace
 
 LocalPhotoPanels describeLocalPhoto(const IKImageItem &item) {
     LocalPhotoPanels p;
     describeFile(p, item);
     QString path = item.currentPath();
-    // A video holds no photo properties, and reading it whole would only cost memory.
+    // A video holds no photo properties, and reading it whole would only cost memory: its
+    // container tells when it was taken and its picture's size.
     if (GetViedoType(path) >= 0) {
         p.currentChooseFilePath = path;
+        describeVideo(p, path);
         return p;
     }
     if (!RegularFile::isRegular(path)) {

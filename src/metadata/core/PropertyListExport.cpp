@@ -1,4 +1,5 @@
 #include "metadata/core/PropertyListExport.h"
+#include "metadata/core/WriteRecipe.h"
 
 #include "base/Coordinates.h"
 #include "base/FileTypes.h"
@@ -27,9 +28,11 @@ double leadingNumber(const QString &text) {
     return m.hasMatch() ? QLocale::c().toDouble(m.captured(0).trimmed()) : 0.0;
 }
 
-// The properties of image 0 as a write reads them; false when the photo cannot be read.
-bool readPhotoProperties(const IKImageItem &item, PlistExportKind kind, QVariantMap *props) {
-    QString path = item.filePath;
+// The properties of image 0 as a write reads them, from the photo as last edited (the copy an
+// edit would start from); false when the photo cannot be read.
+bool readPhotoProperties(const IKImageItem &item, const QString &storageFolder,
+                         PlistExportKind kind, QVariantMap *props) {
+    QString path = pathToStartFrom(editedPhotoOf(item), storageFolder);
     if (GetSupportRAWImageType(path) >= 0)
         path = GetJPGImageFromRAWPhotowithImagePath(path);
     QFile file(path);
@@ -120,7 +123,7 @@ PlistExportResult exportPhotosToPlist(const QList<IKImageItemPtr> &items,
         const QString name =
             item->fileName.isEmpty() ? QFileInfo(item->filePath).fileName() : item->fileName;
         QVariantMap props, entry;
-        if (!readPhotoProperties(*item, kind, &props)) {
+        if (!readPhotoProperties(*item, storageFolder, kind, &props)) {
             result.unreadable << name;
             continue;
         }

@@ -28,7 +28,8 @@ struct PlistExportResult {
     int entries = 0;
 };
 
-// Reads each photo (a supported RAW through its JPEG stand-in), builds the root and writes
+// Reads each photo as last edited (the copy in the storage folder an edit would start from,
+// else its own file; a supported RAW through its JPEG stand-in), builds the root and writes
 // it into the storage folder, creating the folder when it is missing.
 PlistExportResult exportPhotosToPlist(const QList<IKImageItemPtr> &items,
                                       const QString &storageFolder, PlistExportKind kind);

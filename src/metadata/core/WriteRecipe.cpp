@@ -790,6 +790,22 @@ QString editedCopyToStartFrom(const IKImageItem &item, const QString &storageFol
     return editedCopyToStartFrom(editedPhotoOf(item), storageFolder);
 }
 
+QString pathToStartFrom(const EditedPhoto &photo, const QString &storageFolder, bool overwrite) {
+    const QString edited = overwrite ? QString() : editedCopyToStartFrom(photo, storageFolder);
+    return edited.isEmpty() ? photo.filePath : edited;
+}
+
+bool adoptEditedCopy(IKImageItem &item, const QString &storageFolder) {
+    if (!item.rare().editedCopyPath.isEmpty() || storageFolder.isEmpty())
+        return false;
+    const QString copy = editedCopyToStartFrom(item, storageFolder);
+    if (copy.isEmpty())
+        return false;
+    // Found by its record, which stays the proof: the item keeps no digest of its own.
+    item.editRare().editedCopyPath = copy;
+    return true;
+}
+
 void rememberEditedCopies(const WriteRecipeReport &report) {
     for (const WriteRecipeResult &photo : report.photos) {
         if (!photo.item || photo.outputPath.isEmpty())

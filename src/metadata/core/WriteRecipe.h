@@ -112,6 +112,16 @@ EditedPhoto editedPhotoOf(const IKImageItem &item);
 QString editedCopyToStartFrom(const EditedPhoto &photo, const QString &storageFolder);
 // The same for an item, read where it lives.
 QString editedCopyToStartFrom(const IKImageItem &item, const QString &storageFolder);
+// The file every feature that reads a photo starts from, by the recipe's own rule: the copy an
+// earlier edit left in `storageFolder` while an edit would start from it, else the photo's own
+// file. A feature that writes over the photo (`overwrite`) starts from its own file, as the
+// recipe then does.
+QString pathToStartFrom(const EditedPhoto &photo, const QString &storageFolder,
+                        bool overwrite = false);
+// Run once for a new item of a photo (after a restart, say): when an edit of the photo would
+// start from a copy in `storageFolder`, the item takes it as its latest state, so the window
+// shows what the next edit starts from. True when it found one.
+bool adoptEditedCopy(IKImageItem &item, const QString &storageFolder);
 
 // Writes the photos side by side on the job runner's pool and waits for the last one.
 WriteRecipeReport runWriteRecipe(const QList<IKImageItemPtr> &items, const QString &storageFolder,

@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QTimeZone>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <sys/stat.h>
@@ -16,6 +17,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/dict.h>
+#include <libavutil/display.h>
 }
 
 namespace VideoMetadata {
@@ -151,6 +153,36 @@ int trackCount(const QString &path) {
     const int count = int(ctx->nb_streams);
     avformat_close_input(&ctx);
     return count;
+}
+
+QSize pictureSize(const QString &path) {
+    if (!QFileInfo(path).isFile())
+        return {};
+    InputCloser in{openInput(path, false)};
+    if (!in.ctx)
+        return {};
+    for (unsigned i = 0; i < in.ctx->nb_streams; ++i) {
+        const AVStream *stream = in.ctx->streams[i];
+        const AVCodecParameters *codec = stream->codecpar;
+        if (codec->codec_type != AVMEDIA_TYPE_VIDEO ||
+            (stream->disposition & AV_DISPOSITION_ATTACHED_PIC) || codec->width <= 0 ||
+            codec->height <= 0)
+            continue;
+        QSize size(codec->width, codec->height);
+        // A phone held upright stores its picture turned and says so in a display matrix.
+        size_t matrixSize = 0;
+        const uint8_t *matrix =
+            av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, &matrixSize);
+        if (matrix && matrixSize >= 9 * sizeof(int32_t)) {
+            const double rotation =
+                av_display_rotation_get(reinterpret_cast<const int32_t *>(matrix));
+            const long quarter = std::lround(rotation / 90.0);
+            if (std::isfinite(rotation) && quarter % 2 != 0)
+                size.transpose();
+        }
+        return size;
+    }
+    return {};
 }
 
 bool setCreationDate(const QString &path, const QDateTime &date, QString *error,

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QPair>
+#include <QSize>
 #include <QString>
 
 // A video's creation date through FFmpeg's libavformat.
@@ -28,6 +29,10 @@ QDateTime parseCreationDateValue(const QString &value);
 // The number of tracks the container lists (timed-metadata ones too); -1 when it does not
 // open as a video.
 int trackCount(const QString &path);
+
+// The size of the first video track's picture as it is shown (turned by its display matrix);
+// empty when the file has no video track that can be read.
+QSize pictureSize(const QString &path);
 
 // Rewrites the container with the creation date set ("creation_time" in UTC and the
 // QuickTime "com.apple.quicktime.creationdate" with the local offset). Every stream is
