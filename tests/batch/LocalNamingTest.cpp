@@ -299,7 +299,7 @@ TEST_F(LocalNaming, WithNothingSelectedEveryJobEndsAndTakesItsSheetAway) {
     EXPECT_TRUE(revealed.isEmpty());
 }
 
-TEST_F(LocalNaming, ARawPhotoIsTitledThroughItsJpegStandIn) {
+TEST_F(LocalNaming, ARawPhotoIsTitledAsItself) {
     QImage picture(32, 32, QImage::Format_RGB32);
     picture.fill(Qt::darkGreen);
     QByteArray preview;
@@ -317,10 +317,12 @@ TEST_F(LocalNaming, ARawPhotoIsTitledThroughItsJpegStandIn) {
         ->setText("{Camera Make} {Camera Date}");
     d->namingWindows().ClickSaveChangePhotoTitleAction();
     ASSERT_TRUE(waitForJobs(*d));
-    // The JPEG bytes never go out under the RAW's name; the RAW stays as it was.
-    EXPECT_EQ(outFiles(), QStringList{"IMG_1.jpg"});
-    const QJsonObject json = exiftoolJson(out("IMG_1.jpg"));
-    EXPECT_TRUE(readAll(out("IMG_1.jpg")).startsWith("\xff\xd8")); // JPEG bytes
-    EXPECT_EQ(json["ObjectName"].toString(), "Kestry 2021.06.15_12.34.56");
+    // The copy is the RAW itself under its own name, its picture untouched; the original
+    // stays as it was.
+    EXPECT_EQ(outFiles(), QStringList{"IMG_1.NEF"});
+    const QJsonObject json = exiftoolJson(out("IMG_1.NEF"), {QStringLiteral("-G1")});
+    EXPECT_TRUE(readAll(out("IMG_1.NEF")).startsWith("II*")) << "TIFF bytes, as the RAW's";
+    EXPECT_EQ(json["XMP-dc:Title"].toString(), "Kestry 2021.06.15_12.34.56");
+    EXPECT_EQ(json["IFD0:Make"].toString(), "Kestry");
     EXPECT_EQ(readAll(raw), dng);
 }
