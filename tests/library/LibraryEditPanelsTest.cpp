@@ -24,6 +24,7 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QPropertyAnimation>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimeZone>
 #include <QTreeWidget>
@@ -448,6 +449,17 @@ TEST_F(LibraryEditTest, PanelsLieUnderTheBarAndKeepTheirPlaceWithOrWithoutAMap) 
             QApplication::processEvents();
     };
     const auto placeOf = [area](QWidget *w) { return QRect(w->mapTo(area, QPoint()), w->size()); };
+    // The slide's own end, however long the machine takes to get there.
+    const auto slidIn = [](QWidget *panel) {
+        for (auto *slide : panel->findChildren<QPropertyAnimation *>(Qt::FindDirectChildrenOnly)) {
+            if (slide->state() == QAbstractAnimation::Stopped)
+                continue;
+            QSignalSpy ended(slide, &QAbstractAnimation::finished);
+            if (!ended.wait(60000))
+                return false;
+        }
+        return true;
+    };
     const QList<QWidget *> bar = {drive(*d).find<PRButton>("filterPhotolibBtn"),
                                   drive(*d).find<PRButton>("showPhotoTypelibBtn"),
                                   drive(*d).find<PRButton>("PhotolibQuickBtn"),
@@ -475,7 +487,7 @@ TEST_F(LibraryEditTest, PanelsLieUnderTheBarAndKeepTheirPlaceWithOrWithoutAMap) 
         for (const Side &side : sides) {
             select({"St James Park.jpg"}); // placed, in the library and in its file
             (d->libraryPanels().*side.open)();
-            QTest::qWait(300); // the slide
+            ASSERT_TRUE(slidIn(side.panel));
             settle();
             const QRect panel = placeOf(side.panel);
             EXPECT_EQ(panel.right(), area->width() - 1);
@@ -509,7 +521,8 @@ TEST_F(LibraryEditTest, PanelsLieUnderTheBarAndKeepTheirPlaceWithOrWithoutAMap) 
     }
     // Six keywords make a line longer than the panel: shortened, whole in its tooltip.
     d->libraryPanels().StartPhotoLibEditViewAction();
-    QTest::qWait(300);
+    ASSERT_TRUE(slidIn(drive(*d).find<QWidget>("photolibEditView")));
+    settle();
     auto *keywords = static_cast<PanelValueLabel *>(drive(*d).find<QLabel>("photolibkeywordslab"));
     EXPECT_TRUE(keywords->text().endsWith("UK,London")) << keywords->text().toStdString();
     EXPECT_NE(keywords->shownText(), keywords->text());
