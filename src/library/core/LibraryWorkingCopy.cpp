@@ -397,36 +397,102 @@ void removeBackup(const QString &backup) {
         QDir(QFileInfo(backup).absolutePath()).removeRecursively();
 }
 
+// The note beside a backup that a change followed it: "change" for any change we wrote,
+// "deletion" for one that moved photos' files to the Trash.
+QString backupMark(const QString &backupFolder, const char *kind) {
+    return backupFolder + QStringLiteral("/before-") + QLatin1String(kind);
+}
+
+// The five newest stay; of the older ones, those that came just before a change we wrote
+// stay while they are young enough to be wanted back: the newest before any change, and
+// every one before a deletion, whose photos' files wait in the Trash for it.
 void pruneBackups(const QString &original) {
     const QString folder = libraryBackupFolderFor(original);
-    QStringList kept = QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
-    while (kept.size() > LibraryWorkingCopy::kBackupsKept)
-        QDir(folder + QLatin1Char('/') + kept.takeFirst()).removeRecursively();
+    const QStringList stamps =
+        QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::Reversed);
+    const QDateTime youngest =
+        QDateTime::currentDateTimeUtc().addDays(-LibraryWorkingCopy::kBackupsBeforeChangeDays);
+    bool newestBeforeChange = true;
+    for (int i = 0; i < stamps.size(); ++i) {
+        const QString stamp = folder + QLatin1Char('/') + stamps[i];
+        const bool beforeChange = QFileInfo::exists(backupMark(stamp, "change"));
+        const bool beforeDeletion = QFileInfo::exists(backupMark(stamp, "deletion"));
+        const QDateTime made = libraryBackupTime(stamp + QStringLiteral("/x"));
+        const bool young = made.isValid() && made >= youngest;
+        bool keep = i < LibraryWorkingCopy::kBackupsKept;
+        if (!keep && young && (beforeDeletion || (beforeChange && newestBeforeChange)))
+            keep = true;
+        if (beforeChange)
+            newestBeforeChange = false;
+        if (!keep)
+            QDir(stamp).removeRecursively();
+    }
+}
+
+void markBackup(const QString &backup, const char *kind) {
+    if (backup.isEmpty() || !QFileInfo(backup).isFile())
+        return;
+    QFile mark(backupMark(QFileInfo(backup).absolutePath(), kind));
+    if (!mark.exists() && mark.open(QIODevice::WriteOnly))
+        mark.close();
+}
+
+// The newest backup of `original` when it holds the very bytes of `original`; else empty.
+QString newestBackupAlike(const QString &original) {
+    const QString folder = libraryBackupFolderFor(original);
+    const QString name = QFileInfo(original).fileName();
+    const QStringList stamps =
+        QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::Reversed);
+    for (const QString &stamp : stamps) {
+        const QString candidate = folder + QLatin1Char('/') + stamp + QLatin1Char('/') + name;
+        if (!libraryBackupTime(candidate).isValid() || !QFileInfo(candidate).isFile())
+            continue;
+        // Only the newest counts: an older one alike is a way back, not the same state.
+        return QFileInfo(candidate).size() == QFileInfo(original).size() &&
+                       sameFileContents(candidate, original)
+                   ? candidate
+                   : QString();
+    }
+    return {};
 }
 
 } // namespace
+
+void LibraryWorkingCopy::markBackupBeforeDeletion() {
+    markBackup(backup_, "deletion");
+}
 
 LibraryWorkingCopy::Verification
 LibraryWorkingCopy::verifyWorkingCopy(const QString &original, const QString &working,
                                       const DatabaseContentState &baseline, bool backUp) {
     Verification v;
     QString why;
+    bool madeNow = false;
     if (backUp) {
-        v.backup = makeBackupOf(original, &why);
+        // An open of a library as its newest backup holds it takes that backup as its own:
+        // a copy alike would push a way back out of the five for nothing.
+        v.backup = newestBackupAlike(original);
+        if (v.backup.isEmpty()) {
+            v.backup = makeBackupOf(original, &why);
+            madeNow = !v.backup.isEmpty();
+        }
         if (v.backup.isEmpty())
             v.readOnly = why;
     }
+    const auto dropBackup = [&] {
+        if (madeNow)
+            removeBackup(v.backup);
+        v.backup.clear();
+    };
     QString how;
     if (!databaseContentUnchanged(original, baseline, working, &how)) {
         // Read-only, and no backup of a file that moved under us.
-        removeBackup(v.backup);
-        v.backup.clear();
+        dropBackup();
         v.readOnly = QStringLiteral("The library \"%1\" was changed by another program while it "
                                     "was opened (%2).")
                          .arg(libraryPackageOf(original), how);
     } else if (!sameFileContents(original, working)) {
-        removeBackup(v.backup);
-        v.backup.clear();
+        dropBackup();
         v.problem = QStringLiteral("The library \"%1\" could not be opened: the copy of its "
                                    "database does not read back as written.")
                         .arg(libraryPackageOf(original));
@@ -440,11 +506,10 @@ LibraryWorkingCopy::verifyWorkingCopy(const QString &original, const QString &wo
         // Our copy holds the library's bytes: the damage is the library's. A copy of a
         // damaged library must not push a sound backup out of the five.
         v.problem = damagedLibrary(original, problem.replace(working, original));
-        removeBackup(v.backup);
-        v.backup.clear();
+        dropBackup();
         return v;
     }
-    if (!v.backup.isEmpty())
+    if (madeNow)
         pruneBackups(original);
     return v;
 }
@@ -739,6 +804,8 @@ LibraryStepResult LibraryWorkingCopy::copyBack() {
     if (result.ok) {
         baseline_.digest = outcome.digest;
         baselineFile_.clear();
+        // The way back from this change.
+        markBackup(backup_, "change");
     }
     if (!result.ok && !checkedAlready) {
         // Refused before the check was asked: a damaged copy still says so first.

@@ -103,8 +103,15 @@ class LibraryWorkingCopy {
     // Its working copy; empty without one.
     QString companionWorkingPath() const;
 
-    // Backups kept per library.
+    // The backup of this open is the way back from a deletion whose photos' files went to
+    // the Trash: it stays for kBackupsBeforeChangeDays, however many backups come after it.
+    void markBackupBeforeDeletion();
+
+    // Backups kept per library: the newest ones, and beside them, for as many days, the
+    // newest made before a change we wrote and every one made before a deletion. An open
+    // makes no backup alike the newest: it takes that one as its own.
     static constexpr int kBackupsKept = 5;
+    static constexpr int kBackupsBeforeChangeDays = 30;
 
   private:
     // `check`, when given, must pass before the finished copy is renamed over O.
