@@ -44,7 +44,19 @@ QString LibraryDatabase::whyNotWritable(const QString &why) const {
     return !edit.workingCopy() && !app.library().loadNote.isEmpty() ? app.library().loadNote : why;
 }
 
+QString LibraryDatabase::unwritableReason() const {
+    return !readOnlyReason().isEmpty()
+               ? readOnlyReason()
+               : tr("The folder of the library \"%1\" cannot be written.")
+                     .arg(libraryPackageOf(edit.workingCopy()->originalPhotolibDatabasePath()));
+}
+
 bool LibraryDatabase::mayEdit() {
+    // A folder that cannot be written stays so whoever holds the library: no offer.
+    if (edit.workingCopy() && !edit.workingCopy()->libraryWritable()) {
+        app.sheets().alert(tr("The photo library is open read-only."), unwritableReason());
+        return false;
+    }
     // A lock of another computer, which opened the library read-only, can be taken over.
     if (const QList<DatabaseHolder> away = otherComputersHolding(); !away.isEmpty()) {
         showTakeOverOffer(away);
@@ -97,6 +109,11 @@ QList<DatabaseHolder> LibraryDatabase::otherComputersHolding() const {
 }
 
 void LibraryDatabase::showTakeOverOffer(const QList<DatabaseHolder> &held) {
+    // Taking over a library whose folder cannot be written would only fail.
+    if (edit.workingCopy() && !edit.workingCopy()->libraryWritable()) {
+        app.sheets().alert(tr("The photo library is open read-only."), unwritableReason());
+        return;
+    }
     otherComputers = held;
     beginAlertSheet(app.mainWindow(), tr("The photo library is open on another computer."),
                     libraryInUseText(held) + QLatin1Char('\n') +

@@ -10,6 +10,7 @@
 #include "library/LibraryPanels.h"
 #include "platform/ImageView.h"
 #include "platform/MapView.h"
+#include "support/TestSupport.h"
 
 #include <QAction>
 #include <QApplication>
@@ -319,6 +320,45 @@ TEST_F(LibraryEditTest, AnotherComputersLockRefusesTheEditUntilTakenOver) {
     ASSERT_EQ(takeSheets().value(0).text, kApplied);
     EXPECT_EQ(libraryTitle(record("wedding.jpg")), "Taken over");
     EXPECT_EQ(integrity(), "ok");
+}
+
+// The same lock in a library whose folder cannot be written (a read-only file system, which
+// even root may not write): the library says so, and nothing offers to take it over.
+TEST_F(LibraryEditTest, AnUnwritableFolderSaysSoAndOffersNoTakeOver) {
+    setPhotosApplication(nullptr); // the lock file is read, as on the user's computer
+    QString why;
+    if (!mountScratch(dir.path(), "tmpfs", "size=256m", &why))
+        GTEST_SKIP() << why.toStdString();
+    struct Unmount {
+        QString dir;
+        ~Unmount() { unmountScratch(dir); }
+    } unmount{dir.path()};
+    bool readOnly = false;
+    ASSERT_TRUE(openLibrary("Test-10.15.7", [&](const QString &) {
+        readOnly = remountScratchReadOnly(dir.path(), &why);
+    }));
+    if (!readOnly)
+        GTEST_SKIP() << why.toStdString();
+    const QString lock = database() + ".lock";
+    ASSERT_TRUE(QFileInfo::exists(lock));
+    const QString reason = d->libraryDatabase().readOnlyReason();
+    EXPECT_TRUE(reason.contains("cannot be written")) << reason.toStdString();
+    EXPECT_FALSE(reason.contains("Rhets-MacBook-Pro.local")) << reason.toStdString();
+    const QStringList before = databaseHashes();
+    select({"wedding.jpg"});
+    type("photolibEiteTitlelab", "Not in a folder that cannot be written");
+    drive(*d).click("applyPhotolibEiteViewBtn");
+    QList<SheetText> sheets = takeSheets();
+    ASSERT_EQ(sheets.size(), 1);
+    EXPECT_EQ(sheets[0].text, "The photo library is open read-only.");
+    EXPECT_EQ(sheets[0].informative, reason);
+    // Nor does the offer of the in-use check, asked for directly.
+    d->libraryDatabase().showQuitPhotosOffer();
+    sheets = takeSheets();
+    ASSERT_EQ(sheets.size(), 1);
+    EXPECT_EQ(sheets[0].text, "The photo library is open read-only.");
+    EXPECT_TRUE(QFileInfo::exists(lock));
+    EXPECT_EQ(databaseHashes(), before);
 }
 
 TEST_F(LibraryEditTest, ALibraryTakenByAnotherProgramAfterTheOpenIsOfferedToQuit) {

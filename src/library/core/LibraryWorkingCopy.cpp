@@ -90,6 +90,13 @@ QString inUseBy(const QString &original, const QList<DatabaseHolder> &held) {
         .arg(libraryPackageOf(original), describeHolders(held));
 }
 
+QString unwritableLibrary(const QString &original) {
+    return QStringLiteral("The folder of the library \"%1\" cannot be written, so Photo Kestry "
+                          "can show the library but not change it. Copy the library to a "
+                          "folder you may write to edit it.")
+        .arg(libraryPackageOf(original));
+}
+
 QString changedByAnother(const QString &original, const QString &how) {
     return QStringLiteral("The library \"%1\" was changed by another program after Photo "
                           "Kestry opened it (%2). Nothing was written to it; open it again to "
@@ -344,6 +351,15 @@ QString LibraryWorkingCopy::libraryBackupFolder() const {
     return original_.isEmpty() ? QString() : libraryBackupFolderFor(original_);
 }
 
+bool LibraryWorkingCopy::libraryWritable() const {
+    if (original_.isEmpty())
+        return false;
+    // access() answers for the file system as well: a read-only mount refuses even root.
+    return ::access(QFile::encodeName(QFileInfo(original_).absolutePath()).constData(), W_OK) ==
+               0 &&
+           ::access(QFile::encodeName(original_).constData(), W_OK) == 0;
+}
+
 QList<DatabaseHolder> LibraryWorkingCopy::holders() const {
     return original_.isEmpty() ? QList<DatabaseHolder>() : photos_.holders(original_);
 }
@@ -584,13 +600,12 @@ LibraryStepResult LibraryWorkingCopy::beginOpen(const QString &originalDatabaseP
     prepareWorking(working);
 
     const QList<DatabaseHolder> held = photos_.holders(original_);
-    const bool writable = ::access(QFile::encodeName(info.absolutePath()).constData(), W_OK) == 0 &&
-                          ::access(QFile::encodeName(original_).constData(), W_OK) == 0;
-    if (!held.isEmpty() && readOnlyReason_.isEmpty())
+    const bool writable = libraryWritable();
+    // A folder nobody may write says so first: no lock, taken over or not, would change that.
+    if (!writable && readOnlyReason_.isEmpty())
+        readOnlyReason_ = unwritableLibrary(original_);
+    else if (!held.isEmpty() && readOnlyReason_.isEmpty())
         readOnlyReason_ = inUseBy(original_, held);
-    else if (!writable && readOnlyReason_.isEmpty())
-        readOnlyReason_ = QStringLiteral("The folder of the library \"%1\" cannot be written.")
-                              .arg(libraryPackageOf(original_));
 
     bool copied = false;
     if (held.isEmpty() && writable) {

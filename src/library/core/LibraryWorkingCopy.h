@@ -78,6 +78,8 @@ class LibraryWorkingCopy {
     QString libraryBackupFolder() const;
     const QString &lastBackupPath() const { return backup_; }
 
+    // Whether O and its folder may be written now (false with no library open).
+    bool libraryWritable() const;
     // Who holds O now.
     QList<DatabaseHolder> holders() const;
     // W over O. Only with no holder, O as it was after the open, W folded and passing
