@@ -297,6 +297,37 @@ TEST(LibraryWorkingCopy, HeldLibraryOpensReadOnly) {
     EXPECT_EQ(folderHashes(library), before);
 }
 
+// A read-only open copies the database and then its log; another run of ours that folds the
+// log into the database between the two copies must not leave a snapshot without the log's
+// changes, nor a failed open: the snapshot is taken once more, whole.
+TEST(LibraryWorkingCopy, AReadOnlySnapshotTakenWhileTheLibraryIsFoldedIsTakenAgainWhole) {
+    QTemporaryDir dir, reference;
+    const QString library = copyLibrary(QStringLiteral("Test-10.15.7"), dir.path());
+    const QString original = databaseOf(library);
+    ASSERT_GT(QFileInfo(original + QStringLiteral("-wal")).size(), 0);
+    const QByteArray whole =
+        sqliteDump(databaseOf(copyLibrary(QStringLiteral("Test-10.15.7"), reference.path())));
+    FakePhotosApplication held;
+    held.heldBy << DatabaseHolder{4242, QStringLiteral("photokestry"), QStringLiteral("lock")};
+    int folds = 0;
+    setSnapshotStepHook([&] {
+        if (folds++ > 0)
+            return;
+        EXPECT_EQ(sqliteValue(original, QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")),
+                  QStringLiteral("0"));
+    });
+    LibraryWorkingCopy copy(&held);
+    const LibraryStepResult opened = copy.open(original);
+    setSnapshotStepHook({});
+    ASSERT_TRUE(opened.ok) << opened.reason.toStdString();
+    EXPECT_EQ(folds, 2);
+    EXPECT_FALSE(copy.photolibReadOnlyReason().isEmpty());
+    EXPECT_EQ(sqliteDump(copy.currentPhotolibDatabasePath()), whole);
+    EXPECT_EQ(
+        sqliteValue(copy.currentPhotolibDatabasePath(), QStringLiteral("PRAGMA integrity_check")),
+        QStringLiteral("ok"));
+}
+
 TEST(LibraryWorkingCopy, DeleteModeLibraryStaysInDeleteMode) {
     QTemporaryDir dir;
     const QString library = copyLibrary(QStringLiteral("Test-13.0.0"), dir.path());

@@ -22,6 +22,7 @@
 #include <limits>
 #include <sqlite3.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -33,6 +34,12 @@ const char *const kJournals[] = {"-wal", "-shm", "-journal"};
 const char *const kLockAndAside[] = {".lock", ".aside", ".aside-shm", ".aside-wal"};
 
 std::function<void(int)> restoreStepHook;
+std::function<void()> snapshotStepHook;
+
+void snapshotStep() {
+    if (snapshotStepHook)
+        snapshotStepHook();
+}
 
 void restoreStep(int step) {
     if (restoreStepHook)
@@ -250,6 +257,10 @@ QString libraryBackupTimeText(const QString &path) {
 
 void setRestoreStepHook(std::function<void(int)> hook) {
     restoreStepHook = std::move(hook);
+}
+
+void setSnapshotStepHook(std::function<void()> hook) {
+    snapshotStepHook = std::move(hook);
 }
 
 LibraryStepResult restoreLibraryDatabase(const QString &original, const QString &backup,
@@ -660,11 +671,29 @@ LibraryStepResult LibraryWorkingCopy::beginOpen(const QString &originalDatabaseP
         }
     }
     if (!copied) {
-        // Read-only: a snapshot of O and its log, folded in our copy only.
-        copied = copyFileSafely(original_, working, &why);
+        // Read-only: a snapshot of O and its log, folded in our copy only. The two files go
+        // together or not at all: another run of ours, or another program, may fold the log
+        // into O while we copy them, and then the snapshot is taken once more.
         const QString wal = joinedFile(original_, "-wal");
-        if (copied && QFileInfo(wal).isFile())
-            copied = copyFileSafely(wal, joinedFile(working, "-wal"), &why);
+        const auto walWritten = [&wal] {
+            struct stat st {};
+            return ::stat(QFile::encodeName(wal).constData(), &st) == 0
+                       ? qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec
+                       : qint64(-1);
+        };
+        for (int attempt = 0; attempt < 2 && !copied; ++attempt) {
+            const DatabaseFileState before = databaseFileState(original_);
+            const qint64 walBefore = walWritten();
+            removeIfPresent(joinedFile(working, "-wal"), nullptr);
+            copied = copyFileSafely(original_, working, &why);
+            snapshotStep();
+            if (copied && QFileInfo(wal).isFile())
+                copied = copyFileSafely(wal, joinedFile(working, "-wal"), &why);
+            if (copied && (databaseFileState(original_) != before || walWritten() != walBefore)) {
+                copied = false;
+                why = QStringLiteral("the library was written while it was copied");
+            }
+        }
         if (copied)
             commitDB(working);
     }

@@ -171,3 +171,6 @@ LibraryStepResult restoreLibraryDatabase(const QString &original, const QString 
 // Tests stop a child process at each numbered step of a restore (1: folded, 2: log removed,
 // 3: index removed, 4: copy written, 5: renamed) to kill it there.
 void setRestoreStepHook(std::function<void(int step)> hook);
+// Tests act between the two copies of a read-only open's snapshot (the database, then its
+// log), as another run folding the library at that moment would.
+void setSnapshotStepHook(std::function<void()> hook);
