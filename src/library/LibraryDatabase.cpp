@@ -44,7 +44,19 @@ QString LibraryDatabase::whyNotWritable(const QString &why) const {
     return !edit.workingCopy() && !app.library().loadNote.isEmpty() ? app.library().loadNote : why;
 }
 
+QString LibraryDatabase::unwritableReason() const {
+    return !readOnlyReason().isEmpty()
+               ? readOnlyReason()
+               : tr("The folder of the library \"%1\" cannot be written.")
+                     .arg(libraryPackageOf(edit.workingCopy()->originalPhotolibDatabasePath()));
+}
+
 bool LibraryDatabase::mayEdit() {
+    // A folder that cannot be written stays so whoever holds the library: no offer.
+    if (edit.workingCopy() && !edit.workingCopy()->libraryWritable()) {
+        app.sheets().alert(tr("The photo library is open read-only."), unwritableReason());
+        return false;
+    }
     // A lock of another computer, which opened the library read-only, can be taken over.
     if (const QList<DatabaseHolder> away = otherComputersHolding(); !away.isEmpty()) {
         showTakeOverOffer(away);
@@ -97,6 +109,11 @@ QList<DatabaseHolder> LibraryDatabase::otherComputersHolding() const {
 }
 
 void LibraryDatabase::showTakeOverOffer(const QList<DatabaseHolder> &held) {
+    // Taking over a library whose folder cannot be written would only fail.
+    if (edit.workingCopy() && !edit.workingCopy()->libraryWritable()) {
+        app.sheets().alert(tr("The photo library is open read-only."), unwritableReason());
+        return;
+    }
     otherComputers = held;
     beginAlertSheet(app.mainWindow(), tr("The photo library is open on another computer."),
                     libraryInUseText(held) + QLatin1Char('\n') +
@@ -187,26 +204,26 @@ void LibraryDatabase::CopyDatabasetoPhotoLibrary() {
 
 namespace {
 
-// What the restore does, for the confirmation: the newest backup's date and time, and
-// whether it is the library as it is now, in which case the older backups are where to go.
+// What the restore does, for the confirmation: the backup it restores unless the user picks
+// another (the newest that differs from the library as it is now), with its date and time.
 // The text stays while the user chooses: a sheet keeps the size its first texts gave it.
-QString restoreChoiceText(const LibraryBackup &newest, bool olderKept) {
-    const QString when = libraryBackupTimeText(newest.path);
-    if (!newest.asNow)
-        return olderKept
+QString restoreChoiceText(const QList<LibraryBackup> &kept, qsizetype chosen) {
+    const QString newest = libraryBackupTimeText(kept.first().path);
+    if (chosen < 0)
+        return LibraryDatabase::tr("The backup of %1 is the library as it is now: restoring it "
+                                   "changes nothing, and no other backup of this library is "
+                                   "kept.")
+            .arg(newest);
+    const QString when = libraryBackupTimeText(kept.at(chosen).path);
+    if (chosen == 0)
+        return kept.size() > 1
                    ? LibraryDatabase::tr("The newest backup, of %1, is restored unless an older "
                                          "one is chosen below.")
                          .arg(when)
                    : LibraryDatabase::tr("The library goes back to its backup of %1.").arg(when);
-    return olderKept
-               ? LibraryDatabase::tr("The backup of %1 is the library as it is now: restoring it "
-                                     "changes nothing. Choose an older backup of this library "
-                                     "below.")
-                     .arg(when)
-               : LibraryDatabase::tr("The backup of %1 is the library as it is now: restoring it "
-                                     "changes nothing, and no older backup of this library is "
-                                     "kept.")
-                     .arg(when);
+    return LibraryDatabase::tr("The backup of %1 is the library as it is now. The newest backup "
+                               "before it, of %2, is restored unless another one is chosen below.")
+        .arg(newest, when);
 }
 
 } // namespace
@@ -219,7 +236,11 @@ void LibraryDatabase::RestorePhotoLibraryDatabase() {
     // newest is the one restored unless the user picks another.
     QComboBox *choice = nullptr;
     if (!kept.isEmpty()) {
-        info += QLatin1Char('\n') + restoreChoiceText(kept.first(), kept.size() > 1);
+        // The way back: the newest backup that is not the library as it is now.
+        const auto differs =
+            std::find_if(kept.begin(), kept.end(), [](const LibraryBackup &b) { return !b.asNow; });
+        const qsizetype chosen = differs == kept.end() ? -1 : differs - kept.begin();
+        info += QLatin1Char('\n') + restoreChoiceText(kept, chosen);
         choice = new QComboBox;
         choice->setObjectName(QStringLiteral("restoreBackupChoice"));
         for (const LibraryBackup &b : kept)
@@ -227,6 +248,8 @@ void LibraryDatabase::RestorePhotoLibraryDatabase() {
                                           .arg(libraryBackupTimeText(b.path))
                                     : tr("Backup of %1").arg(libraryBackupTimeText(b.path)),
                             b.path);
+        if (chosen > 0)
+            choice->setCurrentIndex(int(chosen));
     }
     beginAlertSheet(
         app.mainWindow(), tr("Are you sure you want to restore the photo library?"), info,
@@ -243,6 +266,21 @@ void LibraryDatabase::savePanelDidEnd6(QWidget *sheet, int returnCode, void *) {
         sheet->close();
     if (returnCode != 1)
         return;
+    // The backup that is the library as it is now changes nothing: say so, and leave the
+    // library and its Trash as they are.
+    if (!backup.isEmpty() && edit.workingCopy()) {
+        const QList<LibraryBackup> kept = edit.workingCopy()->backups();
+        const auto same = std::find_if(kept.begin(), kept.end(), [&](const LibraryBackup &b) {
+            return b.path == backup && b.asNow;
+        });
+        if (same != kept.end()) {
+            app.sheets().alert(tr("Nothing was restored."),
+                               tr("The backup of %1 is the library as it is now: restoring it "
+                                  "changes nothing. Choose an older backup to go back to it.")
+                                   .arg(libraryBackupTimeText(backup)));
+            return;
+        }
+    }
     const LibraryStepResult result = edit.restore(backup);
     if (!result.ok) {
         app.sheets().alert(tr("The photo library was not restored."), result.reason);

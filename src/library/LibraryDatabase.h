@@ -28,6 +28,8 @@ class LibraryDatabase {
     void chooseLibrarySchema(bool currentSchema);
     // Why the open library may not be written now; empty while it may.
     QString readOnlyReason() const { return edit.readOnlyReason(); }
+    // Why a library whose folder cannot be written is not changed: its read-only reason.
+    QString unwritableReason() const;
     // The processes and computers that hold the open library now.
     QList<DatabaseHolder> holders() const;
     // A reason the edit gave; without a working copy, the load's own note names the

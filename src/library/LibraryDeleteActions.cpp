@@ -10,6 +10,7 @@
 #include "library/LibraryDatabase.h"
 #include "library/core/LibraryDeletion.h"
 #include "library/core/LibraryTrashReturn.h"
+#include "library/core/LibraryWorkingCopy.h"
 #include "library/core/LibraryWriter.h"
 #include "platform/AlertSheet.h"
 #include "platform/core/JobReport.h"
@@ -103,8 +104,11 @@ LibraryDeletionReport LibraryWindows::deleteLibraryPhotos(const QList<IKImageIte
         else
             report.notTrashed << QStringLiteral("%1: %2").arg(file, reason);
     }
-    // A restore of the library puts these back.
+    // A restore of the library puts these back, from the backup made before the deletion.
     recordTrashedLibraryFiles(app.library().originalPhotolibDatabasePath, report.trashed);
+    if (LibraryWorkingCopy *copy = database.session().workingCopy();
+        copy && !report.trashed.isEmpty())
+        copy->markBackupBeforeDeletion();
     if (!report.notTrashed.isEmpty())
         qCWarning(lcLibrary).noquote() << "deleteLibraryPhotos==" << report.notTrashed;
 

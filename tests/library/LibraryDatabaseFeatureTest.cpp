@@ -116,15 +116,48 @@ TEST_F(LibraryDatabaseFeature, CopyBackWhileHeldShowsTheFailureAndKeepsTheLibrar
     EXPECT_FALSE(openSheet());
 }
 
+// Only the backup is kept, and it is the library as it is now: the sheet says a restore
+// would change nothing, and Ok changes nothing and says so. After a change, Ok takes the
+// library back to it.
 TEST_F(LibraryDatabaseFeature, RestoreAsksThenRestores) {
+    const QString backup = d->libraryDatabase().session().workingCopy()->lastBackupPath();
+    const QString title = QStringLiteral("SELECT ZTITLE FROM ZADDITIONALASSETATTRIBUTES WHERE "
+                                         "Z_PK = 2");
+    const QString titleBefore = sqliteValue(original, title);
     d->libraryDatabase().RestorePhotoLibraryDatabase();
     QMessageBox *sheet = openSheet();
     ASSERT_TRUE(sheet);
     EXPECT_EQ(sheet->text(), QStringLiteral("Are you sure you want to restore the photo library?"));
+    EXPECT_TRUE(sheet->informativeText().endsWith(
+        QStringLiteral("The backup of %1 is the library as it is now: restoring it changes "
+                       "nothing, and no other backup of this library is kept.")
+            .arg(libraryBackupTimeText(backup))))
+        << sheet->informativeText().toStdString();
+    const QByteArray before = fileBytes(original);
+    press(sheet, QStringLiteral(" Ok "));
+    sheet = openSheet();
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->text(), QStringLiteral("Nothing was restored."));
+    EXPECT_EQ(fileBytes(original), before);
+    press(sheet, QStringLiteral(" Ok "));
+
+    sqliteValue(d->library().currentPhotolibDatabasePath,
+                QStringLiteral("UPDATE ZADDITIONALASSETATTRIBUTES SET ZTITLE = 'changed' WHERE "
+                               "Z_PK = 2"));
+    ASSERT_TRUE(d->libraryDatabase().CopyDatabasetoPhotoLibraryWithoutAlert().ok);
+    ASSERT_EQ(sqliteValue(original, title), QStringLiteral("changed"));
+    d->libraryDatabase().RestorePhotoLibraryDatabase();
+    sheet = openSheet();
+    ASSERT_TRUE(sheet);
+    EXPECT_TRUE(sheet->informativeText().endsWith(
+        QStringLiteral("The library goes back to its backup of %1.")
+            .arg(libraryBackupTimeText(backup))))
+        << sheet->informativeText().toStdString();
     press(sheet, QStringLiteral(" Ok "));
     sheet = openSheet();
     ASSERT_TRUE(sheet);
     EXPECT_EQ(sheet->text(), QStringLiteral("Restore Photo Library metadata has been completed."));
+    EXPECT_EQ(sqliteValue(original, title), titleBefore);
     EXPECT_EQ(sqliteValue(original, QStringLiteral("PRAGMA integrity_check")),
               QStringLiteral("ok"));
 }

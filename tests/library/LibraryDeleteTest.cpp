@@ -271,11 +271,12 @@ TEST_F(LibraryDelete, ARestoreInALaterRunNamesItsBackupAndOffersTheOlderOnes) {
     EXPECT_EQ(ask->text(), QStringLiteral("Are you sure you want to restore the photo library?"));
     const QString will =
         QStringLiteral("All photo library data will be restored before the change.");
-    EXPECT_EQ(ask->informativeText(),
-              will + QStringLiteral("\nThe backup of %1 is the library as it is now: restoring it "
-                                    "changes nothing. Choose an older backup of this library "
-                                    "below.")
-                         .arg(libraryBackupTimeText(secondBackup)));
+    EXPECT_EQ(
+        ask->informativeText(),
+        will + QStringLiteral("\nThe backup of %1 is the library as it is now. The newest "
+                              "backup before it, of %2, is restored unless another one is "
+                              "chosen below.")
+                   .arg(libraryBackupTimeText(secondBackup), libraryBackupTimeText(firstBackup)));
     auto *choice = ask->findChild<QComboBox *>(QStringLiteral("restoreBackupChoice"));
     ASSERT_TRUE(choice);
     ASSERT_EQ(choice->count(), 2);
@@ -285,7 +286,29 @@ TEST_F(LibraryDelete, ARestoreInALaterRunNamesItsBackupAndOffersTheOlderOnes) {
     EXPECT_EQ(choice->itemData(1).toString(), firstBackup);
     EXPECT_EQ(choice->itemText(1),
               QStringLiteral("Backup of %1").arg(libraryBackupTimeText(firstBackup)));
-    choice->setCurrentIndex(1);
+    // The way back is chosen already.
+    EXPECT_EQ(choice->currentIndex(), 1);
+
+    // The backup that is the library as it is now, picked, changes nothing and says so.
+    const QString bytesNow = QString::fromLatin1(fileBytes(database).toHex());
+    choice->setCurrentIndex(0);
+    d->libraryDatabase().savePanelDidEnd6(ask, 1);
+    QMessageBox *same = visibleSheet();
+    ASSERT_TRUE(same);
+    EXPECT_EQ(same->text(), QStringLiteral("Nothing was restored."));
+    EXPECT_EQ(same->informativeText(),
+              QStringLiteral("The backup of %1 is the library as it is now: restoring it changes "
+                             "nothing. Choose an older backup to go back to it.")
+                  .arg(libraryBackupTimeText(secondBackup)));
+    EXPECT_EQ(QString::fromLatin1(fileBytes(database).toHex()), bytesNow);
+    EXPECT_FALSE(QFile::exists(weddingFile));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM ZGENERICASSET")).toInt(),
+              assets.toInt() - 1);
+    closeSheets();
+
+    d->libraryDatabase().RestorePhotoLibraryDatabase();
+    ask = visibleSheet();
+    ASSERT_TRUE(ask);
     d->libraryDatabase().savePanelDidEnd6(ask, 1);
     QMessageBox *done = visibleSheet();
     ASSERT_TRUE(done);
@@ -299,6 +322,65 @@ TEST_F(LibraryDelete, ARestoreInALaterRunNamesItsBackupAndOffersTheOlderOnes) {
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM ZGENERICASSET")), assets);
     EXPECT_EQ(count(QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
     EXPECT_TRUE(item(QStringLiteral("wedding.jpg")));
+}
+
+// Ten plain opens after a deletion, and as many after changes of another program, leave the
+// backup made before the deletion: it still brings the photo back, its file from the Trash.
+TEST_F(LibraryDelete, TheBackupBeforeADeletionOutlastsLaterOpens) {
+    ASSERT_TRUE(open(dir.path()));
+    const IKImageItemPtr wedding = item(QStringLiteral("wedding.jpg"));
+    ASSERT_TRUE(wedding);
+    const QString weddingFile = wedding->filePath;
+    const QString assets = count(QStringLiteral("SELECT count(*) FROM ZGENERICASSET"));
+    const QString beforeDeletion = d->libraryDatabase().session().workingCopy()->lastBackupPath();
+    const QString folder = d->libraryDatabase().session().workingCopy()->libraryBackupFolder();
+    select({wedding});
+    d->libraryWindows().DeleteSelectedPhotosinPhotoLibraryAction();
+    ASSERT_TRUE(visibleSheet());
+    d->libraryWindows().savePanelDidEnd9(visibleSheet(), 1);
+    closeSheets();
+    ASSERT_FALSE(QFile::exists(weddingFile));
+    const auto reopen = [&] {
+        closeSheets();
+        ASSERT_TRUE(d->mainWindowController().LoadPhotosLibraryItemThreader(lib));
+        waitForScan();
+        closeSheets();
+    };
+    const auto stamps = [&] {
+        return QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    };
+    for (int i = 0; i < 10; ++i)
+        reopen();
+    // The library as it was before the deletion, and as it is now: nothing alike twice.
+    EXPECT_EQ(stamps().size(), 2) << stamps().join(' ').toStdString();
+    for (int i = 0; i < 6; ++i) {
+        sqliteValue(database, QStringLiteral("UPDATE ZADDITIONALASSETATTRIBUTES SET ZTITLE = "
+                                             "'elsewhere %1' WHERE Z_PK = 7")
+                                  .arg(i));
+        reopen();
+    }
+    EXPECT_EQ(stamps().size(), LibraryWorkingCopy::kBackupsKept + 1)
+        << stamps().join(' ').toStdString();
+    ASSERT_TRUE(QFile::exists(beforeDeletion));
+    EXPECT_EQ(sqliteValue(beforeDeletion, QStringLiteral("SELECT count(*) FROM ZGENERICASSET")),
+              assets);
+
+    d->libraryDatabase().RestorePhotoLibraryDatabase();
+    QMessageBox *ask = visibleSheet();
+    ASSERT_TRUE(ask);
+    auto *choice = ask->findChild<QComboBox *>(QStringLiteral("restoreBackupChoice"));
+    ASSERT_TRUE(choice);
+    const int at = choice->findData(beforeDeletion);
+    ASSERT_GE(at, 0);
+    choice->setCurrentIndex(at);
+    d->libraryDatabase().savePanelDidEnd6(ask, 1);
+    QMessageBox *done = visibleSheet();
+    ASSERT_TRUE(done);
+    EXPECT_EQ(done->text(), QStringLiteral("Restore Photo Library metadata has been completed."));
+    EXPECT_TRUE(QFile::exists(weddingFile));
+    waitForScan();
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM ZGENERICASSET")), assets);
+    EXPECT_EQ(count(QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
 }
 
 TEST_F(LibraryDelete, AFailedCopyBackTrashesNothingAndChangesNoList) {

@@ -10,6 +10,7 @@
 #include "library/LibraryPanels.h"
 #include "platform/ImageView.h"
 #include "platform/MapView.h"
+#include "support/TestSupport.h"
 
 #include <QAction>
 #include <QApplication>
@@ -24,6 +25,7 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QPropertyAnimation>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimeZone>
 #include <QTreeWidget>
@@ -365,6 +367,45 @@ TEST_F(LibraryEditTest, AnotherComputersLockRefusesTheEditUntilTakenOver) {
     EXPECT_EQ(integrity(), "ok");
 }
 
+// The same lock in a library whose folder cannot be written (a read-only file system, which
+// even root may not write): the library says so, and nothing offers to take it over.
+TEST_F(LibraryEditTest, AnUnwritableFolderSaysSoAndOffersNoTakeOver) {
+    setPhotosApplication(nullptr); // the lock file is read, as on the user's computer
+    QString why;
+    if (!mountScratch(dir.path(), "tmpfs", "size=256m", &why))
+        GTEST_SKIP() << why.toStdString();
+    struct Unmount {
+        QString dir;
+        ~Unmount() { unmountScratch(dir); }
+    } unmount{dir.path()};
+    bool readOnly = false;
+    ASSERT_TRUE(openLibrary("Test-10.15.7", [&](const QString &) {
+        readOnly = remountScratchReadOnly(dir.path(), &why);
+    }));
+    if (!readOnly)
+        GTEST_SKIP() << why.toStdString();
+    const QString lock = database() + ".lock";
+    ASSERT_TRUE(QFileInfo::exists(lock));
+    const QString reason = d->libraryDatabase().readOnlyReason();
+    EXPECT_TRUE(reason.contains("cannot be written")) << reason.toStdString();
+    EXPECT_FALSE(reason.contains("Rhets-MacBook-Pro.local")) << reason.toStdString();
+    const QStringList before = databaseHashes();
+    select({"wedding.jpg"});
+    type("photolibEiteTitlelab", "Not in a folder that cannot be written");
+    drive(*d).click("applyPhotolibEiteViewBtn");
+    QList<SheetText> sheets = takeSheets();
+    ASSERT_EQ(sheets.size(), 1);
+    EXPECT_EQ(sheets[0].text, "The photo library is open read-only.");
+    EXPECT_EQ(sheets[0].informative, reason);
+    // Nor does the offer of the in-use check, asked for directly.
+    d->libraryDatabase().showQuitPhotosOffer();
+    sheets = takeSheets();
+    ASSERT_EQ(sheets.size(), 1);
+    EXPECT_EQ(sheets[0].text, "The photo library is open read-only.");
+    EXPECT_TRUE(QFileInfo::exists(lock));
+    EXPECT_EQ(databaseHashes(), before);
+}
+
 TEST_F(LibraryEditTest, ALibraryTakenByAnotherProgramAfterTheOpenIsOfferedToQuit) {
     ASSERT_TRUE(openLibrary("Test-13.0.0"));
     const QStringList before = databaseHashes();
@@ -493,6 +534,17 @@ TEST_F(LibraryEditTest, PanelsLieUnderTheBarAndKeepTheirPlaceWithOrWithoutAMap) 
             QApplication::processEvents();
     };
     const auto placeOf = [area](QWidget *w) { return QRect(w->mapTo(area, QPoint()), w->size()); };
+    // The slide's own end, however long the machine takes to get there.
+    const auto slidIn = [](QWidget *panel) {
+        for (auto *slide : panel->findChildren<QPropertyAnimation *>(Qt::FindDirectChildrenOnly)) {
+            if (slide->state() == QAbstractAnimation::Stopped)
+                continue;
+            QSignalSpy ended(slide, &QAbstractAnimation::finished);
+            if (!ended.wait(60000))
+                return false;
+        }
+        return true;
+    };
     const QList<QWidget *> bar = {drive(*d).find<PRButton>("filterPhotolibBtn"),
                                   drive(*d).find<PRButton>("showPhotoTypelibBtn"),
                                   drive(*d).find<PRButton>("PhotolibQuickBtn"),
@@ -520,7 +572,7 @@ TEST_F(LibraryEditTest, PanelsLieUnderTheBarAndKeepTheirPlaceWithOrWithoutAMap) 
         for (const Side &side : sides) {
             select({"St James Park.jpg"}); // placed, in the library and in its file
             (d->libraryPanels().*side.open)();
-            QTest::qWait(300); // the slide
+            ASSERT_TRUE(slidIn(side.panel));
             settle();
             const QRect panel = placeOf(side.panel);
             EXPECT_EQ(panel.right(), area->width() - 1);
@@ -554,7 +606,8 @@ TEST_F(LibraryEditTest, PanelsLieUnderTheBarAndKeepTheirPlaceWithOrWithoutAMap) 
     }
     // Six keywords make a line longer than the panel: shortened, whole in its tooltip.
     d->libraryPanels().StartPhotoLibEditViewAction();
-    QTest::qWait(300);
+    ASSERT_TRUE(slidIn(drive(*d).find<QWidget>("photolibEditView")));
+    settle();
     auto *keywords = static_cast<PanelValueLabel *>(drive(*d).find<QLabel>("photolibkeywordslab"));
     EXPECT_TRUE(keywords->text().endsWith("UK,London")) << keywords->text().toStdString();
     EXPECT_NE(keywords->shownText(), keywords->text());

@@ -6,6 +6,7 @@
 #include "platform/core/FileCopy.h"
 #include "platform/core/PhotosApplication.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -296,6 +297,37 @@ TEST(LibraryWorkingCopy, HeldLibraryOpensReadOnly) {
     EXPECT_EQ(folderHashes(library), before);
 }
 
+// A read-only open copies the database and then its log; another run of ours that folds the
+// log into the database between the two copies must not leave a snapshot without the log's
+// changes, nor a failed open: the snapshot is taken once more, whole.
+TEST(LibraryWorkingCopy, AReadOnlySnapshotTakenWhileTheLibraryIsFoldedIsTakenAgainWhole) {
+    QTemporaryDir dir, reference;
+    const QString library = copyLibrary(QStringLiteral("Test-10.15.7"), dir.path());
+    const QString original = databaseOf(library);
+    ASSERT_GT(QFileInfo(original + QStringLiteral("-wal")).size(), 0);
+    const QByteArray whole =
+        sqliteDump(databaseOf(copyLibrary(QStringLiteral("Test-10.15.7"), reference.path())));
+    FakePhotosApplication held;
+    held.heldBy << DatabaseHolder{4242, QStringLiteral("photokestry"), QStringLiteral("lock")};
+    int folds = 0;
+    setSnapshotStepHook([&] {
+        if (folds++ > 0)
+            return;
+        EXPECT_EQ(sqliteValue(original, QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")),
+                  QStringLiteral("0"));
+    });
+    LibraryWorkingCopy copy(&held);
+    const LibraryStepResult opened = copy.open(original);
+    setSnapshotStepHook({});
+    ASSERT_TRUE(opened.ok) << opened.reason.toStdString();
+    EXPECT_EQ(folds, 2);
+    EXPECT_FALSE(copy.photolibReadOnlyReason().isEmpty());
+    EXPECT_EQ(sqliteDump(copy.currentPhotolibDatabasePath()), whole);
+    EXPECT_EQ(
+        sqliteValue(copy.currentPhotolibDatabasePath(), QStringLiteral("PRAGMA integrity_check")),
+        QStringLiteral("ok"));
+}
+
 TEST(LibraryWorkingCopy, DeleteModeLibraryStaysInDeleteMode) {
     QTemporaryDir dir;
     const QString library = copyLibrary(QStringLiteral("Test-13.0.0"), dir.path());
@@ -467,15 +499,58 @@ TEST(LibraryWorkingCopy, RestoreNeverUsesAnotherLibrarysBackup) {
     EXPECT_EQ(fileBytes(second->original), before);
 }
 
-TEST(LibraryWorkingCopy, FiveBackupsKeptPerLibrary) {
+// Opens of a library as its newest backup holds it make no backup; five are kept of those
+// that differ, and beside them, for thirty days, the way back from a deletion.
+TEST(LibraryWorkingCopy, FiveBackupsKeptPerLibraryBesideTheWayBackFromADeletion) {
     QTemporaryDir dir;
     const QString library = copyLibrary(QStringLiteral("Test-13.0.0"), dir.path());
+    const QString original = databaseOf(library);
     FakePhotosApplication nobody;
     LibraryWorkingCopy copy(&nobody);
+    const auto stamps = [&] {
+        return QDir(libraryBackupFolderFor(original))
+            .entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    };
     for (int i = 0; i < 7; ++i)
-        ASSERT_TRUE(copy.open(databaseOf(library)).ok);
-    EXPECT_EQ(QDir(copy.libraryBackupFolder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(),
-              LibraryWorkingCopy::kBackupsKept);
+        ASSERT_TRUE(copy.open(original).ok);
+    ASSERT_EQ(stamps().size(), 1);
+    const QString first = copy.lastBackupPath();
+    EXPECT_EQ(sqliteDump(first), sqliteDump(original));
+
+    // Each open after a change of ours backs the library up anew.
+    for (int i = 0; i < 7; ++i) {
+        ASSERT_TRUE(copy.open(original).ok);
+        retitle(copy.currentPhotolibDatabasePath(), 2, QStringLiteral("round %1").arg(i));
+        ASSERT_TRUE(copy.copyBack().ok);
+    }
+    ASSERT_TRUE(copy.open(original).ok);
+    EXPECT_EQ(stamps().size(), LibraryWorkingCopy::kBackupsKept);
+    EXPECT_FALSE(QFileInfo::exists(first));
+
+    // Two backups from before deletions, made ten and forty days ago: the young one stays
+    // beside the five, however many opens come after it; the old one goes.
+    const QString folder = libraryBackupFolderFor(original);
+    const auto olderBackup = [&](int days) {
+        const QString stamp = QDateTime::currentDateTimeUtc().addDays(-days).toString(
+            QStringLiteral("yyyyMMdd-HHmmsszzz"));
+        const QString made = folder + QLatin1Char('/') + stamp;
+        EXPECT_TRUE(QDir().mkpath(made));
+        EXPECT_TRUE(QFile::copy(copy.lastBackupPath(), made + QStringLiteral("/Photos.sqlite")));
+        writeBytes(made + QStringLiteral("/before-deletion"), QByteArray());
+        return stamp;
+    };
+    const QString young = olderBackup(10), old = olderBackup(40);
+    for (int i = 0; i < 10; ++i) {
+        ASSERT_TRUE(copy.open(original).ok);
+        retitle(copy.currentPhotolibDatabasePath(), 2, QStringLiteral("again %1").arg(i));
+        ASSERT_TRUE(copy.copyBack().ok);
+    }
+    ASSERT_TRUE(copy.open(original).ok);
+    const QStringList kept = stamps();
+    EXPECT_EQ(kept.size(), LibraryWorkingCopy::kBackupsKept + 1) << kept.join(' ').toStdString();
+    EXPECT_TRUE(kept.contains(young));
+    EXPECT_FALSE(kept.contains(old));
+    EXPECT_EQ(copy.backups().size(), LibraryWorkingCopy::kBackupsKept + 1);
 }
 
 TEST(LibraryWorkingCopy, SecondOpenOfTheWorkingCopyIsToldItIsInUse) {

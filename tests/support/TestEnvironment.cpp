@@ -60,6 +60,9 @@ TestEnvironment::TestEnvironment()
     qputenv("TMPDIR", h + "/tmp");
     QDir().mkpath(m_home.path() + QStringLiteral("/tmp"));
     keepServersLocal();
+    // Nor do they meet the machine's cameras or memory cards: each sets up its own folder
+    // camera.
+    qputenv("PHOTOKESTRY_CAMERA_AUTODETECT", "0");
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     m_ready = true;

@@ -52,6 +52,18 @@ bool mountScratch(const QString &dir, const QString &type, const QString &option
     return true;
 }
 
+bool remountScratchReadOnly(const QString &dir, QString *why) {
+    QProcess mount;
+    mount.start(QStringLiteral("mount"), {QStringLiteral("-o"), QStringLiteral("remount,ro"), dir});
+    if (!mount.waitForFinished(30000) || mount.exitStatus() != QProcess::NormalExit ||
+        mount.exitCode() != 0) {
+        *why = QStringLiteral("cannot make the file system read-only (%1)")
+                   .arg(QString::fromLocal8Bit(mount.readAllStandardError()).trimmed());
+        return false;
+    }
+    return true;
+}
+
 void unmountScratch(const QString &dir) {
     QProcess::execute(QStringLiteral("umount"), {QStringLiteral("-l"), dir});
 }

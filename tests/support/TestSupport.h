@@ -20,6 +20,8 @@ void clearUserDefaults();
 // Needs the right to mount; false with `why` when it is missing.
 bool mountScratch(const QString &dir, const QString &type, const QString &options, QString *why);
 void unmountScratch(const QString &dir);
+// Makes the file system mounted on `dir` read-only, so that not even root may write it.
+bool remountScratchReadOnly(const QString &dir, QString *why);
 
 // How long the calling thread has stood ready to run while other threads had every core,
 // in milliseconds since it started (the kernel's schedstat); 0 where the kernel does not say.

@@ -22,6 +22,7 @@
 #include <limits>
 #include <sqlite3.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -33,6 +34,12 @@ const char *const kJournals[] = {"-wal", "-shm", "-journal"};
 const char *const kLockAndAside[] = {".lock", ".aside", ".aside-shm", ".aside-wal"};
 
 std::function<void(int)> restoreStepHook;
+std::function<void()> snapshotStepHook;
+
+void snapshotStep() {
+    if (snapshotStepHook)
+        snapshotStepHook();
+}
 
 void restoreStep(int step) {
     if (restoreStepHook)
@@ -88,6 +95,13 @@ QString inUseBy(const QString &original, const QList<DatabaseHolder> &held) {
             .arg(libraryPackageOf(original), describeHolders(held));
     return QStringLiteral("The library \"%1\" is in use by %2. Close it and try again.")
         .arg(libraryPackageOf(original), describeHolders(held));
+}
+
+QString unwritableLibrary(const QString &original) {
+    return QStringLiteral("The folder of the library \"%1\" cannot be written, so Photo Kestry "
+                          "can show the library but not change it. Copy the library to a "
+                          "folder you may write to edit it.")
+        .arg(libraryPackageOf(original));
 }
 
 QString changedByAnother(const QString &original, const QString &how) {
@@ -245,6 +259,10 @@ void setRestoreStepHook(std::function<void(int)> hook) {
     restoreStepHook = std::move(hook);
 }
 
+void setSnapshotStepHook(std::function<void()> hook) {
+    snapshotStepHook = std::move(hook);
+}
+
 LibraryStepResult restoreLibraryDatabase(const QString &original, const QString &backup,
                                          PhotosApplication &photos) {
     LibraryStepResult result;
@@ -344,6 +362,15 @@ QString LibraryWorkingCopy::libraryBackupFolder() const {
     return original_.isEmpty() ? QString() : libraryBackupFolderFor(original_);
 }
 
+bool LibraryWorkingCopy::libraryWritable() const {
+    if (original_.isEmpty())
+        return false;
+    // access() answers for the file system as well: a read-only mount refuses even root.
+    return ::access(QFile::encodeName(QFileInfo(original_).absolutePath()).constData(), W_OK) ==
+               0 &&
+           ::access(QFile::encodeName(original_).constData(), W_OK) == 0;
+}
+
 QList<DatabaseHolder> LibraryWorkingCopy::holders() const {
     return original_.isEmpty() ? QList<DatabaseHolder>() : photos_.holders(original_);
 }
@@ -397,36 +424,102 @@ void removeBackup(const QString &backup) {
         QDir(QFileInfo(backup).absolutePath()).removeRecursively();
 }
 
+// The note beside a backup that a change followed it: "change" for any change we wrote,
+// "deletion" for one that moved photos' files to the Trash.
+QString backupMark(const QString &backupFolder, const char *kind) {
+    return backupFolder + QStringLiteral("/before-") + QLatin1String(kind);
+}
+
+// The five newest stay; of the older ones, those that came just before a change we wrote
+// stay while they are young enough to be wanted back: the newest before any change, and
+// every one before a deletion, whose photos' files wait in the Trash for it.
 void pruneBackups(const QString &original) {
     const QString folder = libraryBackupFolderFor(original);
-    QStringList kept = QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
-    while (kept.size() > LibraryWorkingCopy::kBackupsKept)
-        QDir(folder + QLatin1Char('/') + kept.takeFirst()).removeRecursively();
+    const QStringList stamps =
+        QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::Reversed);
+    const QDateTime youngest =
+        QDateTime::currentDateTimeUtc().addDays(-LibraryWorkingCopy::kBackupsBeforeChangeDays);
+    bool newestBeforeChange = true;
+    for (int i = 0; i < stamps.size(); ++i) {
+        const QString stamp = folder + QLatin1Char('/') + stamps[i];
+        const bool beforeChange = QFileInfo::exists(backupMark(stamp, "change"));
+        const bool beforeDeletion = QFileInfo::exists(backupMark(stamp, "deletion"));
+        const QDateTime made = libraryBackupTime(stamp + QStringLiteral("/x"));
+        const bool young = made.isValid() && made >= youngest;
+        bool keep = i < LibraryWorkingCopy::kBackupsKept;
+        if (!keep && young && (beforeDeletion || (beforeChange && newestBeforeChange)))
+            keep = true;
+        if (beforeChange)
+            newestBeforeChange = false;
+        if (!keep)
+            QDir(stamp).removeRecursively();
+    }
+}
+
+void markBackup(const QString &backup, const char *kind) {
+    if (backup.isEmpty() || !QFileInfo(backup).isFile())
+        return;
+    QFile mark(backupMark(QFileInfo(backup).absolutePath(), kind));
+    if (!mark.exists() && mark.open(QIODevice::WriteOnly))
+        mark.close();
+}
+
+// The newest backup of `original` when it holds the very bytes of `original`; else empty.
+QString newestBackupAlike(const QString &original) {
+    const QString folder = libraryBackupFolderFor(original);
+    const QString name = QFileInfo(original).fileName();
+    const QStringList stamps =
+        QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::Reversed);
+    for (const QString &stamp : stamps) {
+        const QString candidate = folder + QLatin1Char('/') + stamp + QLatin1Char('/') + name;
+        if (!libraryBackupTime(candidate).isValid() || !QFileInfo(candidate).isFile())
+            continue;
+        // Only the newest counts: an older one alike is a way back, not the same state.
+        return QFileInfo(candidate).size() == QFileInfo(original).size() &&
+                       sameFileContents(candidate, original)
+                   ? candidate
+                   : QString();
+    }
+    return {};
 }
 
 } // namespace
+
+void LibraryWorkingCopy::markBackupBeforeDeletion() {
+    markBackup(backup_, "deletion");
+}
 
 LibraryWorkingCopy::Verification
 LibraryWorkingCopy::verifyWorkingCopy(const QString &original, const QString &working,
                                       const DatabaseContentState &baseline, bool backUp) {
     Verification v;
     QString why;
+    bool madeNow = false;
     if (backUp) {
-        v.backup = makeBackupOf(original, &why);
+        // An open of a library as its newest backup holds it takes that backup as its own:
+        // a copy alike would push a way back out of the five for nothing.
+        v.backup = newestBackupAlike(original);
+        if (v.backup.isEmpty()) {
+            v.backup = makeBackupOf(original, &why);
+            madeNow = !v.backup.isEmpty();
+        }
         if (v.backup.isEmpty())
             v.readOnly = why;
     }
+    const auto dropBackup = [&] {
+        if (madeNow)
+            removeBackup(v.backup);
+        v.backup.clear();
+    };
     QString how;
     if (!databaseContentUnchanged(original, baseline, working, &how)) {
         // Read-only, and no backup of a file that moved under us.
-        removeBackup(v.backup);
-        v.backup.clear();
+        dropBackup();
         v.readOnly = QStringLiteral("The library \"%1\" was changed by another program while it "
                                     "was opened (%2).")
                          .arg(libraryPackageOf(original), how);
     } else if (!sameFileContents(original, working)) {
-        removeBackup(v.backup);
-        v.backup.clear();
+        dropBackup();
         v.problem = QStringLiteral("The library \"%1\" could not be opened: the copy of its "
                                    "database does not read back as written.")
                         .arg(libraryPackageOf(original));
@@ -440,11 +533,10 @@ LibraryWorkingCopy::verifyWorkingCopy(const QString &original, const QString &wo
         // Our copy holds the library's bytes: the damage is the library's. A copy of a
         // damaged library must not push a sound backup out of the five.
         v.problem = damagedLibrary(original, problem.replace(working, original));
-        removeBackup(v.backup);
-        v.backup.clear();
+        dropBackup();
         return v;
     }
-    if (!v.backup.isEmpty())
+    if (madeNow)
         pruneBackups(original);
     return v;
 }
@@ -519,13 +611,12 @@ LibraryStepResult LibraryWorkingCopy::beginOpen(const QString &originalDatabaseP
     prepareWorking(working);
 
     const QList<DatabaseHolder> held = photos_.holders(original_);
-    const bool writable = ::access(QFile::encodeName(info.absolutePath()).constData(), W_OK) == 0 &&
-                          ::access(QFile::encodeName(original_).constData(), W_OK) == 0;
-    if (!held.isEmpty() && readOnlyReason_.isEmpty())
+    const bool writable = libraryWritable();
+    // A folder nobody may write says so first: no lock, taken over or not, would change that.
+    if (!writable && readOnlyReason_.isEmpty())
+        readOnlyReason_ = unwritableLibrary(original_);
+    else if (!held.isEmpty() && readOnlyReason_.isEmpty())
         readOnlyReason_ = inUseBy(original_, held);
-    else if (!writable && readOnlyReason_.isEmpty())
-        readOnlyReason_ = QStringLiteral("The folder of the library \"%1\" cannot be written.")
-                              .arg(libraryPackageOf(original_));
 
     bool copied = false;
     if (held.isEmpty() && writable) {
@@ -580,11 +671,29 @@ LibraryStepResult LibraryWorkingCopy::beginOpen(const QString &originalDatabaseP
         }
     }
     if (!copied) {
-        // Read-only: a snapshot of O and its log, folded in our copy only.
-        copied = copyFileSafely(original_, working, &why);
+        // Read-only: a snapshot of O and its log, folded in our copy only. The two files go
+        // together or not at all: another run of ours, or another program, may fold the log
+        // into O while we copy them, and then the snapshot is taken once more.
         const QString wal = joinedFile(original_, "-wal");
-        if (copied && QFileInfo(wal).isFile())
-            copied = copyFileSafely(wal, joinedFile(working, "-wal"), &why);
+        const auto walWritten = [&wal] {
+            struct stat st {};
+            return ::stat(QFile::encodeName(wal).constData(), &st) == 0
+                       ? qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec
+                       : qint64(-1);
+        };
+        for (int attempt = 0; attempt < 2 && !copied; ++attempt) {
+            const DatabaseFileState before = databaseFileState(original_);
+            const qint64 walBefore = walWritten();
+            removeIfPresent(joinedFile(working, "-wal"), nullptr);
+            copied = copyFileSafely(original_, working, &why);
+            snapshotStep();
+            if (copied && QFileInfo(wal).isFile())
+                copied = copyFileSafely(wal, joinedFile(working, "-wal"), &why);
+            if (copied && (databaseFileState(original_) != before || walWritten() != walBefore)) {
+                copied = false;
+                why = QStringLiteral("the library was written while it was copied");
+            }
+        }
         if (copied)
             commitDB(working);
     }
@@ -739,6 +848,8 @@ LibraryStepResult LibraryWorkingCopy::copyBack() {
     if (result.ok) {
         baseline_.digest = outcome.digest;
         baselineFile_.clear();
+        // The way back from this change.
+        markBackup(backup_, "change");
     }
     if (!result.ok && !checkedAlready) {
         // Refused before the check was asked: a damaged copy still says so first.

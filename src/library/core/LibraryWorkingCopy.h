@@ -78,6 +78,8 @@ class LibraryWorkingCopy {
     QString libraryBackupFolder() const;
     const QString &lastBackupPath() const { return backup_; }
 
+    // Whether O and its folder may be written now (false with no library open).
+    bool libraryWritable() const;
     // Who holds O now.
     QList<DatabaseHolder> holders() const;
     // W over O. Only with no holder, O as it was after the open, W folded and passing
@@ -103,8 +105,15 @@ class LibraryWorkingCopy {
     // Its working copy; empty without one.
     QString companionWorkingPath() const;
 
-    // Backups kept per library.
+    // The backup of this open is the way back from a deletion whose photos' files went to
+    // the Trash: it stays for kBackupsBeforeChangeDays, however many backups come after it.
+    void markBackupBeforeDeletion();
+
+    // Backups kept per library: the newest ones, and beside them, for as many days, the
+    // newest made before a change we wrote and every one made before a deletion. An open
+    // makes no backup alike the newest: it takes that one as its own.
     static constexpr int kBackupsKept = 5;
+    static constexpr int kBackupsBeforeChangeDays = 30;
 
   private:
     // `check`, when given, must pass before the finished copy is renamed over O.
@@ -162,3 +171,6 @@ LibraryStepResult restoreLibraryDatabase(const QString &original, const QString 
 // Tests stop a child process at each numbered step of a restore (1: folded, 2: log removed,
 // 3: index removed, 4: copy written, 5: renamed) to kill it there.
 void setRestoreStepHook(std::function<void(int step)> hook);
+// Tests act between the two copies of a read-only open's snapshot (the database, then its
+// log), as another run folding the library at that moment would.
+void setSnapshotStepHook(std::function<void()> hook);

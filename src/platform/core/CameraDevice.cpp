@@ -30,6 +30,9 @@ QMutex &loaderLock() {
     return lock;
 }
 
+// The cameras libgphoto2 has open now, over every device.
+std::atomic<int> camerasOpen{0};
+
 QString gpError(int code) {
     return QString::fromUtf8(gp_result_as_string(code));
 }
@@ -74,8 +77,11 @@ class PKCameraWorker : public QObject {
         QMutexLocker locked(&loaderLock());
         m_context = gp_context_new();
         int rc = gp_camera_new(&m_camera);
-        if (rc < GP_OK)
+        if (rc < GP_OK) {
+            m_camera = nullptr;
             return gpError(rc);
+        }
+        ++camerasOpen;
         CameraAbilitiesList *abilities = nullptr;
         gp_abilities_list_new(&abilities);
         gp_abilities_list_load(abilities, m_context);
@@ -119,6 +125,7 @@ class PKCameraWorker : public QObject {
             gp_camera_exit(m_camera, m_context);
             gp_camera_unref(m_camera);
             m_camera = nullptr;
+            --camerasOpen;
         }
         if (m_context) {
             gp_context_unref(m_context);
@@ -291,12 +298,19 @@ PKCameraDevice::~PKCameraDevice() {
     *m_alive = false;
     // A file list in hand stops reading thumbnails, so waiting for the worker is short.
     m_going = true;
-    // The worker closes its handles on its own thread, after any request in hand.
+    // The worker closes its handles on its own thread, after any request in hand. Waited
+    // for, not posted beside the quit: a thread that ends with a request in hand drops the
+    // events queued behind it, and the camera would stay open.
     PKCameraWorker *worker = m_worker;
-    QMetaObject::invokeMethod(worker, [worker] { delete worker; });
+    QMetaObject::invokeMethod(
+        worker, [worker] { delete worker; }, Qt::BlockingQueuedConnection);
     m_thread->quit();
     m_thread->wait();
     delete m_thread;
+}
+
+int PKCameraDevice::camerasOpen() {
+    return ::camerasOpen.load();
 }
 
 QString PKCameraDevice::identifier() const {
@@ -483,7 +497,10 @@ void PKCameraDevice::requestDeleteFiles(const QList<PKCameraFilePtr> &files) {
 
 // ---- Device browser ----
 
-PKDeviceBrowser::PKDeviceBrowser(QObject *parent) : QObject(parent) {
+PKDeviceBrowser::PKDeviceBrowser(QObject *parent)
+    : QObject(parent),
+      m_autodetect(qEnvironmentVariable("PHOTOKESTRY_CAMERA_AUTODETECT").trimmed() !=
+                   QLatin1String("0")) {
     connect(&m_timer, &QTimer::timeout, this, &PKDeviceBrowser::pollNow);
 }
 
@@ -522,7 +539,14 @@ void PKDeviceBrowser::pollNow() {
         JobRunner::handTo(self, [=] {
             PKDeviceBrowser *browser = self.data();
             browser->m_polling = false;
-            browser->apply(found);
+            // Autodetection turned off while the look ran: only the folders count.
+            QList<PKDeviceAddress> kept = found;
+            if (autodetect && !browser->m_autodetect)
+                kept.removeIf([](const PKDeviceAddress &a) {
+                    return a.model != QLatin1String("Directory Browse") ||
+                           !a.port.startsWith(QLatin1String("disk:"));
+                });
+            browser->apply(kept);
             if (browser->m_pollAgain) {
                 browser->m_pollAgain = false;
                 browser->pollNow();

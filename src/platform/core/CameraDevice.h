@@ -72,6 +72,8 @@ class PKCameraDevice : public QObject {
     QList<PKCameraFilePtr> mediaFiles() const { return m_files; }
     // Requests sent and not yet answered.
     int pendingRequests() const { return m_pending; }
+    // The cameras open now over all devices; a device closes its camera as it goes.
+    static int camerasOpen();
 
     // Runs on the device's thread for each file as it is listed, before the file is handed
     // over: the place for work on it that the main thread must not wait for (caching its
@@ -146,7 +148,9 @@ class PKDeviceBrowser : public QObject {
     // A folder that shows up as a camera ("Directory Browse") while it exists.
     void addFolderDevice(const QString &folder);
     void removeFolderDevice(const QString &folder);
-    // Whether attached USB cameras are looked for (on by default).
+    // Whether attached cameras and mounted memory cards are looked for: on unless the
+    // environment holds PHOTOKESTRY_CAMERA_AUTODETECT=0 (the tests' setting, so that they
+    // meet no drive of the machine they run on).
     void setAutodetectEnabled(bool on) { m_autodetect = on; }
     QList<PKCameraDevicePtr> devices() const { return m_devices; }
 

@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <atomic>
 #include <gtest/gtest.h>
 
 namespace {
@@ -160,4 +161,81 @@ TEST_F(CameraLayer, DeleteReportsOnlyWhatTheDeviceRemoved) {
     EXPECT_FALSE(QFile::exists(card + "/DCIM/100TEST/wedding.jpg"));
     EXPECT_FALSE(device->mediaFiles().contains(gone));
     EXPECT_TRUE(device->mediaFiles().contains(missing));
+}
+
+// A memory card mounted on the machine (here a file system of our own holding DCIM, which
+// libgphoto2 finds among the mounts) is no camera of the tests: their browsers look only at
+// their own folders, also when autodetection goes off while a look is under way. Every
+// camera opened, the card's too, is closed when its device goes, even in the middle of a
+// listing.
+TEST_F(CameraLayer, AMountedCardStaysOutOfTheTestsAndEveryCameraOpenedIsClosed) {
+    QTemporaryDir mountDir;
+    const QString mounted = mountDir.path() + "/card";
+    ASSERT_TRUE(QDir().mkpath(mounted));
+    QString why;
+    if (!mountScratch(mounted, "tmpfs", "size=4m", &why))
+        GTEST_SKIP() << why.toStdString();
+    struct Unmount {
+        QString dir;
+        ~Unmount() { unmountScratch(dir); }
+    } unmount{mounted};
+    ASSERT_TRUE(QDir().mkpath(mounted + "/DCIM/100CARD"));
+    ASSERT_FALSE(copyFixture("wedding.jpg", mounted + "/DCIM/100CARD").isEmpty());
+    PKDeviceAddress cardAddress;
+    for (const PKDeviceAddress &a : PKDeviceBrowser::detect(true, {}))
+        if (a.port == "disk:" + mounted)
+            cardAddress = a;
+
+    const auto watch = [](PKDeviceBrowser &browser, QList<PKCameraDevicePtr> &added) {
+        QObject::connect(&browser, &PKDeviceBrowser::didAddDevice,
+                         [&added](const PKCameraDevicePtr &d, bool) { added << d; });
+    };
+    {
+        // As every test program sets it up: no autodetection from the start.
+        PKDeviceBrowser browser;
+        QList<PKCameraDevicePtr> added;
+        watch(browser, added);
+        browser.addFolderDevice(card);
+        browser.start(100);
+        ASSERT_TRUE(waitFor([&] { return !added.isEmpty(); }));
+        // The first look's answer holds all it found.
+        ASSERT_EQ(added.size(), 1);
+        EXPECT_EQ(added[0]->address().port, "disk:" + card);
+    }
+    {
+        PKDeviceBrowser browser;
+        browser.setAutodetectEnabled(true);
+        QList<PKCameraDevicePtr> added;
+        watch(browser, added);
+        browser.addFolderDevice(card);
+        browser.pollNow();
+        browser.setAutodetectEnabled(false);
+        ASSERT_TRUE(waitFor([&] { return !added.isEmpty(); }));
+        ASSERT_EQ(added.size(), 1);
+        EXPECT_EQ(added[0]->address().port, "disk:" + card);
+    }
+
+    // Two devices, each going while its listing is under way.
+    const int before = PKCameraDevice::camerasOpen();
+    QList<PKDeviceAddress> addresses{{"Directory Browse", "disk:" + card}};
+    if (!cardAddress.port.isEmpty())
+        addresses << cardAddress;
+    else
+        addresses << PKDeviceAddress{"Directory Browse", "disk:" + mounted};
+    for (int round = 0; round < 3; ++round) {
+        QList<PKCameraDevicePtr> devices;
+        std::atomic<int> listed{0};
+        for (const PKDeviceAddress &a : addresses) {
+            auto device = std::make_shared<PKCameraDevice>(a);
+            device->setListingHook([&listed](PKCameraFile &) { ++listed; });
+            device->requestOpenSession();
+            devices << device;
+        }
+        ASSERT_TRUE(waitFor([&] { return PKCameraDevice::camerasOpen() == before + 2; }));
+        devices.clear();
+        EXPECT_EQ(PKCameraDevice::camerasOpen(), before) << "round " << round;
+    }
+    if (cardAddress.port.isEmpty())
+        GTEST_SKIP() << "libgphoto2 does not list the mounted card here: only the folders were "
+                        "checked";
 }

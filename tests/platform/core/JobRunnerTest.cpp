@@ -10,8 +10,11 @@
 #include <atomic>
 #include <chrono>
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -370,10 +373,11 @@ TEST(JobRunner, SideBySideLoopsAndLaterAnswersNeverWaitForAFullPool) {
     EXPECT_TRUE(std::all_of(calls.begin(), calls.end(), [](auto &c) { return c.load() == 1; }));
     EXPECT_LE(most.load(), 3);
 
-    // The first exception reaches the caller, and the indices not begun are left.
+    // The first exception reaches the caller, and no index begins once the loop has seen it.
+    // Alone, the caller sees it before it takes the next index: exactly 0 to 3 run.
     std::atomic<int> ran{0};
     try {
-        JobRunner::sideBySide(10000, 2, [&ran](qsizetype i) {
+        JobRunner::sideBySide(10000, 1, [&ran](qsizetype i) {
             ++ran;
             if (i == 3)
                 throw std::runtime_error("index 3 failed");
@@ -382,7 +386,32 @@ TEST(JobRunner, SideBySideLoopsAndLaterAnswersNeverWaitForAFullPool) {
     } catch (const std::runtime_error &e) {
         EXPECT_STREQ(e.what(), "index 3 failed");
     }
-    EXPECT_LT(ran.load(), 10000);
+    EXPECT_EQ(ran.load(), 4);
+    // Beside others, the thread that threw has seen it at once and begins nothing more,
+    // whenever the other threads run; no index runs twice.
+    std::vector<std::atomic<int>> runs(10000);
+    std::mutex seenLock;
+    std::map<std::thread::id, std::vector<qsizetype>> byThread;
+    std::thread::id thrower;
+    try {
+        JobRunner::sideBySide(qsizetype(runs.size()), 3, [&](qsizetype i) {
+            ++runs[size_t(i)];
+            {
+                const std::lock_guard<std::mutex> hold(seenLock);
+                byThread[std::this_thread::get_id()].push_back(i);
+                if (i == 3)
+                    thrower = std::this_thread::get_id();
+            }
+            if (i == 3)
+                throw std::runtime_error("index 3 failed");
+        });
+        ADD_FAILURE() << "the exception was lost";
+    } catch (const std::runtime_error &e) {
+        EXPECT_STREQ(e.what(), "index 3 failed");
+    }
+    EXPECT_TRUE(std::all_of(runs.begin(), runs.end(), [](auto &c) { return c.load() <= 1; }));
+    ASSERT_EQ(runs[3].load(), 1);
+    EXPECT_EQ(byThread[thrower].back(), 3) << "the thread that threw went on";
     std::future<int> thrown = JobRunner::later([]() -> int { throw std::runtime_error("no"); });
     EXPECT_THROW(thrown.get(), std::runtime_error);
 
