@@ -360,7 +360,7 @@ TEST_F(LibraryMergeEngine, PhotosOfOneSizeMergeOnceOnlyWhenTheirBytesAreEqual) {
     expectLibrariesUnchanged();
 }
 
-TEST_F(LibraryMergeEngine, ARawPhotoThatTakesTheLibrarysValuesGoesOutUnderItsTiffsName) {
+TEST_F(LibraryMergeEngine, ARawPhotoThatTakesTheLibrarysValuesGoesOutAsItself) {
     libraries("Test-10.15.7", "Test-13.0.0");
     // DSC03584.dng, listed but absent: a RAW on disk now, which the library gives a title.
     writeBytes(source + "/originals/D/D05A5FE3-15FB-49A1-A15D-AB3DA6F8B068.dng",
@@ -372,12 +372,13 @@ TEST_F(LibraryMergeEngine, ARawPhotoThatTakesTheLibrarysValuesGoesOutUnderItsTif
     ASSERT_TRUE(r.stopped.isEmpty()) << r.stopped;
     const QStringList raw = r.exported.filter("DSC03584");
     ASSERT_EQ(raw.size(), 1) << r.exported.join(", ") << r.failed.join("; ");
-    EXPECT_TRUE(raw.first().endsWith("/DSC03584.tiff")) << raw.first();
+    // The RAW itself with the library's title, under its own name and type.
+    EXPECT_TRUE(raw.first().endsWith("/DSC03584.dng")) << raw.first();
     QProcess exiftool;
     exiftool.start("exiftool", {"-s3", "-FileType", "-ObjectName", raw.first()});
     ASSERT_TRUE(exiftool.waitForFinished(60000));
     EXPECT_EQ(QString::fromUtf8(exiftool.readAllStandardOutput()).split('\n').mid(0, 2),
-              (QStringList{"TIFF", "Raw title"}));
+              (QStringList{"DNG", "Raw title"}));
     expectLibrariesUnchanged();
 }
 

@@ -402,7 +402,11 @@ ImageSource::ImageSource(const QByteArray &data) : ImageSource() {
             if (!info.ok) {
                 // libheif's words name its boxes and items, not what is wrong for a user.
                 qCWarning(lcPlatform) << "HEIF unreadable:" << info.error;
-                d->error = QStringLiteral("the file is damaged: its HEIF structure cannot be read");
+                d->error =
+                    info.error.contains(QLatin1String("Security limit"))
+                        ? QStringLiteral("the file asks for more than the safety limit for "
+                                         "photos allows: its HEIF structure is too large")
+                        : QStringLiteral("the file is damaged: its HEIF structure cannot be read");
                 return;
             }
             d->type = heifType;
