@@ -11,13 +11,6 @@
 #include <cmath>
 #include <optional>
 
-namespace {
-
-bool isNumber(const QVariant &value) {
-    return isNumberVariant(value);
-}
-
-// `decimals` places at most, without trailing zeros: 2.50 -> "2.5", 3.00 -> "3".
 QString fixedTrimmed(double value, int decimals) {
     QString text = QLocale::c().toString(value, 'f', decimals);
     if (text.contains(QLatin1Char('.'))) {
@@ -27,6 +20,12 @@ QString fixedTrimmed(double value, int decimals) {
             text.chop(1);
     }
     return text == QLatin1String("-0") ? QStringLiteral("0") : text;
+}
+
+namespace {
+
+bool isNumber(const QVariant &value) {
+    return isNumberVariant(value);
 }
 
 bool positive(double value) {

@@ -6,6 +6,8 @@
 // Property values as a photographer reads them in the panels. Display only: the edit sheet's
 // fields and everything written keep the values' Exif form.
 
+// `decimals` places at most, without trailing zeros: 2.50 -> "2.5", 3.00 -> "3", -0.0 -> "0".
+QString fixedTrimmed(double value, int decimals);
 // "f/4.0"; "" for no positive number.
 QString apertureText(double fNumber);
 // "1/2000 s", "0.4 s", "2 s", "1.5 s"; "" for no positive time.

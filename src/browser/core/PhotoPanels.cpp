@@ -68,15 +68,7 @@ QString measuredField(const QVariantMap &dict, const char *key) {
     if (!std::isfinite(number) || number == 0.0)
         return propertyValueText(value);
     const int magnitude = int(std::floor(std::log10(std::abs(number))));
-    const int decimals = std::clamp(2 - magnitude, 0, 12);
-    QString text = QLocale::c().toString(number, 'f', decimals);
-    if (text.contains(QLatin1Char('.'))) {
-        while (text.endsWith(QLatin1Char('0')))
-            text.chop(1);
-        if (text.endsWith(QLatin1Char('.')))
-            text.chop(1);
-    }
-    return text == QLatin1String("-0") ? QStringLiteral("0") : text;
+    return fixedTrimmed(number, std::clamp(2 - magnitude, 0, 12));
 }
 
 // The platform's decimal text of a double: six places.

@@ -80,6 +80,21 @@ bool applyEdit(Exiv2::ExifData &exif, Exiv2::IptcData &iptc, Exiv2::XmpData &xmp
     return true;
 }
 
+// The file an image wrote into its memory, copied out once, with room for `more` bytes.
+QByteArray writtenFile(Exiv2::Image &image, qsizetype more) {
+    Exiv2::BasicIo &io = image.io();
+    if (io.open() != 0)
+        throw Exiv2::Error(Exiv2::kerDataSourceOpenFailed, io.path(), "");
+    const long size = io.size();
+    const Exiv2::byte *bytes = io.mmap(false);
+    QByteArray written;
+    written.reserve(qsizetype(size) + more);
+    written.append(reinterpret_cast<const char *>(bytes), qsizetype(size));
+    io.munmap();
+    io.close();
+    return written;
+}
+
 bool sameXmp(const Exiv2::XmpData &a, const Exiv2::XmpData &b) {
     if (a.count() != b.count())
         return false;
@@ -259,14 +274,7 @@ bool ImageDestination::rewriteCameraRawWithExiv2(const ImageSource &source,
             return false;
         forgetForeignXmpPrefixes();
         image->writeMetadata();
-        Exiv2::BasicIo &io = image->io();
-        if (io.open() != 0)
-            throw Exiv2::Error(Exiv2::kerDataSourceOpenFailed, io.path(), "");
-        const long size = io.size();
-        const Exiv2::byte *written = io.mmap(false);
-        *output = QByteArray(reinterpret_cast<const char *>(written), qsizetype(size));
-        io.munmap();
-        io.close();
+        *output = writtenFile(*image, 0);
     } catch (const std::exception &e) {
         qCWarning(lcPlatform) << "RAW not written by Exiv2:" << e.what();
         *error = QStringLiteral("Exiv2 could not write the RAW file");
@@ -444,26 +452,16 @@ bool ImageDestination::finalize() {
         }
         forgetForeignXmpPrefixes();
         image->writeMetadata();
-        // The written file is in the image's memory: copy it out once.
-        Exiv2::BasicIo &io = image->io();
-        if (io.open() != 0)
-            throw Exiv2::Error(Exiv2::kerDataSourceOpenFailed, io.path(), "");
-        const long size = io.size();
-        const Exiv2::byte *bytes = io.mmap(false);
         const qsizetype tail = frame.data.size() - head;
-        // The written segments must end in the scan's marker, where the picture goes on.
-        if (scan >= 0 && (size < 2 || bytes[size - 2] != 0xff || bytes[size - 1] != 0xda))
-            throw Exiv2::Error(Exiv2::kerImageWriteFailed);
         const bool apart = d->pictureApart && scan >= 0;
-        QByteArray written;
-        written.reserve(qsizetype(size) + (apart ? 0 : tail));
-        written.append(reinterpret_cast<const char *>(bytes), qsizetype(size));
+        QByteArray written = writtenFile(*image, apart ? 0 : tail);
+        // The written segments must end in the scan's marker, where the picture goes on.
+        if (scan >= 0 && !written.endsWith(QByteArrayView("\xff\xda", 2)))
+            throw Exiv2::Error(Exiv2::kerImageWriteFailed);
         if (!apart)
             written.append(frame.data.constData() + head, tail);
         *d->output = std::move(written);
         d->pictureOffset = apart ? head : -1;
-        io.munmap();
-        io.close();
         if (png) {
             *d->output =
                 withExifChunk(*d->output, QByteArray(reinterpret_cast<const char *>(pngExif.data()),

@@ -22,7 +22,22 @@ Q_LOGGING_CATEGORY(lcJobs, "pk.jobs")
 
 namespace {
 
-Q_GLOBAL_STATIC(QThreadPool, workerPool)
+// A pool that waits for its threads at exit, but not forever: a thread the pool still counts
+// as busy when nothing runs on it any more must not keep the program from ending.
+struct ExitBoundPool {
+    QThreadPool *pool = new QThreadPool;
+    ~ExitBoundPool() {
+        if (pool->waitForDone(10000))
+            delete pool;
+        else
+            qCWarning(lcJobs) << "worker threads still counted busy at exit; leaving them";
+    }
+};
+
+QThreadPool *workerPool() {
+    static ExitBoundPool holder;
+    return holder.pool;
+}
 
 // A pictures' lane: a core's worth of workers, gone with the application.
 QThreadPool *picturePool() {
@@ -33,7 +48,10 @@ QThreadPool *picturePool() {
 
 // The helpers of loops and later(): no job's task runs here, and every start gets a thread,
 // so a task that waits for a loop or an answer never waits behind a full pool.
-Q_GLOBAL_STATIC(QThreadPool, helpers)
+QThreadPool *helpers() {
+    static ExitBoundPool holder;
+    return holder.pool;
+}
 
 QThreadPool *helperPool() {
     QThreadPool *p = helpers();
