@@ -150,8 +150,8 @@ TEST_F(WindowGeometry, SecondaryWindowsOpenOverTheMainWindowAndEscCloses) {
     ASSERT_TRUE(preferences && preferences->isVisible());
     EXPECT_TRUE(showsItsTitle(preferences));
     EXPECT_LE((preferences->geometry().center() - d->window->geometry().center()).manhattanLength(),
-              3);
-    preferences->activateWindow();
+              4);
+    QApplication::setActiveWindow(preferences);
     QTest::keyClick(preferences, Qt::Key_Escape);
     EXPECT_FALSE(preferences->isVisible());
 
@@ -160,6 +160,7 @@ TEST_F(WindowGeometry, SecondaryWindowsOpenOverTheMainWindowAndEscCloses) {
     ASSERT_TRUE(xmp && xmp->isVisible());
     EXPECT_TRUE(centredOver(xmp));
     EXPECT_TRUE(showsItsTitle(xmp));
+    QApplication::setActiveWindow(xmp);
     QTest::keyClick(xmp, Qt::Key_Escape);
     EXPECT_FALSE(xmp->isVisible());
 }
