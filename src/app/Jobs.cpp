@@ -144,6 +144,8 @@ void Jobs::startPhotoJob(const QList<IKImageItemPtr> &items,
                     }
                     if (r.outputPath == items.value(r.index)->filePath)
                         report.replaced << r.outputPath;
+                    if (!r.note.isEmpty())
+                        report.notes << QStringLiteral("%1: %2").arg(name, r.note);
                     if (++report.written == 1) {
                         report.revealPath = r.outputPath;
                         report.revealRoot = revealRoot.isEmpty()
@@ -168,7 +170,8 @@ QMessageBox *Jobs::showJobEnding(const JobReport &given, QWidget *over) {
     if (report.actionTitle.isEmpty())
         report.actionTitle = jobActionTitle();
     const bool due = !report.notWritten.isEmpty() || !report.partlyWritten.isEmpty() ||
-                     !report.message.isEmpty() || (report.written > 0 && report.sheetOnSuccess);
+                     !report.notes.isEmpty() || !report.message.isEmpty() ||
+                     (report.written > 0 && report.sheetOnSuccess);
     // A sheet offers the reveal on its button; without a sheet the result is shown at once,
     // or the job would leave no trace on the screen.
     if (due)

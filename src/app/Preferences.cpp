@@ -4,6 +4,7 @@
 
 #include "app/AppServices.h"
 #include "app/Sheets.h"
+#include "app/WindowDescription.h"
 
 #include "app/core/Settings.h"
 #include "platform/ChoiceButtons.h"
@@ -22,6 +23,7 @@ void PreferencesWindow::ShowPreferenceSetting() {
         return;
     if (!preferenceWindow->isVisible() && app.mainWindow()) {
         preferenceWindow->adjustSize();
+        preferenceWindow->resize(sizeShowingTitle(preferenceWindow, preferenceWindow->size()));
         preferenceWindow->move(app.mainWindow()->geometry().center() -
                                preferenceWindow->rect().center());
     }

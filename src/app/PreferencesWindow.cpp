@@ -38,6 +38,7 @@ void PreferencesWindow::build() {
     preferenceWindow = w;
     // Closing the window from its title bar is a Cancel: the features read these controls.
     onWindowClose(w, [this] { CancelPreferenceSetting(); });
+    onEscape(w, [this] { CancelPreferenceSetting(); });
     w->setMinimumWidth(560);
 
     auto *layout = new QVBoxLayout(w);

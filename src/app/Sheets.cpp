@@ -108,7 +108,8 @@ QMessageBox *Sheets::ownWordsSheet(const JobReport &report, QWidget *over) {
 QMessageBox *Sheets::completionSheet(const JobReport &report, bool unshown, QWidget *over) {
     // Never report success for a photo that was not written: failures are always told.
     const bool failures = !report.notWritten.isEmpty() || !report.partlyWritten.isEmpty();
-    if (!failures && !unshown &&
+    // Nor is what the user must know of a success.
+    if (!failures && report.notes.isEmpty() && !unshown &&
         userDefaults()
             ->value(QLatin1String(SettingsKey::LocalPhotoMetadataAlertSuppress))
             .toBool()) {

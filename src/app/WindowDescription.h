@@ -25,10 +25,16 @@ void buildMainMenu(AppDelegate &d, QMainWindow *w); // app/MainMenu.cpp
 // A secondary window: a top-level widget owned by the list of windows of its piece.
 QWidget *newAuxiliaryWindow(QList<QWidget *> &owner, const char *objectName, const QString &title);
 
-// Opens a hidden secondary window centred on the screen of `owner` (the primary screen
-// when null) and brings it to the front; a window already open only comes to the front,
-// where the user left it.
+// Opens a hidden secondary window centred over `owner` (the main window), whole on its
+// screen, or centred on the screen when `owner` is null or hidden, and brings it to the
+// front; a window already open only comes to the front, where the user left it.
 void showCentredOnScreen(QWidget *window, QWidget *owner = nullptr);
+
+// `size` widened, where needed, so that the title bar shows `window`'s whole title.
+QSize sizeShowingTitle(const QWidget *window, QSize size);
+
+// Calls `then` when Esc is pressed in `window` (one of its controls having the focus).
+void onEscape(QWidget *window, std::function<void()> then);
 
 // Calls `then` whenever `window` is asked to close (title bar or close()), before it hides.
 void onWindowClose(QWidget *window, std::function<void()> then);

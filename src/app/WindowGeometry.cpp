@@ -7,6 +7,9 @@
 #include "app/core/Settings.h"
 #include "app/core/WindowPlacement.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLayout>
 #include <QMainWindow>
@@ -30,7 +33,8 @@ void Sheets::showOverMainWindow(QWidget *secondary) {
     if (!secondary)
         return;
     secondary->adjustSize();
-    const QSize size = secondary->size().expandedTo(secondary->minimumSizeHint());
+    const QSize size =
+        sizeShowingTitle(secondary, secondary->size().expandedTo(secondary->minimumSizeHint()));
     if (QMainWindow *window = app.mainWindow())
         secondary->setGeometry(
             centredOverOwner(window->frameGeometry(), size, availableArea(window)));
@@ -45,12 +49,35 @@ void showCentredOnScreen(QWidget *window, QWidget *owner) {
     if (!window->isVisible()) {
         // Placed before it shows: a move after the first show lands where the window
         // manager already put it, or is ignored.
-        const QSize size = window->size().expandedTo(window->minimumSizeHint());
-        window->setGeometry(centredWindowRect(availableArea(owner ? owner : window), size));
+        const QSize size =
+            sizeShowingTitle(window, window->size().expandedTo(window->minimumSizeHint()));
+        const QRect area = availableArea(owner ? owner : window);
+        window->setGeometry(owner && owner->isVisible()
+                                ? centredOverOwner(owner->frameGeometry(), size, area)
+                                : centredWindowRect(area, size));
         window->show();
     }
     window->raise();
     window->activateWindow();
+}
+
+QSize sizeShowingTitle(const QWidget *window, QSize size) {
+    // The title bar's own font is the window manager's; the application's bold font is a
+    // fair stand-in, with room for the bar's buttons on either side.
+    QFont font = QApplication::font();
+    font.setBold(true);
+    const int titleWidth = QFontMetrics(font).horizontalAdvance(window->windowTitle()) + 160;
+    size.setWidth(std::max(size.width(), titleWidth));
+    return size;
+}
+
+void onEscape(QWidget *window, std::function<void()> then) {
+    auto *escape = new QAction(window);
+    escape->setObjectName(window->objectName() + QStringLiteral("EscapeAction"));
+    escape->setShortcut(QKeySequence(Qt::Key_Escape));
+    escape->setShortcutContext(Qt::WindowShortcut);
+    window->addAction(escape);
+    QObject::connect(escape, &QAction::triggered, window, std::move(then));
 }
 
 void AppDelegate::restoreWindowGeometry() {

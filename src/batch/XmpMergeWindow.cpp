@@ -32,4 +32,5 @@ void SidecarMerges::buildXmpMergeWindow() {
     column->addStretch(1);
     PRButton::whenPressed(writeXmpBtn, [this] { BatchWriteXMPFileToFile(); });
     PRButton::whenPressed(CancelXmpBtn, [this] { CanelXMPMetadataToPhotosAction(); });
+    onEscape(w, [this] { CanelXMPMetadataToPhotosAction(); });
 }

@@ -218,6 +218,8 @@ void DateWindows::ClickMutiCreatedDateChangedSaveAction() {
     // Photo i's new date from the creation date of the file it starts from, on its worker;
     // invalid: the photo is not copied.
     std::function<QDateTime(qsizetype, const QDateTime &)> dateOf;
+    // Whether the new dates start from the files' own (the fixed date does not).
+    const bool fromFileDates = method != BatchMethod::Fixed;
 
     if (method == BatchMethod::Reference) {
         const Shift shift = readShift();
@@ -252,15 +254,24 @@ void DateWindows::ClickMutiCreatedDateChangedSaveAction() {
         return;
     app.jobs().startPhotoJob(
         items,
-        [starts, dateOf, overwrite](qsizetype i) {
+        [starts, dateOf, overwrite, fromFileDates](qsizetype i) {
             const DateCopyStart start = starts.at(i);
-            const QDateTime date = dateOf(i, FileDates::creationDate(start.source));
+            // A drive that keeps no creation dates (a camera's card): the shift starts from
+            // the modification date, and the ending says so.
+            const FileDateStart base =
+                fromFileDates ? fileDateStart(start.source) : FileDateStart{};
+            const QDateTime date = dateOf(i, base.date);
             if (!date.isValid()) {
                 JobResult r;
-                r.reason = DateWindows::tr("has no creation date to start from");
+                r.reason = DateWindows::tr("has no creation or modification date to start from");
                 return r;
             }
-            return dateCopyResult(copyPhotoWithDates(start, date, date, overwrite));
+            JobResult r = dateCopyResult(copyPhotoWithDates(start, date, date, overwrite));
+            if (r.ok && base.fromModification)
+                r.note = DateWindows::tr("its drive keeps no creation date, so the new dates "
+                                         "start from its modification date (%1)")
+                             .arg(base.date.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+            return r;
         },
         overwrite ? QString() : app.preferences().storagelocation, true);
 }

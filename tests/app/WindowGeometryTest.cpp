@@ -1,8 +1,10 @@
 // The main window comes back where the user left it; photos named on the command line
 // arrive in the local list.
 #include "app/AppDelegate.h"
+#include "app/PreferencesWindow.h"
 #include "app/core/Settings.h"
 #include "app/core/WindowPlacement.h"
+#include "batch/SidecarMerges.h"
 #include "browser/MainWindowController.h"
 #include "platform/core/Workspace.h"
 #include "support/AppDriver.h"
@@ -11,9 +13,11 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFontMetrics>
 #include <QMainWindow>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -114,4 +118,49 @@ TEST_F(WindowGeometry, PhotosNamedAtLaunchArriveInTheLocalList) {
     // The missing one is named, not silently dropped.
     auto *alert = d->window->findChild<QWidget *>("importProblemsAlert");
     ASSERT_NE(alert, nullptr);
+}
+
+// Secondary windows open over the main window wherever it stands, show their whole title,
+// and Esc closes those with a Cancel as Cancel does.
+TEST_F(WindowGeometry, SecondaryWindowsOpenOverTheMainWindowAndEscCloses) {
+    auto d = launch();
+    const QRect area = screenArea(*d);
+    // The main window in the screen's top left corner, away from its centre.
+    d->window->setGeometry(QRect(area.topLeft() + QPoint(10, 40), QSize(900, 640)));
+    const QPoint over = d->window->frameGeometry().center();
+    const auto centredOver = [&](QWidget *w) {
+        const QRect g = w->frameGeometry();
+        return area.contains(g) && std::abs(g.center().x() - over.x()) <= 2 &&
+               std::abs(g.center().y() - over.y()) <= 2;
+    };
+    const auto showsItsTitle = [](QWidget *w) {
+        QFont bold = QApplication::font();
+        bold.setBold(true);
+        return w->width() >= QFontMetrics(bold).horizontalAdvance(w->windowTitle()) + 100;
+    };
+
+    d->mainWindowController().ClickAbout();
+    QWidget *about = drive(*d).find("aboutWindow");
+    ASSERT_TRUE(about && about->isVisible());
+    EXPECT_TRUE(centredOver(about)) << about->frameGeometry().center().x() << " " << over.x();
+    EXPECT_TRUE(showsItsTitle(about));
+
+    d->preferencesWindow().ShowPreferenceSetting();
+    QWidget *preferences = drive(*d).find("preferenceWindow");
+    ASSERT_TRUE(preferences && preferences->isVisible());
+    EXPECT_TRUE(showsItsTitle(preferences));
+    EXPECT_LE((preferences->geometry().center() - d->window->geometry().center()).manhattanLength(),
+              4);
+    QApplication::setActiveWindow(preferences);
+    QTest::keyClick(preferences, Qt::Key_Escape);
+    EXPECT_FALSE(preferences->isVisible());
+
+    d->sidecarMerges().WriteXMPMetadataToPhotosAction();
+    QWidget *xmp = drive(*d).find("writeXmpWindow");
+    ASSERT_TRUE(xmp && xmp->isVisible());
+    EXPECT_TRUE(centredOver(xmp));
+    EXPECT_TRUE(showsItsTitle(xmp));
+    QApplication::setActiveWindow(xmp);
+    QTest::keyClick(xmp, Qt::Key_Escape);
+    EXPECT_FALSE(xmp->isVisible());
 }

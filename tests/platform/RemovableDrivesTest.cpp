@@ -2,24 +2,39 @@
 // mounted through FUSE, which needs no kernel module. Every writer that names a new file
 // writes there as it does on ext4, and never replaces a file it did not write.
 #include "../library/LibraryTestSupport.h"
+#include "app/AppDelegate.h"
+#include "app/core/Settings.h"
 #include "batch/core/BatchRename.h"
 #include "batch/core/SidecarMerge.h"
+#include "browser/MainWindowController.h"
+#include "browser/core/LocalImport.h"
 #include "export/core/LibraryMetadataExport.h"
 #include "export/core/PlainExport.h"
 #include "library/core/LibraryWorkingCopy.h"
 #include "library/core/SqliteDatabase.h"
+#include "metadata/DateWindows.h"
 #include "metadata/core/WriteRecipe.h"
 #include "platform/core/CameraDevice.h"
 #include "platform/core/FileDates.h"
+#include "platform/core/FreeFileName.h"
 #include "platform/core/PhotosApplication.h"
 #include "platform/core/SafeWrite.h"
+#include "platform/core/Workspace.h"
+#include "support/AppDriver.h"
+#include "support/DatedPhotos.h"
 #include "support/ImageTestHelpers.h"
+#include "support/JobWait.h"
 #include "support/LocalHttpServer.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
 #include <QDirIterator>
+#include <QLineEdit>
+#include <QListView>
+#include <QMessageBox>
 #include <QProcess>
+#include <QPushButton>
+#include <QStandardItemModel>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimeZone>
@@ -324,7 +339,8 @@ TEST_P(RemovableDrive, EveryWriterWritesThereAsOnExt4) {
     camera->requestDownloadFile(files[0], drivePhotos, "IMG_1994.JPG",
                                 [&](const PKDownloadResult &r) { downloads << r; });
     ASSERT_TRUE(waitFor([&] { return downloads.size() == 1; }));
-    EXPECT_EQ(downloads[0].path, drivePhotos + "/IMG_1994 (2).JPG") << downloads[0].reason.toStdString();
+    EXPECT_EQ(downloads[0].path, drivePhotos + "/IMG_1994 (2).JPG")
+        << downloads[0].reason.toStdString();
     EXPECT_TRUE(sameBytes(downloads[0].path, fixturePath("IMG_1994.JPG")));
     EXPECT_EQ(lensOf(drivePhotos + "/IMG_1994.JPG"), "Over");
 
@@ -366,6 +382,174 @@ TEST_P(RemovableDrive, EveryWriterWritesThereAsOnExt4) {
 
     const QStringList left = leftovers(d, package);
     EXPECT_TRUE(left.isEmpty()) << left.join(", ").toStdString();
+}
+
+// The batch shift of file dates on a card's photos: where the drive keeps no creation date
+// the shift starts from the modification date, and the ending names the date it used; the
+// copies (in the storage folder, or over the originals on the drive) take the moved date.
+TEST_P(RemovableDrive, FileDateShiftStartsFromWhatTheDriveKeeps) {
+    const QDateTime taken(QDate(2019, 5, 3), QTime(10, 20, 30));
+    const QString card = d + "/Card";
+    ASSERT_TRUE(QDir().mkpath(card));
+    QStringList photos;
+    for (const char *name : {"wedding.jpg", "IMG_1994.JPG"}) {
+        const QString path = copyFixture(name, card);
+        ASSERT_FALSE(path.isEmpty());
+        ASSERT_TRUE(FileDates::setDates(path, taken));
+        photos << path;
+    }
+    const bool keepsCreation = FileDates::keepsCreationDates(photos[0]);
+    EXPECT_EQ(keepsCreation, QLatin1String(GetParam()) == "ntfs");
+
+    clearUserDefaults();
+    const QString storage = local + "/out";
+    userDefaults()->setValue("storagePath", storage);
+    Workspace::setRevealer([](const QString &, const QString &) {});
+    auto app = std::make_unique<AppDelegate>();
+    app->launch();
+    QStandardItemModel model;
+    auto *browser = ::drive(*app).find<QListView>("localImageBrowserView");
+    browser->setModel(&model);
+    const auto shiftAnHour = [&](bool overwrite) {
+        app->preferences().overwrite = overwrite;
+        app->localLists().localPhotoItemArray.clear();
+        model.clear();
+        model.setRowCount(int(photos.size()));
+        model.setColumnCount(1);
+        for (int i = 0; i < photos.size(); ++i) {
+            app->localLists().localPhotoItemArray << makeLocalItem(photos[i]);
+            browser->selectionModel()->select(model.index(i, 0), QItemSelectionModel::Select);
+        }
+        app->selection().currentChooseFilePath = photos[0];
+        app->dateWindows().ChangeDateExifFromPhoto();
+        ASSERT_TRUE(waitForJobs(*app));
+        ::drive(*app).find<QLineEdit>("hourVaulab")->setText("1");
+        ::drive(*app).find<QPushButton>("AddTimeBtn")->setChecked(true);
+        app->dateWindows().ClickMutiCreatedDateChangedSaveAction();
+        ASSERT_TRUE(waitForJobs(*app));
+    };
+    const auto endingText = [&] {
+        for (QMessageBox *s : app->window->findChildren<QMessageBox *>())
+            if (s->isVisible()) {
+                const QString text = s->text() + "\n" + s->informativeText();
+                s->close();
+                return text;
+            }
+        return QString("no sheet");
+    };
+
+    shiftAnHour(false);
+    const QString said = endingText();
+    EXPECT_FALSE(said.contains("could not")) << said.toStdString();
+    EXPECT_EQ(said.contains("start from its modification date"), !keepsCreation)
+        << said.toStdString();
+    for (const QString &photo : photos) {
+        const QString copy = storage + "/" + QFileInfo(photo).fileName();
+        SCOPED_TRACE(copy.toStdString());
+        EXPECT_TRUE(sameBytes(copy, photo));
+        EXPECT_TRUE(sameTime(FileDates::modificationDate(copy), taken.addSecs(3600)));
+        EXPECT_EQ(FileDates::creationDate(copy), taken.addSecs(3600));
+        EXPECT_EQ(exiftool(copy).value("EXIF:DateTimeOriginal"),
+                  exiftool(photo).value("EXIF:DateTimeOriginal"));
+    }
+
+    // Over the originals on the drive: each moves by an hour again from its own date.
+    QDir(storage).removeRecursively();
+    const QByteArray before = readAll(photos[1]);
+    shiftAnHour(true);
+    const QString overwritten = endingText();
+    EXPECT_FALSE(overwritten.contains("could not")) << overwritten.toStdString();
+    for (const QString &photo : photos) {
+        SCOPED_TRACE(photo.toStdString());
+        EXPECT_TRUE(sameTime(FileDates::modificationDate(photo), taken.addSecs(3600)));
+        EXPECT_EQ(exiftool(photo).value("File:FileModifyDate").toString().left(19),
+                  taken.addSecs(3600).toString("yyyy:MM:dd HH:mm:ss"));
+    }
+    EXPECT_EQ(readAll(photos[1]), before);
+    browser->setModel(nullptr);
+    app.reset();
+    Workspace::setRevealer({});
+    EXPECT_TRUE(leftovers(d, {}).isEmpty()) << leftovers(d, {}).join(", ").toStdString();
+}
+
+// Takeout and XMP merges into videos on the drive: a drive that keeps no permissions (FAT)
+// is no reason to leave a video out; every track stays and the values read back.
+TEST_P(RemovableDrive, SidecarMergesWriteVideosThere) {
+    const QString takeout = d + "/Takeout";
+    ASSERT_TRUE(QDir().mkpath(takeout));
+    const QString mov = copyFixture("IMG_0123.mov", takeout);
+    ASSERT_FALSE(mov.isEmpty());
+    ASSERT_TRUE(writeAll(mov + ".json", R"({"title": "IMG_0123.mov", "description": "",
+        "photoTakenTime": {"timestamp": "1500000000"},
+        "geoData": {"latitude": 37.7749, "longitude": -122.4194, "altitude": 12.5}})"));
+    const SidecarMergeSummary json = ScanJsonPhotosItemThreader(takeout, {});
+    EXPECT_EQ(json.merged.size(), 1) << json.text().toStdString();
+    EXPECT_TRUE(json.skipped.isEmpty()) << json.text().toStdString();
+    QJsonObject tags = exiftoolAll(mov);
+    EXPECT_EQ(tags.value("QuickTime:CreateDate").toString(), "2017:07:14 02:40:00");
+    EXPECT_EQ(tags.value("Track3:MetaFormat").toString(), "mebx");
+
+    const QString sidecars = d + "/Sidecars";
+    ASSERT_TRUE(QDir().mkpath(sidecars));
+    const QString mp4 = copyFixture("clip.mp4", sidecars);
+    ASSERT_FALSE(mp4.isEmpty());
+    ASSERT_TRUE(writeAll(sidecars + "/clip.xmp", R"(<x:xmpmeta xmlns:x="adobe:ns:meta/"><rdf:RDF
+ xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#"><rdf:Description rdf:about=""
+ xmlns:dc="http://purl.org/dc/elements/1.1/"><dc:title><rdf:Alt>
+ <rdf:li xml:lang="x-default">On the card</rdf:li></rdf:Alt></dc:title></rdf:Description>
+ </rdf:RDF></x:xmpmeta>)"));
+    const SidecarMergeSummary xmp = ScnXmpPhotosItemThreader(sidecars, {});
+    EXPECT_EQ(xmp.merged.size(), 1) << xmp.text().toStdString();
+    EXPECT_TRUE(xmp.skipped.isEmpty()) << xmp.text().toStdString();
+    tags = exiftoolAll(mp4);
+    EXPECT_EQ(tags.value("ItemList:Title").toString(), "On the card");
+    EXPECT_EQ(tags.value("ItemList:Encoder").toString(), "HandBrake 1.3.3 2020061300");
+    EXPECT_TRUE(leftovers(d, {}).isEmpty()) << leftovers(d, {}).join(", ").toStdString();
+}
+
+// A new name holding characters the drives of cameras refuse: each becomes a "-", as a "/"
+// does, and the copies and renames in place take those names.
+TEST_P(RemovableDrive, NamesTakeNoCharacterTheDriveRefuses) {
+    const QString photos = d + "/Names";
+    ASSERT_TRUE(QDir().mkpath(photos));
+    const QString photo = copyFixture("wedding.jpg", photos);
+    const QByteArray bytes = readAll(photo);
+    batchrename::Settings naming;
+    naming.naming.customText = R"(Trip: "A*B" <1> ? C\D | E/F)";
+    naming.storage = d + "/Renamed";
+    ASSERT_TRUE(QDir().mkpath(naming.storage));
+    const auto rename = [](const batchrename::Settings &s, const QList<batchrename::Photo> &list) {
+        JobRunner runner;
+        EXPECT_TRUE(batchrename::start(runner, s, list));
+        return runner.waitForResults();
+    };
+    const QString want = "Trip- -A-B- -1- - C-D - E-F.jpg";
+    QList<JobResult> results = rename(naming, {{photo, "wedding.jpg"}});
+    ASSERT_EQ(results.size(), 1);
+    EXPECT_TRUE(results[0].ok) << results[0].reason.toStdString();
+    EXPECT_EQ(results[0].outputPath, naming.storage + "/" + want);
+    EXPECT_EQ(readAll(naming.storage + "/" + want), bytes);
+    naming.overwrite = true;
+    results = rename(naming, {{photo, "wedding.jpg"}});
+    ASSERT_EQ(results.size(), 1);
+    EXPECT_TRUE(results[0].ok) << results[0].reason.toStdString();
+    EXPECT_EQ(results[0].outputPath, photos + "/" + want);
+    EXPECT_EQ(readAll(photos + "/" + want), bytes);
+    EXPECT_EQ(exiftool(photos + "/" + want).value("EXIF:DateTimeOriginal"),
+              exiftool(fixturePath("wedding.jpg")).value("EXIF:DateTimeOriginal"));
+    EXPECT_FALSE(QFileInfo::exists(photo));
+
+    // A name the drive still refuses (FAT and exFAT take no name ending in a dot's place
+    // that holds a control character) is told as the drive's refusal.
+    QString why;
+    const QString temp = photos + "/" + want;
+    const QString refused = moveToFreeName(temp, photos, QString("bad\x01name.jpg"), &why);
+    if (QLatin1String(GetParam()) != "ntfs") {
+        EXPECT_TRUE(refused.isEmpty());
+        EXPECT_TRUE(why.startsWith("the drive refused the name")) << why.toStdString();
+        EXPECT_EQ(readAll(temp), bytes);
+    }
+    EXPECT_TRUE(leftovers(d, {}).isEmpty()) << leftovers(d, {}).join(", ").toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, RemovableDrive, ::testing::Values("exfat", "vfat", "ntfs"),

@@ -57,8 +57,11 @@ QString menuWords(const QString &itemText, const QString &menuTitle) {
     return words;
 }
 
-CompletionTexts completionTexts(const JobReport &report, int originalsReplaced,
-                                const QString &storageFolder) {
+namespace {
+
+// The texts made from the counts: what was done, what was not and where the photos are.
+CompletionTexts countedTexts(const JobReport &report, int originalsReplaced,
+                             const QString &storageFolder) {
     CompletionTexts texts;
     const QString title = report.actionTitle;
     const QString folder = report.resultFolder();
@@ -104,5 +107,17 @@ CompletionTexts completionTexts(const JobReport &report, int originalsReplaced,
         texts.informative +=
             tr("\n\nYou can choose another folder, or to overwrite the original photos, in "
                "Preferences.");
+    return texts;
+}
+
+} // namespace
+
+CompletionTexts completionTexts(const JobReport &report, int originalsReplaced,
+                                const QString &storageFolder) {
+    CompletionTexts texts = countedTexts(report, originalsReplaced, storageFolder);
+    // What the user must know of photos written: the date a shift started from.
+    if (report.message.isEmpty() && !report.notes.isEmpty())
+        texts.informative += (texts.informative.isEmpty() ? QString() : QStringLiteral("\n\n")) +
+                             shortList(report.notes).join('\n');
     return texts;
 }

@@ -154,6 +154,16 @@ DateCopyOutcome copyPhotoWithDates(const DateCopyStart &start, const QDateTime &
                               overwrite || start.inPlace);
 }
 
+FileDateStart fileDateStart(const QString &path) {
+    FileDateStart start;
+    start.date = FileDates::creationDate(path);
+    if (!start.date.isValid()) {
+        start.date = FileDates::modificationDate(path);
+        start.fromModification = start.date.isValid();
+    }
+    return start;
+}
+
 QStringList exifToolDateArguments(const QString &dateText, const QString &path) {
     // "--" ends the options: a file named like one ("-delete.jpg") stays a file name.
     return {QStringLiteral("-f"), QStringLiteral("-AllDates=%1").arg(dateText),

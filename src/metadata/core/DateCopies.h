@@ -69,6 +69,15 @@ class DateCopyStarts {
 DateCopyOutcome copyPhotoWithDates(const DateCopyStart &start, const QDateTime &creation,
                                    const QDateTime &modification, bool overwrite);
 
+// The date a shift of a file's dates starts from: its creation date, or, where its drive
+// keeps none (exFAT, FAT, through FUSE), its modification date, which `fromModification`
+// tells. Invalid when the file has neither.
+struct FileDateStart {
+    QDateTime date;
+    bool fromModification = false;
+};
+FileDateStart fileDateStart(const QString &path);
+
 // The argument list that sets every date of one file through exiftool.
 QStringList exifToolDateArguments(const QString &dateText, const QString &path);
 // Runs Debian's "exiftool" with the arguments, logs "ExifTool Output: %@" with its joined

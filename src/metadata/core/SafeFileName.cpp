@@ -7,7 +7,28 @@ namespace {
 // The longest extension kept apart from a cut: a longer tail after a dot is part of the name.
 constexpr qsizetype kMaxExtensionLength = 16;
 
-// `name` without "/" or "\" (each a "-"), control characters or halves of characters.
+// The characters that some folder refuses in a name: "/" everywhere, the others on the drives
+// of cameras and other systems (FAT, exFAT, NTFS). Each becomes a "-", so that a name is the
+// same wherever it is written.
+bool refusedInNames(QChar c) {
+    switch (c.unicode()) {
+    case '/':
+    case '\\':
+    case '"':
+    case '*':
+    case ':':
+    case '<':
+    case '>':
+    case '?':
+    case '|':
+        return true;
+    default:
+        return false;
+    }
+}
+
+// `name` without the characters folders refuse (each a "-"), control characters or halves of
+// characters.
 QString withoutSeparators(const QString &name) {
     QString out;
     out.reserve(name.size());
@@ -16,7 +37,7 @@ QString withoutSeparators(const QString &name) {
         if (c.isHighSurrogate() && i + 1 < name.size() && name[i + 1].isLowSurrogate()) {
             out += c;
             out += name[++i];
-        } else if (c == QLatin1Char('/') || c == QLatin1Char('\\')) {
+        } else if (refusedInNames(c)) {
             out += QLatin1Char('-');
         } else if (c.category() != QChar::Other_Control && c != QChar(0x7f) && !c.isSurrogate()) {
             out += c;
@@ -45,7 +66,7 @@ QString fitted(const QString &base, const QString &extension) {
 QString safeFileBaseName(const QString &name, const QString &extension) {
     QString out;
     for (QChar c : name) {
-        if (c == QLatin1Char('/') || c == QLatin1Char('\\'))
+        if (refusedInNames(c))
             out += QLatin1Char('-');
         else if (c.category() == QChar::Other_Control || c == QChar(0x7f))
             continue;

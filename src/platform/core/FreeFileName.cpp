@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace {
@@ -73,6 +74,27 @@ int renameNoReplace(const QByteArray &from, const QByteArray &to) {
     if (!refusedByTheFileSystem(errno))
         return errno;
     return reserveThenRename(from, to);
+}
+
+// Why `tempPath` could not take the name `target`, in the words of what happened: a drive
+// that refuses the name (FAT and exFAT refuse some characters, and their FUSE drivers answer
+// "No such file or directory" or "Invalid argument"), or one that is full (a full FAT drive
+// answers "Operation not permitted" when a name needs room in its folder).
+QString moveFailure(const QString &tempPath, const QString &target, int code) {
+    const QString folder = QFileInfo(target).absolutePath();
+    struct statvfs fs {};
+    const bool full =
+        code == ENOSPC || code == EDQUOT ||
+        ((code == EPERM || code == EIO) &&
+         ::statvfs(QFile::encodeName(folder).constData(), &fs) == 0 && fs.f_bavail == 0);
+    if (full)
+        return QStringLiteral("the drive is full: %1 cannot be written there").arg(folder);
+    const bool namesThere = QFileInfo(folder).isDir() && isTakenPath(tempPath);
+    if (namesThere && (code == ENOENT || code == EINVAL || code == EILSEQ || code == EPERM))
+        return QStringLiteral("the drive refused the name \u201c%1\u201d")
+            .arg(QFileInfo(target).fileName());
+    return QStringLiteral("cannot move %1 to %2: %3")
+        .arg(tempPath, target, SafeWrite::systemError(code));
 }
 
 } // namespace
@@ -162,8 +184,7 @@ QString moveToFreeName(const QString &tempPath, const QString &folder, const QSt
             return candidate;
         if (rc != EEXIST) {
             if (error)
-                *error = QStringLiteral("cannot move %1 to %2: %3")
-                             .arg(tempPath, candidate, SafeWrite::systemError(rc));
+                *error = moveFailure(tempPath, candidate, rc);
             return {};
         }
     }
@@ -180,8 +201,7 @@ bool moveToNameIfFree(const QString &tempPath, const QString &target, bool *take
     const int rc = renameNoReplace(QFile::encodeName(tempPath), QFile::encodeName(target));
     *taken = rc == EEXIST;
     if (rc != 0 && error)
-        *error = QStringLiteral("cannot move %1 to %2: %3")
-                     .arg(tempPath, target, SafeWrite::systemError(rc));
+        *error = moveFailure(tempPath, target, rc);
     return rc == 0;
 }
 
@@ -213,8 +233,7 @@ QString moveToFirstFreeOf(const QString &tempPath, const QString &folder, const 
             return candidate;
         if (rc != EEXIST) {
             if (error)
-                *error = QStringLiteral("cannot move %1 to %2: %3")
-                             .arg(tempPath, candidate, SafeWrite::systemError(rc));
+                *error = moveFailure(tempPath, candidate, rc);
             return {};
         }
     }

@@ -11,6 +11,7 @@ struct JobReport {
     int written = 0;
     QStringList notWritten;    // "name: reason", one per photo
     QStringList partlyWritten; // "name: values", one per video written without some values
+    QStringList notes;         // "name: note", photos written otherwise than the user may think
     // The first result; an empty path with a root opens the root folder instead.
     QString revealPath;
     QString revealRoot;

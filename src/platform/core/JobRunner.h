@@ -23,6 +23,7 @@ struct JobResult {
     QString outputPath;
     QString reason; // why it was not done; empty when ok
     QVariant data;  // whatever else the task wants the ending to know
+    QString note;   // what the ending tells beside a success (the date a shift started from)
 };
 
 // What one long task sees of its job, from its worker thread: whether Cancel was pressed,

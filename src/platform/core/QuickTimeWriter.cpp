@@ -89,10 +89,11 @@ bool writeInPlace(const QString &path, const QStringList &assignments,
                                         expectedDate, expectedTitle, error);
     if (temp.isEmpty())
         return false;
-    if (!QFile::setPermissions(temp, QFile::permissions(path))) {
+    QString why;
+    if (!SafeWrite::takeModeOf(temp, path, &why)) {
         QFile::remove(temp);
         if (error)
-            *error = QStringLiteral("the new file cannot take the video's mode");
+            *error = QStringLiteral("the new file cannot take the video's mode (%1)").arg(why);
         return false;
     }
     if (!SafeWrite::replaceWith(temp, path, stamp, error, true)) {
