@@ -665,13 +665,20 @@ LibraryStepResult LibraryWorkingCopy::beginOpen(const QString &originalDatabaseP
         {
             SqliteDatabase db;
             if (!db.open(original_, SqliteDatabase::Mode::ReadWrite, &why)) {
-                if (!why.contains(QLatin1String("locked")) &&
-                    !why.contains(QLatin1String("busy"))) {
+                // A drive SQLite cannot write there says nothing of the database itself: it is
+                // read from a copy, and checked there.
+                if (why.contains(QLatin1String("I/O error"))) {
+                    fold.reason =
+                        QStringLiteral("its drive does not let it be written in place (%1)")
+                            .arg(why);
+                } else if (!why.contains(QLatin1String("locked")) &&
+                           !why.contains(QLatin1String("busy"))) {
                     result.reason = damagedLibrary(original_, why);
                     original_.clear();
                     return result;
+                } else {
+                    fold.busy = true;
                 }
-                fold.busy = true;
             } else {
                 fold = foldOpen(db);
                 if (!fold.ok && fold.reason.isEmpty())
