@@ -445,6 +445,107 @@ TEST(LibraryWorkingCopy, RestoreKilledAtEveryStepLeavesTheOldOrTheRestoredLibrar
     }
 }
 
+namespace {
+
+// Runs the kill-test child with `args`, stopped at `step` and killed there; a step it never
+// reaches lets it run to its end, which must be a success. False when it did neither.
+bool runChildKilledAt(const QStringList &args, int step, bool *killed) {
+    QList<QByteArray> owned{QByteArrayLiteral(PK_RESTORE_CHILD)};
+    for (const QString &a : args)
+        owned << QFile::encodeName(a);
+    owned.insert(2, QByteArray::number(step));
+    std::vector<char *> argv;
+    for (QByteArray &a : owned)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+        return false;
+    int status = 0;
+    if (waitpid(pid, &status, WUNTRACED) != pid)
+        return false;
+    *killed = WIFSTOPPED(status);
+    if (*killed) {
+        kill(pid, SIGKILL);
+        return waitpid(pid, &status, 0) == pid;
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+struct PairFields {
+    QString title, caption;
+    bool operator==(const PairFields &) const = default;
+};
+
+// Version 26's name in the catalogue and its caption's text in the properties, after both
+// files pass integrity_check.
+PairFields pairFields(const QString &package) {
+    const QString apdb = package + QStringLiteral("/Database/apdb/");
+    EXPECT_EQ(sqliteValue(apdb + "Library.apdb", QStringLiteral("PRAGMA integrity_check")),
+              QStringLiteral("ok"));
+    EXPECT_EQ(sqliteValue(apdb + "Properties.apdb", QStringLiteral("PRAGMA integrity_check")),
+              QStringLiteral("ok"));
+    return {sqliteValue(apdb + "Library.apdb",
+                        QStringLiteral("SELECT name FROM RKVersion WHERE modelId = 26")),
+            sqliteValue(apdb + "Properties.apdb",
+                        QStringLiteral("SELECT stringProperty FROM RKUniqueString WHERE "
+                                       "modelId = 185"))};
+}
+
+// What the program's next open of the library makes of it: both databases opened, and
+// nothing of an unfinished change left beside them.
+void openIPhotoAgain(const QString &package) {
+    FakePhotosApplication nobody;
+    LibraryWorkingCopy again(&nobody);
+    const QString catalogue = package + QStringLiteral("/Database/apdb/Library.apdb");
+    LibraryStepResult r = again.open(catalogue);
+    ASSERT_TRUE(r.ok) << r.reason.toStdString();
+    r = again.openCompanion(package + QStringLiteral("/Database/apdb/Properties.apdb"));
+    ASSERT_TRUE(r.ok) << r.reason.toStdString();
+    EXPECT_TRUE(again.photolibReadOnlyReason().isEmpty())
+        << again.photolibReadOnlyReason().toStdString();
+    const QStringList left = QDir(QFileInfo(catalogue).absolutePath())
+                                 .entryList({QStringLiteral("*.pk-*"), QStringLiteral(".pk-*")},
+                                            QDir::Files | QDir::Hidden);
+    EXPECT_TRUE(left.isEmpty()) << left.join(", ").toStdString();
+}
+
+} // namespace
+
+// An iPhoto library keeps a photo's name in Library.apdb and its caption in Properties.apdb:
+// an edit of both is one change, and so is a restore, wherever a kill cuts them short.
+TEST(LibraryWorkingCopy, IPhotosTwoDatabasesChangeTogetherWhereverAKillFalls) {
+    for (const bool restore : {false, true}) {
+        for (int step = 1; step <= 5; ++step) {
+            SCOPED_TRACE(std::string(restore ? "restore, step " : "edit, step ") +
+                         std::to_string(step));
+            QTemporaryDir dir;
+            const QString package = copyLibrary(QStringLiteral("Test-iPhoto-9.6.1"), dir.path());
+            const PairFields before = pairFields(package);
+            const PairFields edited{QStringLiteral("Paired title"),
+                                    QStringLiteral("Paired caption")};
+            ASSERT_NE(before.title, edited.title);
+            bool killed = false;
+            if (restore) {
+                // The edit goes through whole first; the restore then puts the backup of the
+                // first open back.
+                ASSERT_TRUE(runChildKilledAt({package, QStringLiteral("edit-pair")}, 99, &killed));
+                ASSERT_EQ(pairFields(package), edited);
+            }
+            ASSERT_TRUE(runChildKilledAt(
+                {package, restore ? QStringLiteral("restore-pair") : QStringLiteral("edit-pair")},
+                step, &killed));
+            EXPECT_EQ(killed, step <= 4);
+            openIPhotoAgain(package);
+            const PairFields now = pairFields(package);
+            // Killed before the intent was recorded: as it was; after: done.
+            const PairFields expected = restore == (step == 1) ? edited : before;
+            EXPECT_EQ(now.title, expected.title);
+            EXPECT_EQ(now.caption, expected.caption);
+        }
+    }
+}
+
 TEST(LibraryWorkingCopy, OnlyOurLeftoversOfEndedRunsGoAtTheOpen) {
     QTemporaryDir dir;
     const QString library = copyLibrary(QStringLiteral("Test-13.0.0"), dir.path());

@@ -552,5 +552,50 @@ TEST_P(RemovableDrive, NamesTakeNoCharacterTheDriveRefuses) {
     EXPECT_TRUE(leftovers(d, {}).isEmpty()) << leftovers(d, {}).join(", ").toStdString();
 }
 
+// A library in write-ahead mode on such a drive, where SQLite cannot make or grow the shared
+// index beside a database: it opens, takes an edit, and opens again, never called damaged.
+TEST_P(RemovableDrive, AWriteAheadLibraryOpensAgainAfterItsCopyBack) {
+    const QString library = copyLibrary("Test-13.0.0", local);
+    ASSERT_FALSE(library.isEmpty());
+    const QString package = d + "/Test.photoslibrary";
+    QString why;
+    ASSERT_TRUE(QDir().mkpath(package));
+    ASSERT_TRUE(run("cp", {"-r", "--sparse=never", library + "/database", package}, &why))
+        << why.toStdString();
+    const QString database = package + "/database/Photos.sqlite";
+    FakePhotosApplication nobody;
+    for (const char *title : {"First", "Second", "Third"}) {
+        SCOPED_TRACE(title);
+        LibraryWorkingCopy copy(&nobody);
+        const LibraryStepResult open = copy.open(database);
+        ASSERT_TRUE(open.ok) << open.reason.toStdString();
+        ASSERT_TRUE(copy.photolibReadOnlyReason().isEmpty())
+            << copy.photolibReadOnlyReason().toStdString();
+        {
+            SqliteDatabase db;
+            ASSERT_TRUE(
+                db.open(copy.currentPhotolibDatabasePath(), SqliteDatabase::Mode::ReadWrite, &why));
+            SqliteStatement *stmt =
+                db.prepare("UPDATE ZADDITIONALASSETATTRIBUTES SET ZTITLE = ?1 WHERE Z_PK = 7");
+            ASSERT_TRUE(stmt) << db.lastError().toStdString();
+            stmt->bind(1, QString::fromLatin1(title));
+            EXPECT_FALSE(stmt->step());
+            EXPECT_FALSE(stmt->failed()) << stmt->error().toStdString();
+        }
+        const LibraryStepResult back = copy.copyBack();
+        ASSERT_TRUE(back.ok) << back.reason.toStdString();
+        copy.close();
+        const QString checked = local + "/checked.sqlite";
+        QFile::remove(checked);
+        ASSERT_TRUE(QFile::copy(database, checked));
+        EXPECT_EQ(sqliteValue(checked, "PRAGMA integrity_check"), "ok");
+        EXPECT_EQ(
+            sqliteValue(checked, "SELECT ZTITLE FROM ZADDITIONALASSETATTRIBUTES WHERE Z_PK = 7"),
+            title);
+    }
+    const QStringList left = leftovers(d, package);
+    EXPECT_TRUE(left.isEmpty()) << left.join(", ").toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, RemovableDrive, ::testing::Values("exfat", "vfat", "ntfs"),
                          [](const auto &info) { return std::string(info.param); });

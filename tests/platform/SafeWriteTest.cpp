@@ -14,10 +14,12 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -28,6 +30,7 @@
 namespace {
 std::atomic_bool likeFatDrives{false};
 std::atomic_bool renamesFail{false};
+std::atomic_bool killedAtRename{false};
 } // namespace
 
 extern "C" int renameat2(int fromDir, const char *from, int toDir, const char *to,
@@ -39,6 +42,8 @@ extern "C" int renameat2(int fromDir, const char *from, int toDir, const char *t
     return int(::syscall(SYS_renameat2, fromDir, from, toDir, to, flags));
 }
 extern "C" int rename(const char *from, const char *to) noexcept {
+    if (killedAtRename)
+        ::raise(SIGKILL);
     if (renamesFail) {
         errno = EIO;
         return -1;
@@ -154,6 +159,45 @@ TEST(FreeFileName, WhereTheDriveRefusesNoReplaceRenamesAndLinksTheNameIsReserved
     EXPECT_EQ(readAll(folder + "/renamed.jpg"), "new");
     EXPECT_FALSE(QFileInfo::exists(folder + "/photo.jpg"));
     EXPECT_TRUE(staged) << error.toStdString();
+}
+
+// A kill between reserving a name and renaming over it leaves an empty file under the name
+// only until our next sweep of the folder: its marker, a temporary of ours, takes it along.
+// An empty file of that name that is no reservation of ours stays.
+TEST(FreeFileName, AReservationAKillLeftGoesWithTheNextSweep) {
+    QTemporaryDir dir;
+    const QString folder = dir.path();
+    writeFile(folder + "/Trip.jpg", "first");
+    writeFile(folder + "/Other.jpg", ""); // someone else's empty file
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        likeFatDrives = true;
+        killedAtRename = true;
+        QString error;
+        SafeWrite::writeNewFile(folder, "Trip.jpg", "second", &error);
+        ::_exit(3); // the rename never came
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    // Killed at the rename: the reservation stands, empty.
+    ASSERT_TRUE(QFileInfo::exists(folder + "/Trip (2).jpg"));
+    EXPECT_EQ(QFileInfo(folder + "/Trip (2).jpg").size(), 0);
+
+    SafeWrite::removeStaleTemporaries(folder);
+    const QStringList left =
+        QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    EXPECT_EQ(left, QStringList({"Other.jpg", "Trip.jpg"}));
+    EXPECT_EQ(readAll(folder + "/Trip.jpg"), "first");
+    // The next write takes the name the killed one had reserved.
+    QString error;
+    likeFatDrives = true;
+    const QString next = SafeWrite::writeNewFile(folder, "Trip.jpg", "second", &error);
+    likeFatDrives = false;
+    EXPECT_EQ(next, folder + "/Trip (2).jpg") << error.toStdString();
+    EXPECT_EQ(readAll(next), "second");
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 3);
 }
 
 TEST(FreeFileName, FullLengthNamesAreShortenedToTakeTheirNumber) {

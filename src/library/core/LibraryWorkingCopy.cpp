@@ -8,6 +8,7 @@
 #include "platform/core/JobRunner.h"
 #include "platform/core/PhotosApplication.h"
 #include "platform/core/PrivateFolder.h"
+#include "platform/core/RegularFile.h"
 #include "platform/core/SafeWrite.h"
 
 #include <QCryptographicHash>
@@ -15,6 +16,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTimeZone>
+#include <QUrl>
 #include <algorithm>
 #include <cstdlib>
 #include <fcntl.h>
@@ -39,6 +41,19 @@ std::function<void()> snapshotStepHook;
 void snapshotStep() {
     if (snapshotStepHook)
         snapshotStepHook();
+}
+
+std::function<void(int)> pairedStepHook;
+
+// A checked copy waiting to take its target's name, and the record that it must. Neither
+// ends like an unfinished copy of ours (removeStaleTemporaries): what they are for is decided
+// at the next open.
+const char kPendingSuffix[] = ".pk-pending";
+const char kTogetherSuffix[] = ".pk-together";
+
+void pairedStep(int step) {
+    if (pairedStepHook)
+        pairedStepHook(step);
 }
 
 void restoreStep(int step) {
@@ -253,6 +268,112 @@ QDateTime libraryBackupTime(const QString &path) {
 
 QString libraryBackupTimeText(const QString &path) {
     return libraryBackupTime(path).toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+void setPairedReplacementStepHook(std::function<void(int)> hook) {
+    pairedStepHook = std::move(hook);
+}
+
+namespace {
+
+// Gives every pending copy that `record` names its target's name, then removes the record.
+bool finishTogether(const QString &record, QString *why) {
+    QFile file(record);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *why = QStringLiteral("\"%1\" cannot be read: %2").arg(record, file.errorString());
+        return false;
+    }
+    const QString folder = QFileInfo(record).absolutePath();
+    QStringList targets;
+    for (const QByteArray &line : file.readAll().split('\n'))
+        if (!line.isEmpty())
+            targets << folder + QLatin1Char('/') + QUrl::fromPercentEncoding(line);
+    file.close();
+    int step = 3;
+    for (const QString &target : targets) {
+        const QString pending = target + QLatin1String(kPendingSuffix);
+        // Gone: it has taken its name already.
+        if (RegularFile::isRegular(pending)) {
+            // The old file's log and index must never meet the new file.
+            for (const char *suffix : kJournals)
+                if (!removeIfPresent(joinedFile(target, suffix), why))
+                    return false;
+            if (const int rc = SafeWrite::renameKeepingTimes(QFile::encodeName(pending),
+                                                             QFile::encodeName(target))) {
+                *why = QStringLiteral("\"%1\" could not be replaced: %2")
+                           .arg(target, SafeWrite::systemError(rc));
+                return false;
+            }
+        }
+        pairedStep(step++);
+    }
+    if (!SafeWrite::syncFolder(folder, why) || !removeIfPresent(record, why))
+        return false;
+    SafeWrite::syncFolder(folder, nullptr);
+    return true;
+}
+
+} // namespace
+
+LibraryStepResult replaceDatabasesTogether(const QStringList &sources, const QStringList &targets,
+                                           const std::function<bool(QString *)> &stillOurs) {
+    LibraryStepResult result;
+    QStringList pendings;
+    const auto refuse = [&](const QString &why) {
+        for (const QString &pending : pendings)
+            removeIfPresent(pending, nullptr);
+        result.reason = why;
+        return result;
+    };
+    if (targets.isEmpty() || sources.size() != targets.size())
+        return refuse(QStringLiteral("Nothing to write."));
+    const QString folder = QFileInfo(targets.first()).absolutePath();
+    const QString record = targets.first() + QLatin1String(kTogetherSuffix);
+    QString why;
+    for (qsizetype i = 0; i < targets.size(); ++i) {
+        const QString &target = targets[i];
+        if (QFileInfo(target).absolutePath() != folder || !RegularFile::isRegular(target))
+            return refuse(
+                QStringLiteral("\"%1\" is no database file beside \"%2\"").arg(target, folder));
+        const QString pending = target + QLatin1String(kPendingSuffix);
+        pendings << pending;
+        if (!removeIfPresent(pending, &why) || !copyFileSafely(sources[i], pending, &why))
+            return refuse(why);
+        QFile::setPermissions(pending, QFileInfo(target).permissions());
+    }
+    if (stillOurs && !stillOurs(&why))
+        return refuse(why);
+    pairedStep(1);
+    QByteArray names;
+    for (const QString &target : targets)
+        names += QUrl::toPercentEncoding(QFileInfo(target).fileName()) + '\n';
+    if (!SafeWrite::replaceFileContents(record, names, &why)) {
+        removeIfPresent(record, nullptr);
+        return refuse(why);
+    }
+    pairedStep(2);
+    // From here on the change is made: what a crash interrupts, the next open finishes.
+    if (!finishTogether(record, &why)) {
+        result.reason = QStringLiteral("The change was written only in part (%1); the library is "
+                                       "completed when it is next opened.")
+                            .arg(why);
+        return result;
+    }
+    result.ok = true;
+    return result;
+}
+
+bool completeInterruptedReplacement(const QString &folder, QString *why) {
+    const QDir dir(folder);
+    for (const QString &name :
+         dir.entryList({QLatin1Char('*') + QLatin1String(kTogetherSuffix)}, QDir::Files))
+        if (!finishTogether(dir.filePath(name), why))
+            return false;
+    // Copies of a change that was never recorded: it did not happen.
+    for (const QString &name :
+         dir.entryList({QLatin1Char('*') + QLatin1String(kPendingSuffix)}, QDir::Files))
+        removeIfPresent(dir.filePath(name), nullptr);
+    return true;
 }
 
 void setRestoreStepHook(std::function<void(int)> hook) {
@@ -583,6 +704,16 @@ LibraryStepResult LibraryWorkingCopy::beginOpen(const QString &originalDatabaseP
     }
     original_ = info.absoluteFilePath();
     const QString name = info.fileName();
+    // A change of two databases that a crash cut short is finished (or, unrecorded, dropped)
+    // before anything reads either of them.
+    QString unfinished;
+    if (photos_.holders(original_).isEmpty() &&
+        !completeInterruptedReplacement(info.absolutePath(), &unfinished))
+        unfinished = QStringLiteral("An earlier change of the library \"%1\" could not be "
+                                    "finished (%2); it is opened read-only.")
+                         .arg(libraryPackageOf(original_), unfinished);
+    else
+        unfinished.clear();
     removeLibraryLeftovers(original_);
 
     QString working = applicationSupportFolder() + QLatin1Char('/') + name;
@@ -609,6 +740,8 @@ LibraryStepResult LibraryWorkingCopy::beginOpen(const QString &originalDatabaseP
             removeIfPresent(joinedFile(w, suffix), nullptr);
     };
     prepareWorking(working);
+    if (!unfinished.isEmpty() && readOnlyReason_.isEmpty())
+        readOnlyReason_ = unfinished;
 
     const QList<DatabaseHolder> held = photos_.holders(original_);
     const bool writable = libraryWritable();
@@ -624,13 +757,20 @@ LibraryStepResult LibraryWorkingCopy::beginOpen(const QString &originalDatabaseP
         {
             SqliteDatabase db;
             if (!db.open(original_, SqliteDatabase::Mode::ReadWrite, &why)) {
-                if (!why.contains(QLatin1String("locked")) &&
-                    !why.contains(QLatin1String("busy"))) {
+                // A drive SQLite cannot write there says nothing of the database itself: it is
+                // read from a copy, and checked there.
+                if (why.contains(QLatin1String("I/O error"))) {
+                    fold.reason =
+                        QStringLiteral("its drive does not let it be written in place (%1)")
+                            .arg(why);
+                } else if (!why.contains(QLatin1String("locked")) &&
+                           !why.contains(QLatin1String("busy"))) {
                     result.reason = damagedLibrary(original_, why);
                     original_.clear();
                     return result;
+                } else {
+                    fold.busy = true;
                 }
-                fold.busy = true;
             } else {
                 fold = foldOpen(db);
                 if (!fold.ok && fold.reason.isEmpty())
@@ -812,6 +952,9 @@ LibraryStepResult LibraryWorkingCopy::copyBack() {
             notWritten(original_, QStringLiteral("Photo Kestry's copy of its database is in use"));
         return result;
     }
+    // Two databases of one library change together or not at all.
+    if (companionChanged())
+        return copyBackPair();
     // The check reads the working copy while the copy beside the library is written; the
     // copy replaces the library's database only once the check has passed. The digest is
     // what the library holds afterwards, to know our own write from another program's.
@@ -857,7 +1000,7 @@ LibraryStepResult LibraryWorkingCopy::copyBack() {
         if (!passes(&veto))
             result.reason = veto;
     }
-    return result.ok ? copyBackCompanion(result) : result;
+    return result;
 }
 
 namespace {
@@ -964,20 +1107,138 @@ LibraryStepResult LibraryWorkingCopy::restore(const QString &backup) {
             return result;
         }
     }
+    if (companion_)
+        return restorePair(chosen, companionBackup);
     result = restoreLibraryDatabase(original_, chosen, photos_);
-    if (!result.ok)
-        return result;
+    if (result.ok)
+        followRestore(chosen);
+    return result;
+}
+
+void LibraryWorkingCopy::followRestore(const QString &backup) {
     baseline_ = databaseContentState(original_);
-    baselineFile_ = restored_ = chosen;
+    baselineFile_ = restored_ = backup;
     QString why;
     if (!current_.isEmpty()) {
         for (const char *suffix : kCompanions)
             removeIfPresent(joinedFile(current_, suffix), nullptr);
-        if (!copyFileSafely(chosen, current_, &why))
+        if (!copyFileSafely(backup, current_, &why))
             readOnlyReason_ = QStringLiteral("The library \"%1\" was restored, but Photo Kestry's "
                                              "copy of it could not follow (%2): open the library "
                                              "again before editing it.")
-                                  .arg(package, why);
+                                  .arg(libraryPackageOf(original_), why);
     }
-    return restoreCompanion(result, companionBackup);
+}
+
+LibraryStepResult LibraryWorkingCopy::copyBackPair() {
+    LibraryWorkingCopy &c = *companion_;
+    LibraryStepResult result;
+    QString problem = checkDatabaseFile(current_);
+    if (problem.isEmpty()) {
+        SqliteDatabase db;
+        if (db.open(current_, SqliteDatabase::Mode::ReadWrite, &problem) &&
+            !LibrarySchema::read(db).isValid())
+            problem = QStringLiteral("it holds no photo library catalogue");
+    }
+    if (!problem.isEmpty()) {
+        result.reason = copyDamaged(original_, libraryMessage(problem));
+        return result;
+    }
+    const FoldResult fold = commitDB(c.current_);
+    if (!fold.ok)
+        problem = fold.reason;
+    else if (databaseFileState(c.current_).walSize > 0)
+        problem = QStringLiteral("it is in use");
+    else
+        problem = checkDatabaseFile(c.current_);
+    if (!problem.isEmpty()) {
+        result.reason = QStringLiteral("\"%1\" was not written: %2")
+                            .arg(QFileInfo(c.original_).fileName(),
+                                 copyDamaged(c.original_, c.libraryMessage(problem)));
+        return result;
+    }
+    const auto stillOurs = [&](QString *veto) {
+        for (const LibraryWorkingCopy *w : {static_cast<const LibraryWorkingCopy *>(this),
+                                            static_cast<const LibraryWorkingCopy *>(&c)}) {
+            const QList<DatabaseHolder> held = photos_.holders(w->original_);
+            if (!held.isEmpty()) {
+                *veto = inUseBy(original_, held);
+                return false;
+            }
+            *veto = w->originalChange();
+            if (!veto->isEmpty())
+                return false;
+        }
+        return true;
+    };
+    result = replaceDatabasesTogether({current_, c.current_}, {original_, c.original_}, stillOurs);
+    if (!result.ok)
+        return result;
+    for (LibraryWorkingCopy *w : {this, &c}) {
+        // A lock of another computer, or of a live process here, that came after the check
+        // stays: only a stale one goes.
+        for (const char *suffix : kLockAndAside)
+            if (qstrcmp(suffix, ".lock") != 0 || !lockFileStands(joinedFile(w->original_, suffix)))
+                removeIfPresent(joinedFile(w->original_, suffix), nullptr);
+        w->baseline_ = databaseContentState(w->original_);
+        w->baseline_.digest = fileDigest(w->original_);
+        w->baselineFile_.clear();
+    }
+    return result;
+}
+
+LibraryStepResult LibraryWorkingCopy::restorePair(const QString &backup,
+                                                  const QString &companionBackup) {
+    LibraryWorkingCopy &c = *companion_;
+    LibraryStepResult result;
+    const QStringList originals{original_, c.original_};
+    const auto held = [&](QString *why) {
+        for (const QString &o : originals)
+            if (const QList<DatabaseHolder> holders = photos_.holders(o); !holders.isEmpty()) {
+                *why = inUseBy(original_, holders);
+                return true;
+            }
+        return false;
+    };
+    QString why;
+    if (held(&why)) {
+        result.reason = why;
+        return result;
+    }
+    // Each old file takes in whatever log it has, so that it stays whole until the rename;
+    // a damaged one cannot, and nothing of it can be lost any more.
+    QList<bool> readable;
+    for (const QString &o : originals) {
+        SqliteDatabase db;
+        FoldResult fold;
+        if (!db.open(o, SqliteDatabase::Mode::ReadWrite, &why))
+            fold.busy =
+                why.contains(QLatin1String("locked")) || why.contains(QLatin1String("busy"));
+        else
+            fold = foldOpen(db);
+        if (fold.busy) {
+            result.reason = QStringLiteral("The library \"%1\" is in use by another program.")
+                                .arg(libraryPackageOf(original_));
+            return result;
+        }
+        readable << fold.ok;
+    }
+    const auto stillAlone = [&](QString *veto) {
+        if (held(veto))
+            return false;
+        for (qsizetype i = 0; i < originals.size(); ++i)
+            if (readable[i] && walContent(joinedFile(originals[i], "-wal")).frames > 0) {
+                *veto = changedByAnother(original_, QStringLiteral("its log was written"));
+                return false;
+            }
+        return true;
+    };
+    result = replaceDatabasesTogether({backup, companionBackup}, originals, stillAlone);
+    if (!result.ok)
+        return result;
+    followRestore(backup);
+    c.followRestore(companionBackup);
+    if (readOnlyReason_.isEmpty())
+        readOnlyReason_ = c.readOnlyReason_;
+    return result;
 }

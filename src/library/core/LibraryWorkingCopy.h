@@ -99,8 +99,8 @@ class LibraryWorkingCopy {
     QString originalChange() const;
 
     // A second database of the same library (iPhoto's and Aperture's Properties.apdb): the
-    // same fold, backup and working copy; copied back after O when its working copy
-    // changed, and restored with O. Call after open().
+    // same fold, backup and working copy; when its working copy changed, copied back with O
+    // as one change, and restored with O likewise. Call after open().
     LibraryStepResult openCompanion(const QString &originalDatabasePath);
     // Its working copy; empty without one.
     QString companionWorkingPath() const;
@@ -129,9 +129,11 @@ class LibraryWorkingCopy {
     // refusal leaves both files as they were.
     LibraryStepResult companionReady() const;
     bool companionChanged() const;
-    // O's own result, or the companion's failure.
-    LibraryStepResult copyBackCompanion(const LibraryStepResult &done);
-    LibraryStepResult restoreCompanion(const LibraryStepResult &done, const QString &backup);
+    // Both working copies over both files as one change (replaceDatabasesTogether).
+    LibraryStepResult copyBackPair();
+    LibraryStepResult restorePair(const QString &backup, const QString &companionBackup);
+    // After `backup` took O's place: the new baseline, and W follows.
+    void followRestore(const QString &backup);
     // The companion's backup made at the open that made `backup` of O; empty when none.
     QString companionBackupBeside(const QString &backup) const;
     std::unique_ptr<LibraryWorkingCopy> companion_;
@@ -168,6 +170,21 @@ QString newestSoundBackup(const QString &originalPath);
 // takes the database's name in one rename.
 LibraryStepResult restoreLibraryDatabase(const QString &original, const QString &backup,
                                          PhotosApplication &photos);
+// Puts each `sources[i]` in place of `targets[i]` (databases of one library, in one folder)
+// as one change: checked copies are written beside the targets under a pending name, then
+// a record of the intent, then each copy takes its target's name (the target's journals go
+// first), then the record goes. A kill before the record leaves every target as it was;
+// after it, the next open completes the rest (completeInterruptedReplacement). `stillOurs`
+// may call it off once the copies are written, before the record.
+LibraryStepResult replaceDatabasesTogether(const QStringList &sources, const QStringList &targets,
+                                           const std::function<bool(QString *why)> &stillOurs);
+// Finishes what a killed replaceDatabasesTogether left in `folder`: with its record, every
+// pending copy takes its name; without one, the pending copies go. False with *why when a
+// pending change could not be finished (the library must then not be written).
+bool completeInterruptedReplacement(const QString &folder, QString *why);
+// Tests stop a child process at each numbered step of a replacement together (1: copies
+// written, 2: record written, 3 and on: one more file renamed) to kill it there.
+void setPairedReplacementStepHook(std::function<void(int step)> hook);
 // Tests stop a child process at each numbered step of a restore (1: folded, 2: log removed,
 // 3: index removed, 4: copy written, 5: renamed) to kill it there.
 void setRestoreStepHook(std::function<void(int step)> hook);

@@ -25,21 +25,6 @@ QString LibraryWorkingCopy::companionWorkingPath() const {
     return companion_ ? companion_->currentPhotolibDatabasePath() : QString();
 }
 
-namespace {
-
-// The companion's failure, naming its file, else what O's step gave.
-LibraryStepResult withCompanion(const LibraryStepResult &done, LibraryStepResult companion,
-                                const QString &file, const char *notDone) {
-    if (companion.ok)
-        return done;
-    companion.reason =
-        QStringLiteral("\"%1\" was not %2: %3")
-            .arg(QFileInfo(file).fileName(), QLatin1String(notDone), companion.reason);
-    return companion;
-}
-
-} // namespace
-
 bool LibraryWorkingCopy::companionChanged() const {
     return companion_ && (databaseFileState(companion_->current_).walSize > 0 ||
                           !sameFileContents(companion_->current_, companion_->original_));
@@ -61,18 +46,4 @@ LibraryStepResult LibraryWorkingCopy::companionReady() const {
     if (why.isEmpty())
         return {true, {}};
     return {false, QStringLiteral("\"%1\" cannot be written: %2").arg(file, why)};
-}
-
-LibraryStepResult LibraryWorkingCopy::copyBackCompanion(const LibraryStepResult &done) {
-    // An action that left the companion alone must not rewrite it.
-    if (!companionChanged())
-        return done;
-    return withCompanion(done, companion_->copyBack(), companion_->original_, "written");
-}
-
-LibraryStepResult LibraryWorkingCopy::restoreCompanion(const LibraryStepResult &done,
-                                                       const QString &backup) {
-    if (!companion_)
-        return done;
-    return withCompanion(done, companion_->restore(backup), companion_->original_, "restored");
 }

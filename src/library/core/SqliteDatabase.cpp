@@ -145,12 +145,47 @@ bool SqliteDatabase::open(const QString &path, Mode mode, QString *error) {
     sqlite3_extended_result_codes(db_, 1);
     // Reading the schema tells a database from any other file.
     if (scalar(QStringLiteral("SELECT count(*) FROM sqlite_master")).isNull()) {
-        if (error)
-            *error = lastError_;
-        close();
-        return false;
+        // A database in write-ahead mode on a drive where SQLite cannot make or grow the
+        // shared index beside it (FAT through FUSE) fails with an I/O error although it is
+        // sound: it is read and written with the index in our own memory, which takes the
+        // database for this connection alone.
+        const bool sharedIndexRefused = mode == Mode::ReadWrite &&
+                                        (sqlite3_extended_errcode(db_) & 0xff) == SQLITE_IOERR &&
+                                        isWriteAheadFile(path);
+        if (!sharedIndexRefused || !openAlone(name, flags)) {
+            if (error)
+                *error = lastError_;
+            close();
+            return false;
+        }
     }
     registerTriggerStandIns();
+    return true;
+}
+
+bool SqliteDatabase::isWriteAheadFile(const QString &path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray header = file.read(20);
+    // The file format's read and write versions: 2 for write-ahead logging.
+    return header.size() == 20 && header.startsWith("SQLite format 3") && header[18] == 2 &&
+           header[19] == 2;
+}
+
+bool SqliteDatabase::openAlone(const QByteArray &name, int flags) {
+    const QString refused = lastError_, path = path_;
+    close();
+    path_ = path;
+    // Exclusive before the first read keeps the log's index in the heap, not in "-shm".
+    if (sqlite3_open_v2(name.constData(), &db_, flags, nullptr) != SQLITE_OK ||
+        sqlite3_exec(db_, "PRAGMA locking_mode=EXCLUSIVE", nullptr, nullptr, nullptr) !=
+            SQLITE_OK ||
+        scalar(QStringLiteral("SELECT count(*) FROM sqlite_master")).isNull()) {
+        lastError_ = refused;
+        return false;
+    }
+    sqlite3_extended_result_codes(db_, 1);
     return true;
 }
 

@@ -92,6 +92,11 @@ class SqliteDatabase {
 
   private:
     void registerTriggerStandIns();
+    // Whether the file's header names write-ahead logging.
+    static bool isWriteAheadFile(const QString &path);
+    // Opens `name` again in exclusive locking mode, which needs no shared index; false, with
+    // the first failure kept as lastError(), when that fails too.
+    bool openAlone(const QByteArray &name, int flags);
     sqlite3 *db_ = nullptr;
     QString path_;
     QString lastError_;

@@ -8,8 +8,11 @@
 #include <QRegularExpression>
 #include <QTextBoundaryFinder>
 
+#include <algorithm>
+
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -36,15 +39,43 @@ bool stillReserved(const QByteArray &path, const struct stat &reserved) {
            now.st_dev == reserved.st_dev && now.st_ino == reserved.st_ino && now.st_size == 0;
 }
 
+// A temporary of ours beside `to` that names it (SafeWrite::kReservationMarker): while it
+// stands, an empty file under that name is our reservation, which the sweep of a later start
+// removes with the marker when a kill left both. Empty when none could be made.
+QByteArray markReservation(const QByteArray &to) {
+    const qsizetype slash = to.lastIndexOf('/');
+    const QByteArray folder = slash < 0 ? QByteArray(".") : to.left(std::max<qsizetype>(slash, 1));
+    QByteArray marker = folder + '/' + SafeWrite::kTemporaryPrefix +
+                        QByteArray::number(qint64(::getpid())) + SafeWrite::kReservationMarker +
+                        "XXXXXX";
+    const int fd = ::mkostemp(marker.data(), O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    const QByteArray name = to.mid(slash + 1);
+    const bool written = SafeWrite::writeAll(fd, name.constData(), size_t(name.size()));
+    ::close(fd);
+    if (!written) {
+        ::unlink(marker.constData());
+        return {};
+    }
+    return marker;
+}
+
 // Where neither can be had: the name is reserved by creating it (O_EXCL, so a file or link
 // already there refuses), and `from` is renamed over that empty file of ours, after checking
-// that the name still holds it. A crash between the two leaves that empty file, which no
-// later write takes for its own.
+// that the name still holds it. A marker of ours names the reservation meanwhile, so that an
+// empty file a kill leaves between the two goes with the next sweep of our temporaries.
 int reserveThenRename(const QByteArray &from, const QByteArray &to) {
+    const QByteArray marker = markReservation(to);
+    if (marker.isEmpty())
+        return errno ? errno : EIO;
     const int fd =
         ::open(to.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return errno;
+    if (fd < 0) {
+        const int code = errno;
+        ::unlink(marker.constData());
+        return code;
+    }
     struct stat reserved {};
     int code = ::fstat(fd, &reserved) == 0 ? 0 : errno;
     if (code == 0 && !stillReserved(to, reserved))
@@ -55,6 +86,7 @@ int reserveThenRename(const QByteArray &from, const QByteArray &to) {
     if (code == 0 && (code = SafeWrite::renameKeepingTimes(from, to)) != 0 &&
         stillReserved(to, reserved))
         ::unlink(to.constData());
+    ::unlink(marker.constData());
     return code;
 }
 

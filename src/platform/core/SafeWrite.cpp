@@ -14,6 +14,7 @@
 #include <QSet>
 
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstring>
 #include <dirent.h>
@@ -526,6 +527,28 @@ void removeStaleTemporariesOnce(const QString &folder) {
     removeStaleTemporaries(folder);
 }
 
+namespace {
+
+// The name a dead writer's reservation marker holds, when it is still the empty regular file
+// of our user that reserved it: the photo never took it.
+void removeReservation(int folder, const char *marker) {
+    const int fd = ::openat(folder, marker, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    char name[NAME_MAX + 1] = {};
+    const ssize_t got = ::read(fd, name, NAME_MAX);
+    ::close(fd);
+    if (got <= 0 || std::memchr(name, '/', size_t(got)) || std::strcmp(name, ".") == 0 ||
+        std::strcmp(name, "..") == 0)
+        return;
+    struct stat st {};
+    if (::fstatat(folder, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+        st.st_size == 0 && st.st_uid == ::geteuid())
+        ::unlinkat(folder, name, 0);
+}
+
+} // namespace
+
 int removeStaleTemporaries(const QString &folder, EarlierCopies earlier) {
     DIR *dir = ::opendir(QFile::encodeName(folder).constData());
     if (!dir)
@@ -564,6 +587,8 @@ int removeStaleTemporaries(const QString &folder, EarlierCopies earlier) {
             continue;
         if (!unnumbered && (::kill(pid_t(pid), 0) == 0 || errno != ESRCH))
             continue; // its writer may still be at work
+        if (std::strstr(entry->d_name, kReservationMarker))
+            removeReservation(::dirfd(dir), entry->d_name);
         if (::unlinkat(::dirfd(dir), entry->d_name, 0) == 0)
             ++removed;
     }

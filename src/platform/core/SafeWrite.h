@@ -27,6 +27,10 @@ bool writeAll(int fd, const char *data, size_t size);
 
 // Names of our temporaries start with this, then our process id: ".pk-tmp-<pid>-<random>".
 inline constexpr char kTemporaryPrefix[] = ".pk-tmp-";
+// What follows the process id in the name of a marker of a name reserved on a drive that
+// cannot rename without replacing (renameWithoutReplacing): ".pk-tmp-<pid>-reserve-<random>",
+// holding the reserved file's name.
+inline constexpr char kReservationMarker[] = "-reserve-";
 
 // What a file was when it was read, to notice another program changing it meanwhile.
 struct FileStamp {
@@ -158,7 +162,8 @@ bool replaceFileContents(const QString &target, const QByteArray &bytes, QString
 // own folder may hold (NumberedAndUnnumbered).
 enum class EarlierCopies { None, Numbered, NumberedAndUnnumbered };
 // Removes temporaries of ours in `folder` that a process no longer running left behind: our
-// prefix, our user, a dead process id. Returns how many went.
+// prefix, our user, a dead process id; a reservation marker takes the empty file it names
+// with it. Returns how many went.
 int removeStaleTemporaries(const QString &folder, EarlierCopies earlier = EarlierCopies::None);
 // The same, the first time this run writes into `folder`: a crash may have left some beside
 // the photos it was writing.
