@@ -408,6 +408,7 @@ void PKCameraDevice::requestOpenSession() {
             self->m_opening = false;
             const bool stopped = self->m_stopping.exchange(false);
             self->m_sessionOpen = error.isEmpty() && !stopped;
+            self->m_partial = stopped || (!error.isEmpty() && !self->m_files.isEmpty());
             // Opening again before finishing keeps the request count above zero throughout.
             if (stopped && std::exchange(self->m_openAgain, false))
                 self->requestOpenSession();

@@ -70,6 +70,10 @@ class PKCameraDevice : public QObject {
     QString identifier() const;
     bool hasOpenSession() const { return m_sessionOpen; }
     QList<PKCameraFilePtr> mediaFiles() const { return m_files; }
+    // Whether a listing is under way (and not being stopped).
+    bool isListing() const { return m_opening && !m_stopping.load(); }
+    // Whether the last listing stopped before the end: mediaFiles() is part of the device.
+    bool isListingPartial() const { return m_partial; }
     // Requests sent and not yet answered.
     int pendingRequests() const { return m_pending; }
     // The cameras open now over all devices; a device closes its camera as it goes.
@@ -123,6 +127,7 @@ class PKCameraDevice : public QObject {
     QList<PKCameraFilePtr> m_files;
     bool m_sessionOpen = false;
     bool m_opening = false;
+    bool m_partial = false;
     bool m_openAgain = false; // asked to open while a stopped listing was still ending
     int m_pending = 0;
     ListingHook m_hook;
