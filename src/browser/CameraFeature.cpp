@@ -107,9 +107,11 @@ void CameraWindow::deviceBrowserDidAddDevice(const PKCameraDevicePtr &device, bo
             previous->stopListing();
         currentDevice = device;
         PKCameraDevice *raw = device.get();
-        // Each file's thumbnail is kept on disk on the device's thread, as it is listed.
+        // Each file's picture is readied for its cell on the workers as it is listed, and kept
+        // on disk once it is on its way to the window.
         raw->setListingHook(
-            [id = device->identifier()](PKCameraFile &file) { cacheCameraThumbnail(file, id); });
+            [id = device->identifier()](PKCameraFile &file) { readyCameraThumbnail(file, id); });
+        raw->setKeepingHook([](const PKCameraFile &file) { keepCameraThumbnail(file); });
         connect(raw, &PKCameraDevice::didAddItems, this,
                 [this, raw](const QList<PKCameraFilePtr> &f) { cameraDeviceDidAddItems(raw, f); });
         connect(raw, &PKCameraDevice::didRemoveItem, this,
