@@ -1,24 +1,32 @@
 // Listing a camera of 3,040 photos (a "Directory Browse" folder): the time until the first
-// items show and until all are listed, the longest the window's event loop went without a
-// turn meanwhile, and how long closing the camera window takes to stop a listing.
-// The photos are hard links to one JPEG made here (`tiny`, the default) or to the fixture
-// photos (`photos`: real JPEGs without previews, whose pictures are made from the file).
+// items show and until all are listed, against the floor of the same pictures made on every
+// core (each file's embedded thumbnail read and decoded, or a reduced decode where it has
+// none); the longest the window's event loop went without a turn meanwhile; and how long
+// closing the camera window takes to stop a listing.
+// The photos are hard links to the fixture photos (`photos`, the default: three without an
+// embedded thumbnail, one with) or to one tiny JPEG made here (`tiny`).
 #include "app/AppDelegate.h"
 #include "browser/CameraWindow.h"
 #include "platform/core/CameraDevice.h"
+#include "platform/core/Exiv2Support.h"
+#include "platform/core/JobRunner.h"
 #include "support/BenchEnvironment.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
 #include <cstdio>
+#include <exiv2/exiv2.hpp>
 #include <unistd.h>
 
 namespace {
@@ -36,7 +44,8 @@ bool makeCard(const QString &card, int count, bool photos) {
     QDir().mkpath(folder);
     QStringList sources;
     if (photos) {
-        for (const char *name : {"wedding.jpg", "Fritest.jpeg", "St James Park.jpg"})
+        for (const char *name :
+             {"wedding.jpg", "Fritest.jpeg", "St James Park.jpg", "IMG_1994.JPG"})
             sources << QStringLiteral(PK_BENCH_FIXTURES) + QStringLiteral("/photos/") +
                            QLatin1String(name);
     } else {
@@ -60,11 +69,55 @@ bool makeCard(const QString &card, int count, bool photos) {
     return true;
 }
 
-bool spinUntil(const std::function<bool()> &done, int ms) {
+// Waits for `done`, sleeping in the event loop between events: it wakes for each event and
+// at least every 20 ms to look again.
+bool waitUntil(const std::function<bool()> &done, int ms) {
     QDeadlineTimer deadline(ms);
-    while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+    while (!done() && !deadline.hasExpired()) {
+        QEventLoop loop;
+        QTimer::singleShot(20, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
     return done();
+}
+
+// The least the listing's pictures cost: on every core, each file's embedded thumbnail read
+// and decoded, or, where it has none, the photo decoded at the scale that fits a cell.
+double pictureFloorSeconds(const QString &card, int *made) {
+    QStringList files;
+    QDirIterator it(card, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << it.next();
+    files.sort();
+    std::atomic<int> pictures{0};
+    ensureExiv2Initialised(); // the program's own set-up, thread-safe XMP included
+    QElapsedTimer clock;
+    clock.start();
+    JobRunner::sideBySide(files.size(), 0, [&](qsizetype i) {
+        QImage image;
+        try {
+            auto photo = Exiv2::ImageFactory::open(QFile::encodeName(files[i]).toStdString());
+            photo->readMetadata();
+            Exiv2::PreviewManager previews(*photo);
+            const Exiv2::PreviewPropertiesList list = previews.getPreviewProperties();
+            if (!list.empty()) {
+                const Exiv2::PreviewImage preview = previews.getPreviewImage(list.front());
+                image.loadFromData(preview.pData(), int(preview.size()));
+            }
+        } catch (const std::exception &) {
+        }
+        if (image.isNull()) {
+            QImageReader reader(files[i]);
+            const QSize size = reader.size();
+            if (size.isValid() && (size.width() > 256 || size.height() > 256))
+                reader.setScaledSize(size.scaled(256, 256, Qt::KeepAspectRatio));
+            image = reader.read();
+        }
+        if (!image.isNull())
+            ++pictures;
+    });
+    *made = pictures.load();
+    return clock.nsecsElapsed() / 1e9;
 }
 
 } // namespace
@@ -72,9 +125,11 @@ bool spinUntil(const std::function<bool()> &done, int ms) {
 int main(int argc, char **argv) {
     QTemporaryDir home;
     bench::useHome(home.path());
+    // Only the bench's own card: no camera or memory card of the machine joins the run.
+    qputenv("PHOTOKESTRY_CAMERA_AUTODETECT", "0");
     QApplication app(argc, argv);
     const int count = argc > 1 ? std::max(1, atoi(argv[1])) : 3040;
-    const bool photos = argc > 2 && QByteArray(argv[2]) == "photos";
+    const bool photos = !(argc > 2 && QByteArray(argv[2]) == "tiny");
     QTemporaryDir cards;
     const QString card = cards.filePath(QStringLiteral("card"));
     if (!makeCard(card, count, photos)) {
@@ -82,12 +137,21 @@ int main(int argc, char **argv) {
         return 1;
     }
 
+    // The floor first, on a card read once already (as the listing finds it).
+    int floorPictures = 0;
+    pictureFloorSeconds(card, &floorPictures);
+    const double floor = pictureFloorSeconds(card, &floorPictures);
+
     AppDelegate d;
     d.launch();
     d.cameraWindow().deviceBrowser()->setAutodetectEnabled(false);
     d.cameraWindow().deviceBrowser()->addFolderDevice(card);
     d.cameraWindow().deviceBrowser()->pollNow();
-    if (!spinUntil([&] { return d.cameraWindow().cameraCount() > 0; }, 30000)) {
+    const auto ownCard = [&] {
+        auto camera = d.cameraWindow().currentCamera();
+        return camera && camera->address().port == QStringLiteral("disk:") + card;
+    };
+    if (!waitUntil(ownCard, 30000)) {
         std::fprintf(stderr, "the folder device did not show up\n");
         return 1;
     }
@@ -104,21 +168,27 @@ int main(int argc, char **argv) {
         const qint64 now = clock.elapsed();
         longest = std::max(longest, now - last);
         last = now;
-        if (firstItem < 0 && !d.cameraWindow().photos().isEmpty())
-            firstItem = now / 1000.0;
     });
     bool opened = false, stopped = false;
-    QObject::connect(device.get(), &PKCameraDevice::didOpenSession, [&] { opened = true; });
+    double listedAt = -1;
+    QObject::connect(device.get(), &PKCameraDevice::didAddItems, [&] {
+        if (firstItem < 0 && !d.cameraWindow().photos().isEmpty())
+            firstItem = clock.nsecsElapsed() / 1e9;
+    });
+    QObject::connect(device.get(), &PKCameraDevice::didOpenSession, [&] {
+        listedAt = clock.nsecsElapsed() / 1e9;
+        opened = true;
+    });
     QObject::connect(device.get(), &PKCameraDevice::didStopListing, [&] { stopped = true; });
     clock.start();
     tick.start();
     d.cameraWindow().OpenDeviceAction();
-    if (!spinUntil([&] { return opened; }, 600000)) {
+    if (!waitUntil([&] { return opened; }, 600000)) {
         std::fprintf(stderr, "gave up after 600 s (%lld listed)\n",
                      static_cast<long long>(d.cameraWindow().photos().size()));
         return 1;
     }
-    const double listed = clock.elapsed() / 1000.0;
+    const double listed = listedAt;
     tick.stop();
     const qsizetype items = d.cameraWindow().photos().size();
 
@@ -127,10 +197,10 @@ int main(int argc, char **argv) {
     cameraWindowWidget()->close();
     d.cameraWindow().deviceBrowser()->removeFolderDevice(card);
     d.cameraWindow().deviceBrowser()->pollNow();
-    spinUntil([&] { return d.cameraWindow().cameraCount() == 0; }, 30000);
+    waitUntil([&] { return d.cameraWindow().cameraCount() == 0; }, 30000);
     d.cameraWindow().deviceBrowser()->addFolderDevice(card);
     d.cameraWindow().deviceBrowser()->pollNow();
-    spinUntil([&] { return d.cameraWindow().cameraCount() > 0; }, 30000);
+    waitUntil(ownCard, 30000);
     auto again = d.cameraWindow().currentCamera();
     stopped = false;
     qsizetype atClose = -1;
@@ -145,7 +215,7 @@ int main(int argc, char **argv) {
     });
     d.cameraWindow().ChangeToImportiOSDevicePhoto();
     d.cameraWindow().OpenDeviceAction();
-    spinUntil([&] { return stopped || again->hasOpenSession(); }, 600000);
+    waitUntil([&] { return stopped || again->hasOpenSession(); }, 600000);
     const double stopMs = stopped ? sinceClose.nsecsElapsed() / 1e6 : -1;
 
     std::printf("camera_items=%lld mode=%s\n", static_cast<long long>(items),
@@ -153,6 +223,9 @@ int main(int argc, char **argv) {
     std::printf("camera_first_items_s=%.3f camera_listed_%s_s=%.3f camera_longest_stall_ms=%lld\n",
                 firstItem, bench::sizeKey(count).constData(), listed,
                 static_cast<long long>(longest));
+    std::printf(
+        "camera_picture_floor_s=%.3f camera_floor_pictures=%d camera_listed_over_floor=%.2f\n",
+        floor, floorPictures, floor > 0 ? listed / floor : 0.0);
     std::printf("camera_close_to_stop_ms=%.1f camera_items_after_close=%lld\n", stopMs,
                 static_cast<long long>(d.cameraWindow().photos().size() - atClose));
     return 0;

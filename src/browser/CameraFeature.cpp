@@ -15,19 +15,30 @@
 #include "browser/LocalPhotoModel.h"
 #include "browser/core/CameraItems.h"
 #include "browser/core/LocalImport.h"
+#include "browser/core/PhotoPanels.h"
 #include "platform/AlertSheet.h"
 #include "platform/core/CameraDevice.h"
+#include "platform/core/ImageSource.h"
+#include "platform/core/PrivateFolder.h"
 #include "platform/core/Workspace.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDebug>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QListView>
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QPointer>
 #include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <QVBoxLayout>
 
 QWidget *CameraWindow::sheetWindow() const {
     if (deviceWindow && deviceWindow->isVisible())
@@ -96,9 +107,11 @@ void CameraWindow::deviceBrowserDidAddDevice(const PKCameraDevicePtr &device, bo
             previous->stopListing();
         currentDevice = device;
         PKCameraDevice *raw = device.get();
-        // Each file's thumbnail is kept on disk on the device's thread, as it is listed.
+        // Each file's picture is readied for its cell on the workers as it is listed, and kept
+        // on disk once it is on its way to the window.
         raw->setListingHook(
-            [id = device->identifier()](PKCameraFile &file) { cacheCameraThumbnail(file, id); });
+            [id = device->identifier()](PKCameraFile &file) { readyCameraThumbnail(file, id); });
+        raw->setKeepingHook([](const PKCameraFile &file) { keepCameraThumbnail(file); });
         connect(raw, &PKCameraDevice::didAddItems, this,
                 [this, raw](const QList<PKCameraFilePtr> &f) { cameraDeviceDidAddItems(raw, f); });
         connect(raw, &PKCameraDevice::didRemoveItem, this,
@@ -109,6 +122,7 @@ void CameraWindow::deviceBrowserDidAddDevice(const PKCameraDevicePtr &device, bo
             qCInfo(lcBrowser).noquote() << "device: \n" << raw->name() << "\nlisting stopped";
             if (!cameraRequestsPending())
                 endProgress();
+            showListingNote();
         });
         connect(raw, &PKCameraDevice::didFailToDeleteItem, this,
                 [this](const PKCameraFilePtr &f, const QString &error) {
@@ -156,6 +170,13 @@ void CameraWindow::deviceBrowserDidRemoveDevice(const PKCameraDevicePtr &device,
 void CameraWindow::ChangeToImportiOSDevicePhoto() {
     if (!mCameras.isEmpty() && deviceWindow) {
         showCentredOnScreen(deviceWindow, app.mainWindow());
+        // A listing stopped by closing the window goes on where it stopped: the window never
+        // shows part of a camera as if it were all of it.
+        if (auto device = currentDevice.lock(); device && device->isListingPartial()) {
+            startProgreess();
+            device->requestOpenSession();
+        }
+        showListingNote();
         return;
     }
     app.sheets().alert(tr("No camera detected"),
@@ -169,6 +190,7 @@ void CameraWindow::OpenDeviceAction() {
         return;
     startProgreess();
     device->requestOpenSession();
+    showListingNote();
 }
 
 void CameraWindow::deviceDidOpenSessionWithError(PKCameraDevice *device, const QString &error) {
@@ -178,10 +200,26 @@ void CameraWindow::deviceDidOpenSessionWithError(PKCameraDevice *device, const Q
                                 << (error.isEmpty() ? "Open device success" : "Open device failed");
     if (!cameraRequestsPending())
         endProgress();
+    showListingNote();
     if (!error.isEmpty())
         beginAlertSheet(sheetWindow(), tr("The device could not be opened."),
                         QStringLiteral("%1\n%2").arg(device->name(), error), {tr(" Ok ")},
                         [this](QMessageBox *a, int c) { app.sheets().savePanelDidEnd3(a, c); });
+}
+
+void CameraWindow::showListingNote() {
+    if (!listingNotelab)
+        return;
+    auto device = currentDevice.lock();
+    QString note;
+    if (device && device->isListing())
+        note = tr("Listing the camera's photos\u2026");
+    else if (device && device->isListingPartial())
+        note = tr("The listing stopped when the window closed: %n photo(s) of the camera "
+                  "listed so far. Open the device to list the rest.",
+                  nullptr, int(device->mediaFiles().size()));
+    listingNotelab->setText(note);
+    listingNotelab->setVisible(!note.isEmpty());
 }
 
 void CameraWindow::stopListings() {
@@ -224,21 +262,18 @@ void CameraWindow::cameraDeviceDidRemoveItem(PKCameraDevice *device, const PKCam
 
 namespace {
 
-// The downloads one action asked for, ended together: one sheet naming every copy that did
-// not arrive, one reveal of the first that did.
+// The downloads one action asked for, ended together.
 struct DownloadJob {
     QStringList arrived; // per request, in selection order; empty until it arrives
     QStringList failures;
     int waiting = 0;
 };
 
-void revealFirst(const DownloadJob &job) {
-    for (const QString &path : job.arrived) {
-        if (path.isEmpty())
-            continue;
-        Workspace::selectFile(path, QFileInfo(path).absolutePath());
-        break;
-    }
+QString firstArrived(const QStringList &arrived) {
+    for (const QString &path : arrived)
+        if (!path.isEmpty())
+            return path;
+    return {};
 }
 
 QString ownName(const IKImageItemPtr &item) {
@@ -248,7 +283,8 @@ QString ownName(const IKImageItemPtr &item) {
 } // namespace
 
 bool CameraWindow::downloadAsOneJob(const QList<IKImageItemPtr> &items, bool importToEdit,
-                                    const std::function<QString(const IKImageItemPtr &)> &saveAs) {
+                                    const std::function<QString(const IKImageItemPtr &)> &saveAs,
+                                    const QString &folder, DownloadEnding ending) {
     auto job = std::make_shared<DownloadJob>();
     QList<std::pair<PKCameraFilePtr, QString>> requests;
     for (const IKImageItemPtr &item : items) {
@@ -258,15 +294,17 @@ bool CameraWindow::downloadAsOneJob(const QList<IKImageItemPtr> &items, bool imp
     }
     if (requests.isEmpty())
         return false;
-    createFolder(app.preferences().storagelocation);
+    const QString target = folder.isEmpty() ? app.preferences().storagelocation : folder;
+    if (folder.isEmpty())
+        createFolder(target);
     job->arrived = QStringList(requests.size(), QString());
     job->waiting = int(requests.size());
     QPointer<CameraWindow> self(this);
     for (qsizetype i = 0; i < requests.size(); ++i) {
         const PKCameraFilePtr &file = requests[i].first;
         file->device()->requestDownloadFile(
-            file, app.preferences().storagelocation, requests[i].second,
-            [self, job, i, importToEdit](const PKDownloadResult &r) {
+            file, target, requests[i].second,
+            [self, job, i, importToEdit, ending](const PKDownloadResult &r) {
                 if (!self)
                     return;
                 self->didDownloadFile(r, importToEdit);
@@ -277,14 +315,26 @@ bool CameraWindow::downloadAsOneJob(const QList<IKImageItemPtr> &items, bool imp
                                                                   r.reason);
                 if (--job->waiting != 0)
                     return;
+                if (ending) {
+                    ending(job->arrived, job->failures);
+                    return;
+                }
+                // One sheet naming every copy that did not arrive, one reveal of the first
+                // that did; where no file manager answers, the sheet (or one of its own) says
+                // where the copies are.
+                QMessageBox *sheet = nullptr;
                 if (!job->failures.isEmpty())
-                    beginAlertSheet(self->sheetWindow(), tr("The photo could not be downloaded."),
-                                    job->failures.join(QLatin1Char('\n')), {tr(" Ok ")},
-                                    [self](QMessageBox *a, int c) {
-                                        if (self)
-                                            self->app.sheets().savePanelDidEnd3(a, c);
-                                    });
-                revealFirst(*job);
+                    sheet = beginAlertSheet(self->sheetWindow(),
+                                            tr("The photo could not be downloaded."),
+                                            job->failures.join(QLatin1Char('\n')), {tr(" Ok ")},
+                                            [self](QMessageBox *a, int c) {
+                                                if (self)
+                                                    self->app.sheets().savePanelDidEnd3(a, c);
+                                            });
+                const QString first = firstArrived(job->arrived);
+                if (!first.isEmpty())
+                    self->app.sheets().revealOrSay(first, QFileInfo(first).absolutePath(),
+                                                   self->sheetWindow(), sheet);
             });
     }
     return true;
@@ -331,44 +381,145 @@ void CameraWindow::didDownloadFile(const PKDownloadResult &result, bool importTo
 
 // ---- Delete and view ----
 
+namespace {
+
+// The photos a confirmation names: all of them when few, else the first few and the count.
+QString namesForConfirmation(const QList<IKImageItemPtr> &items) {
+    constexpr int kNamed = 5;
+    QStringList names;
+    for (qsizetype i = 0; i < items.size() && i < kNamed; ++i)
+        names << items[i]->fileName;
+    QString text = names.join(QStringLiteral(", "));
+    if (items.size() > kNamed)
+        text = CameraWindow::tr("%1 and %n more", nullptr, int(items.size() - kNamed)).arg(text);
+    return text;
+}
+
+} // namespace
+
 void CameraWindow::DeletePhotoAction() {
     const QList<IKImageItemPtr> items = selectedCameraItems();
     if (items.isEmpty())
         return;
-    beginAlertSheet(sheetWindow(), tr("Are you sure you want to delete the selected photo ?"),
-                    QString(), {tr(" Delete "), tr("Cancel")},
-                    [this, items](QMessageBox *alert, int code) {
-                        app.sheets().savePanelDidEnd3(alert, code);
-                        if (code != 1)
-                            return;
-                        // Each camera is asked for its own files; items leave the list
-                        // when their camera confirms.
-                        QHash<PKCameraDevice *, QList<PKCameraFilePtr>> byDevice;
-                        for (const IKImageItemPtr &item : items)
-                            if (auto file = item->rare().cameraItem.lock(); file && file->device())
-                                byDevice[file->device()] << file;
-                        for (auto it = byDevice.cbegin(); it != byDevice.cend(); ++it)
-                            it.key()->requestDeleteFiles(it.value());
-                    });
+    const QString message =
+        items.size() == 1 ? tr("Are you sure you want to delete \u201c%1\u201d from the camera?")
+                                .arg(items.first()->fileName)
+                          : tr("Are you sure you want to delete these %n photos from the camera?",
+                               nullptr, int(items.size()));
+    const QString informative =
+        (items.size() == 1 ? QString() : namesForConfirmation(items) + QStringLiteral("\n\n")) +
+        tr("A camera has no Trash: the deletion is final and cannot be undone.");
+    QMessageBox *sheet = beginAlertSheet(
+        sheetWindow(), message, informative, {tr(" Delete "), tr("Cancel")},
+        [this, items](QMessageBox *alert, int code) {
+            app.sheets().savePanelDidEnd3(alert, code);
+            if (code != 1)
+                return;
+            // Each camera is asked for its own files; items leave the list when their camera
+            // confirms.
+            QHash<PKCameraDevice *, QList<PKCameraFilePtr>> byDevice;
+            for (const IKImageItemPtr &item : items)
+                if (auto file = item->rare().cameraItem.lock(); file && file->device())
+                    byDevice[file->device()] << file;
+            for (auto it = byDevice.cbegin(); it != byDevice.cend(); ++it)
+                it.key()->requestDeleteFiles(it.value());
+        });
+    sheet->setIcon(QMessageBox::Warning);
+    // Return does not delete: the user picks the button.
+    for (QAbstractButton *button : sheet->buttons())
+        if (button->text() == tr("Cancel"))
+            sheet->setDefaultButton(qobject_cast<QPushButton *>(button));
 }
 
 void CameraWindow::ViewExifData() {
-    mainWindow.showPreviewBusy(true);
-    QList<IKImageItemPtr> photos;
+    // The first photo of the selection, as the local browser shows the first; videos carry
+    // no photo metadata to view.
+    IKImageItemPtr photo;
     for (const IKImageItemPtr &item : selectedCameraItems()) {
-        // Videos carry no photo metadata to view; the photos after them still do.
         if (item->fileType == QLatin1String("Movie") ||
             item->fileName.endsWith(QLatin1String("mov"), Qt::CaseInsensitive))
             continue;
-        qCDebug(lcBrowser).noquote() << "[[item cameraItem] userData]===" << item->fileName;
         auto file = item->rare().cameraItem.lock();
         if (file && file->device()) {
-            photos << item;
-            app.selection().currentFileName = item->fileName;
+            photo = item;
+            break;
         }
     }
-    const bool sent =
-        downloadAsOneJob(photos, false, [](const IKImageItemPtr &) { return QString(); });
-    if (!sent && !cameraRequestsPending())
+    if (!photo)
+        return;
+    qCDebug(lcBrowser).noquote() << "[[item cameraItem] userData]===" << photo->fileName;
+    app.selection().currentFileName = photo->fileName;
+    // The copy is read in a private folder of its own, which goes as soon as it was read: the
+    // storage folder gets nothing from a look.
+    auto place = std::make_shared<QTemporaryDir>(
+        PrivateFolder::temporaryTemplate(QStringLiteral("camera-view")));
+    if (!place->isValid()) {
+        app.sheets().alert(tr("The photo's metadata could not be read."),
+                           tr("No temporary folder could be made for its copy."), sheetWindow());
+        return;
+    }
+    mainWindow.showPreviewBusy(true);
+    QPointer<CameraWindow> self(this);
+    const QString name = photo->fileName;
+    const bool sent = downloadAsOneJob(
+        {photo}, false, ownName, place->path(),
+        [self, place, name](const QStringList &arrived, const QStringList &failures) {
+            if (!self)
+                return;
+            self->mainWindow.showPreviewBusy(false);
+            const QString copy = firstArrived(arrived);
+            QVariantMap properties;
+            if (!copy.isEmpty())
+                properties = ImageSource::fromPath(copy).properties();
+            place->remove();
+            if (copy.isEmpty() || properties.isEmpty()) {
+                self->app.sheets().alert(
+                    tr("The photo's metadata could not be read."),
+                    failures.isEmpty() ? tr("%1 holds no metadata that can be read.").arg(name)
+                                       : failures.join(QLatin1Char('\n')),
+                    self->sheetWindow());
+                return;
+            }
+            self->showCameraMetadata(name, properties);
+        });
+    if (!sent) {
+        place->remove();
         mainWindow.showPreviewBusy(false);
+    }
+}
+
+namespace {
+void addPropertyNodes(QTreeWidgetItem *parent, QTreeWidget *tree,
+                      const QList<PropertyNode> &nodes) {
+    for (const PropertyNode &node : nodes) {
+        auto *item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(tree);
+        item->setText(0, node.key);
+        item->setText(1, node.value);
+        addPropertyNodes(item, tree, node.children);
+    }
+}
+} // namespace
+
+void CameraWindow::showCameraMetadata(const QString &name, const QVariantMap &properties) {
+    auto *sheet = new QDialog(sheetWindow());
+    sheet->setObjectName(QStringLiteral("cameraMetadataSheet"));
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->setWindowModality(Qt::WindowModal);
+    sheet->setWindowTitle(tr("Metadata of %1").arg(name));
+    auto *column = new QVBoxLayout(sheet);
+    auto *title = new QLabel(name, sheet);
+    title->setObjectName(QStringLiteral("cameraMetadataName"));
+    column->addWidget(title);
+    auto *tree = new QTreeWidget(sheet);
+    tree->setObjectName(QStringLiteral("cameraMetadataTree"));
+    tree->setHeaderLabels({tr("Key"), tr("Value")});
+    addPropertyNodes(nullptr, tree, propTree(properties));
+    tree->expandAll();
+    tree->resizeColumnToContents(0);
+    column->addWidget(tree, 1);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, sheet);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, sheet, &QDialog::reject);
+    column->addWidget(buttons);
+    sheet->resize(520, 560);
+    sheet->open();
 }

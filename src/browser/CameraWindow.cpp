@@ -11,13 +11,16 @@
 #include "platform/core/CameraDevice.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSet>
 #include <QTimer>
 
 CameraWindow::CameraWindow(AppServices &app, MainWindow &mainWindow,
@@ -36,6 +39,9 @@ void CameraWindow::build() {
     onWindowClose(w, [this] { stopListings(); });
     addOutlet(column, w, hasDeviceImageView, "cameraWindow.hasDeviceImageView");
     addOutlet(column, w, deviceNamelab, "cameraWindow.deviceNamelab");
+    addOutlet(column, w, listingNotelab, "cameraWindow.listingNotelab");
+    listingNotelab->setWordWrap(true);
+    listingNotelab->hide();
     addOutlet(column, w, imageBrowserView, "cameraWindow.imageBrowserView");
     // The buttons in two rows under the photos, which take the window's height.
     auto *buttons = new QGridLayout;
@@ -71,6 +77,7 @@ void CameraWindow::build() {
     cameraPhotoModel = new LocalPhotoModel(&cameItemArray, imageBrowserView);
     imageBrowserView->setModel(cameraPhotoModel);
     imageBrowserView->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    imageBrowserView->installEventFilter(this);
 
     const std::pair<QPushButton *, void (CameraWindow::*)()> actions[] = {
         {opendeviceBtn, &CameraWindow::OpenDeviceAction},
@@ -112,6 +119,24 @@ void CameraWindow::build() {
     });
     if (QAction *item = mainWindow.cameraModeItem())
         connect(item, &QAction::triggered, this, [this] { ChangeToImportiOSDevicePhoto(); });
+}
+
+bool CameraWindow::eventFilter(QObject *watched, QEvent *event) {
+    // With Control held, a list's keyboard moves shift only the focus mark and leave the
+    // selection behind, so Delete would act on photos the user no longer sees marked. Here
+    // the moves take the selection along (Shift still extends it).
+    if (watched == imageBrowserView && event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        static const QSet<int> moves{Qt::Key_Home, Qt::Key_End,  Qt::Key_PageUp, Qt::Key_PageDown,
+                                     Qt::Key_Up,   Qt::Key_Down, Qt::Key_Left,   Qt::Key_Right};
+        if ((key->modifiers() & Qt::ControlModifier) && moves.contains(key->key())) {
+            QKeyEvent plain(QEvent::KeyPress, key->key(), key->modifiers() & ~Qt::ControlModifier,
+                            key->text(), key->isAutoRepeat(), ushort(key->count()));
+            QCoreApplication::sendEvent(imageBrowserView, &plain);
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void CameraWindow::prepareControls() {

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 
 #include <functional>
 #include <memory>
@@ -31,8 +32,7 @@ class CameraWindow : public QObject, public CameraCopies {
   public:
     // `localMode` says whether the main window shows the local list (else the camera's
     // photos are what the editing features work on).
-    CameraWindow(AppServices &app, MainWindow &mainWindow,
-                 std::function<bool()> localMode);
+    CameraWindow(AppServices &app, MainWindow &mainWindow, std::function<bool()> localMode);
     ~CameraWindow() override;
 
     void build();
@@ -71,6 +71,8 @@ class CameraWindow : public QObject, public CameraCopies {
     void deviceDidOpenSessionWithError(PKCameraDevice *device, const QString &error);
     // Stops every camera's listing under way, keeping what it listed: the window closed.
     void stopListings();
+    // The line under the device's name that says a listing runs, or that it stopped partway.
+    void showListingNote();
     void startDeviceBrowser();
 
     // The device browser (null before startDeviceBrowser).
@@ -94,13 +96,24 @@ class CameraWindow : public QObject, public CameraCopies {
     // Whether `path` is a copy of a camera photo made this session.
     bool isCameraCopy(const QString &path) const;
 
+  protected:
+    // Keyboard moves in the photo browser move the selection with the focus mark.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
   private:
     // The window the device sheets open on: this one while it shows, else the main one.
     QWidget *sheetWindow() const;
     // Asks each item's camera for its file (`saveAs` gives the name; empty: the camera's),
     // as one job: one sheet for the failures, one reveal; false when nothing could be asked.
+    // `folder` is the storage folder when empty; an `ending` given takes the job's end (the
+    // copies that arrived, per request, and the failures) in place of the sheet and reveal.
+    using DownloadEnding =
+        std::function<void(const QStringList &arrived, const QStringList &failures)>;
     bool downloadAsOneJob(const QList<IKImageItemPtr> &items, bool importToEdit,
-                          const std::function<QString(const IKImageItemPtr &)> &saveAs);
+                          const std::function<QString(const IKImageItemPtr &)> &saveAs,
+                          const QString &folder = QString(), DownloadEnding ending = {});
+    // The metadata of a camera photo, in a sheet of its own on the window.
+    void showCameraMetadata(const QString &name, const QVariantMap &properties);
 
     AppServices &app;
     MainWindow &mainWindow;
@@ -110,7 +123,7 @@ class CameraWindow : public QObject, public CameraCopies {
     PKDeviceBrowser *mDeviceBrowser = nullptr;
     std::weak_ptr<PKCameraDevice> currentDevice; // never keeps a device that has gone
     LocalPhotoModel *cameraPhotoModel = nullptr;
-    QLabel *deviceNamelab = nullptr;
+    QLabel *deviceNamelab = nullptr, *listingNotelab = nullptr;
     QPushButton *opendeviceBtn = nullptr, *importEditPhotoBtn = nullptr;
     QList<std::shared_ptr<QObject>> mCameras;
     QList<IKImageItemPtr> cameItemArray;

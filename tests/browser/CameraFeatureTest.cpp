@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
@@ -29,7 +30,10 @@
 #include <QScreen>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <gtest/gtest.h>
 #include <limits>
 #include <unistd.h>
@@ -281,7 +285,7 @@ TEST_F(CameraFeature, FailedDownloadIsReportedNotListedNorRevealed) {
     answer(openSheet(), " Ok ");
 }
 
-TEST_F(CameraFeature, DeleteWaitsForTheDeviceAndCancelKeepsAll) {
+TEST_F(CameraFeature, DeleteNamesWhatItDeletesWaitsForTheDeviceAndCancelKeepsAll) {
     const QString card = makeCard("card", {"wedding.jpg", "IMG_1994.JPG", "IMG_0123.mov"});
     plugIn(card);
     openCurrent(3);
@@ -290,7 +294,14 @@ TEST_F(CameraFeature, DeleteWaitsForTheDeviceAndCancelKeepsAll) {
     camera().DeletePhotoAction();
     QMessageBox *sheet = openSheet();
     ASSERT_TRUE(sheet);
-    EXPECT_EQ(sheet->text(), "Are you sure you want to delete the selected photo ?");
+    // The confirmation names the photos and says a camera keeps nothing in a Trash.
+    EXPECT_EQ(sheet->text(), "Are you sure you want to delete these 2 photos from the camera?");
+    EXPECT_TRUE(sheet->informativeText().contains("wedding.jpg"));
+    EXPECT_TRUE(sheet->informativeText().contains("IMG_0123.mov"));
+    EXPECT_FALSE(sheet->informativeText().contains("IMG_1994.JPG"));
+    EXPECT_TRUE(sheet->informativeText().contains("final"))
+        << sheet->informativeText().toStdString();
+    EXPECT_EQ(sheet->defaultButton()->text(), "Cancel");
     answer(sheet, "Cancel");
     EXPECT_EQ(camera().photos().size(), 3);
     EXPECT_TRUE(QFile::exists(card + "/DCIM/100TEST/wedding.jpg"));
@@ -315,27 +326,107 @@ TEST_F(CameraFeature, DeleteWaitsForTheDeviceAndCancelKeepsAll) {
     answer(openSheet(), " Ok ");
 }
 
-TEST_F(CameraFeature, ViewMetadataSkipsVideosWithoutStopping) {
-    const QString card =
-        makeCard("card", {"IMG_1994.JPG", "IMG_0123.mov", "wedding.jpg", "clip.mp4"});
+TEST_F(CameraFeature, DeleteActsOnThePhotoTheKeyboardMarked) {
+    const QString card = makeCard("card", {"wedding.jpg", "IMG_1994.JPG", "Fritest.jpeg"});
     plugIn(card);
-    openCurrent(4);
-    select({"IMG_1994.JPG", "IMG_0123.mov", "wedding.jpg", "clip.mp4"});
-    camera().ViewExifData();
-    ASSERT_TRUE(waitFor([&] { return !revealed.isEmpty() && !camera().cameraRequestsPending(); }));
-    QApplication::processEvents();
-    EXPECT_EQ(revealed, QStringList{storage.filePath("IMG_1994.JPG")}) << "one reveal per job";
-    EXPECT_TRUE(QFile::exists(storage.filePath("IMG_1994.JPG")));
-    EXPECT_TRUE(QFile::exists(storage.filePath("wedding.jpg")));
-    EXPECT_FALSE(QFile::exists(storage.filePath("IMG_0123.mov")));
-    EXPECT_FALSE(QFile::exists(storage.filePath("clip.mp4")));
-    EXPECT_FALSE(drive(*d).find<QProgressBar>("previewProgressor")->isVisible());
-    EXPECT_FALSE(d->selection().currentFileName.isEmpty());
-    // The downloaded copy reads back as the photo, metadata and all.
+    openCurrent(3);
+    drive(*d).find("deviceWindow")->show();
+    QListView *view = camera().photoBrowser();
+    const QString first = camera().photos().first()->fileName;
+    const QString last = camera().photos().last()->fileName;
+    select({first});
+    view->setCurrentIndex(view->model()->index(0, 0));
+    view->setFocus();
+    // Control+End goes to the last photo and takes the selection along.
+    QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(view->currentIndex().row(), 2);
+    ASSERT_EQ(camera().selectedCameraItems().size(), 1);
+    EXPECT_EQ(camera().selectedCameraItems().first()->fileName, last);
+    camera().DeletePhotoAction();
+    QMessageBox *sheet = openSheet();
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->text(),
+              QString("Are you sure you want to delete \u201c%1\u201d from the camera?").arg(last));
+    EXPECT_TRUE(sheet->informativeText().contains("final"));
+    answer(sheet, " Delete ");
+    ASSERT_TRUE(waitFor([&] { return !camera().cameraRequestsPending(); }));
+    EXPECT_EQ(camera().photos().size(), 2);
+    EXPECT_FALSE(QFile::exists(card + "/DCIM/100TEST/" + last));
+    EXPECT_TRUE(QFile::exists(card + "/DCIM/100TEST/" + first));
+    // Control+Home takes the selection back to the first photo.
+    QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(view, Qt::Key_Home, Qt::ControlModifier);
+    ASSERT_EQ(camera().selectedCameraItems().size(), 1);
+    EXPECT_EQ(camera().selectedCameraItems().first()->fileName, first);
+}
+
+TEST_F(CameraFeature, ViewMetadataShowsThePhotosMetadataAndLeavesNoCopy) {
+    const QString card = makeCard("card", {"IMG_0123.mov", "IMG_1994.JPG", "wedding.jpg"});
+    plugIn(card);
+    openCurrent(3);
+    drive(*d).find("deviceWindow")->show();
     QProcess exiftool;
-    exiftool.start("exiftool", {"-s3", "-Model", storage.filePath("IMG_1994.JPG")});
+    exiftool.start("exiftool", {"-s3", "-Model", fixturePath("IMG_1994.JPG")});
     ASSERT_TRUE(exiftool.waitForFinished(30000));
-    EXPECT_EQ(exiftool.readAllStandardOutput().trimmed(), "Canon PowerShot G10");
+    const QString model = QString::fromUtf8(exiftool.readAllStandardOutput().trimmed());
+    ASSERT_EQ(model, "Canon PowerShot G10");
+    const QString ours =
+        QStringLiteral("%1%2-camera-view-").arg(PrivateFolder::kPrefix).arg(::getpid());
+    const auto viewsLeft = [&] {
+        return QDir(QDir::tempPath()).entryList({ours + "*"}, QDir::Dirs | QDir::Hidden);
+    };
+    for (int click = 0; click < 2; ++click) {
+        // The video is passed over; the photo after it is shown.
+        select({"IMG_0123.mov", "IMG_1994.JPG"});
+        camera().ViewExifData();
+        QDialog *sheet = nullptr;
+        ASSERT_TRUE(waitFor([&] {
+            sheet = qobject_cast<QDialog *>(drive(*d).lookUp("cameraMetadataSheet"));
+            return sheet && sheet->isVisible();
+        }));
+        EXPECT_EQ(sheet->windowTitle(), "Metadata of IMG_1994.JPG");
+        QStringList values;
+        auto *tree = sheet->findChild<QTreeWidget *>("cameraMetadataTree");
+        ASSERT_TRUE(tree);
+        for (QTreeWidgetItemIterator it(tree); *it; ++it)
+            values << (*it)->text(1);
+        EXPECT_TRUE(values.contains(model));
+        EXPECT_EQ(d->selection().currentFileName, "IMG_1994.JPG");
+        sheet->reject();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // Nothing stays behind: not in the storage folder, not in a temporary.
+        EXPECT_TRUE(QDir(storage.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+        EXPECT_TRUE(viewsLeft().isEmpty()) << viewsLeft().join(",").toStdString();
+        EXPECT_TRUE(revealed.isEmpty());
+    }
+    EXPECT_FALSE(drive(*d).find<QProgressBar>("previewProgressor")->isVisible());
+    // A photo gone from the card says so instead of showing nothing.
+    ASSERT_TRUE(QFile::remove(card + "/DCIM/100TEST/wedding.jpg"));
+    select({"wedding.jpg"});
+    camera().ViewExifData();
+    ASSERT_TRUE(waitFor([&] { return openSheet() != nullptr; }));
+    EXPECT_EQ(openSheet()->text(), "The photo's metadata could not be read.");
+    EXPECT_TRUE(openSheet()->informativeText().contains("wedding.jpg"));
+    answer(openSheet(), " Ok ");
+    EXPECT_TRUE(viewsLeft().isEmpty());
+}
+
+TEST_F(CameraFeature, DownloadEndsWithASheetWhereNoFileManagerAnswers) {
+    const QString card = makeCard("card", {"wedding.jpg"});
+    plugIn(card);
+    openCurrent(1);
+    drive(*d).find("deviceWindow")->show();
+    Workspace::setRevealer({});
+    Workspace::setUrlOpener([](const QUrl &) { return false; });
+    select({"wedding.jpg"});
+    camera().DownloadPhotoAction();
+    ASSERT_TRUE(waitFor([&] { return openSheet() != nullptr; }, 60000));
+    EXPECT_EQ(openSheet()->text(), "The folder could not be shown.");
+    EXPECT_TRUE(openSheet()->informativeText().contains(storage.path()))
+        << openSheet()->informativeText().toStdString();
+    EXPECT_TRUE(sameBytes(storage.filePath("wedding.jpg"), fixturePath("wedding.jpg")));
+    EXPECT_FALSE(drive(*d).find<QProgressBar>("camerataskProgressor")->isVisible());
+    answer(openSheet(), " Ok ");
 }
 
 // A card of many small photos, so that a listing is still running when it is stopped: one
@@ -441,10 +532,19 @@ TEST_F(CameraFeature, ClosingTheWindowOrChoosingAnotherCameraStopsTheListing) {
     ASSERT_EQ(revealed.size(), 1);
     EXPECT_TRUE(QFile::exists(revealed.first()));
 
-    // Opened again, the device lists the rest: every photo once.
+    // The window says the list is partial, and reopened, goes on listing the rest by itself:
+    // every photo once.
+    QLabel *note = drive(*d).find<QLabel>("listingNotelab");
+    EXPECT_FALSE(note->isHidden());
+    EXPECT_TRUE(note->text().contains(QString::number(partial))) << note->text().toStdString();
+    EXPECT_TRUE(device->isListingPartial());
     camera().ChangeToImportiOSDevicePhoto();
-    openCurrent(kPhotos);
+    ASSERT_TRUE(waitFor(
+        [&] { return camera().photos().size() == kPhotos && !camera().cameraRequestsPending(); }));
     EXPECT_EQ(opened, 1);
+    EXPECT_FALSE(device->isListingPartial());
+    EXPECT_TRUE(note->isHidden()) << note->text().toStdString();
+    openCurrent(kPhotos);
     QSet<QString> names;
     for (const IKImageItemPtr &item : camera().photos())
         names.insert(item->fileName);

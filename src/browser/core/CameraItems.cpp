@@ -83,7 +83,7 @@ QString cameraThumbnailPath(const QString &deviceIdentifier, const PKCameraFile 
     return path + QLatin1Char('/') + QFileInfo(file.name).fileName();
 }
 
-bool cacheCameraThumbnail(PKCameraFile &file, const QString &deviceIdentifier) {
+bool readyCameraThumbnail(PKCameraFile &file, const QString &deviceIdentifier) {
     file.thumbnailPath.clear();
     if (!isPhotoOrVideo(file) || QFileInfo(file.name).fileName().isEmpty())
         return false;
@@ -94,21 +94,37 @@ bool cacheCameraThumbnail(PKCameraFile &file, const QString &deviceIdentifier) {
     // Drawn at half its size, as the local browser's pictures: sharp on dense screens.
     picture.setDevicePixelRatio(2.0);
     const QString path = cameraThumbnailPath(deviceIdentifier, file);
-    if (path.isEmpty() || !QDir().mkpath(QFileInfo(path).absolutePath()))
+    if (path.isEmpty())
+        return false;
+    file.thumbnail = picture;
+    file.thumbnailPath = path;
+    return true;
+}
+
+bool keepCameraThumbnail(const PKCameraFile &file) {
+    const QString &path = file.thumbnailPath;
+    if (path.isEmpty() || file.thumbnail.isNull() || !QDir().mkpath(QFileInfo(path).absolutePath()))
         return false;
     QByteArray tiff;
     QBuffer buffer(&tiff);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, "tiff");
     QString why;
-    if (!writer.write(picture) || !writeCacheFile(path, tiff, &why)) {
+    if (!writer.write(file.thumbnail) || !writeCacheFile(path, tiff, &why)) {
         qCWarning(lcBrowser) << "camera thumbnail not written==" << path << writer.errorString()
                              << why;
         return false;
     }
-    file.thumbnail = picture;
-    file.thumbnailPath = path;
     return true;
+}
+
+bool cacheCameraThumbnail(PKCameraFile &file, const QString &deviceIdentifier) {
+    if (!readyCameraThumbnail(file, deviceIdentifier))
+        return false;
+    if (keepCameraThumbnail(file))
+        return true;
+    file.thumbnailPath.clear();
+    return false;
 }
 
 IKImageItemPtr makeCameraItem(const PKCameraFilePtr &file) {

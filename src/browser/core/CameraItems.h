@@ -15,11 +15,15 @@ QString cameraThumbnailPath(const QString &deviceIdentifier, const PKCameraFile 
 // The side in pixels of a camera cell's picture, drawn at half that on the grid.
 constexpr int kCameraThumbSide = 170;
 
-// Readies a listed photo or video for the browser, on the device's thread: its picture at
-// cell size (a tile naming its type when the device gave none) becomes `file.thumbnail`,
-// and is kept as TIFF under the file's own name at cameraThumbnailPath, which goes into
-// `file.thumbnailPath`. A cache, so it is written without waiting for the disk. False
-// (nothing kept) for other files and when the picture cannot be written.
+// Readies a listed photo or video for the browser: its picture at cell size (a tile naming
+// its type when the device gave none) becomes `file.thumbnail`, and the path it is to be kept
+// under (cameraThumbnailPath) goes into `file.thumbnailPath`. Quick, and safe on any thread
+// for the file it is given. False (nothing readied) for other files.
+bool readyCameraThumbnail(PKCameraFile &file, const QString &deviceIdentifier);
+// Keeps a readied file's picture as TIFF at its `thumbnailPath`, a cache written without
+// waiting for the disk. False when it cannot be written.
+bool keepCameraThumbnail(const PKCameraFile &file);
+// Both, one after the other.
 bool cacheCameraThumbnail(PKCameraFile &file, const QString &deviceIdentifier);
 
 // The browser item of a camera file readied by cacheCameraThumbnail: its picture, name,

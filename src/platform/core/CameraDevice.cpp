@@ -2,6 +2,7 @@
 
 #include "base/FileTypes.h"
 #include "platform/core/FreeFileName.h"
+#include "platform/core/ImageSource.h"
 #include "platform/core/JobRunner.h"
 #include "platform/core/SafeWrite.h"
 #include "platform/core/Thumbnails.h"
@@ -19,6 +20,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <deque>
+#include <future>
 #include <utility>
 
 namespace {
@@ -62,6 +66,34 @@ QString fileKey(const QString &folder, const QString &name) {
 
 // The side of a picture made from a folder device's file: the size of a camera's preview.
 constexpr int kDiskPreviewSide = 256;
+
+// Where a listed file's picture comes from: a folder device's file itself, or the preview
+// the device sent.
+struct PictureSource {
+    QString diskPath;
+    QByteArray preview;
+};
+
+// Makes the picture on a worker. A folder device's photo gives its embedded thumbnail
+// whatever its size, as a camera's preview would, and only a photo without one is decoded
+// (at a reduced scale).
+QImage makePicture(const PictureSource &source) {
+    if (!source.preview.isEmpty()) {
+        QImage image;
+        image.loadFromData(source.preview);
+        return image;
+    }
+    if (source.diskPath.isEmpty())
+        return {};
+    QImage image;
+    if (GetViedoType(source.diskPath) < 0)
+        image = ImageSource::fromPath(source.diskPath).thumbnail(kDiskPreviewSide, 1);
+    if (image.isNull()) {
+        QImage forTheDesktopCache; // a card's files stay out of it
+        image = Thumbnails::make(source.diskPath, kDiskPreviewSide, &forTheDesktopCache);
+    }
+    return image;
+}
 
 } // namespace
 
@@ -136,7 +168,7 @@ class PKCameraWorker : public QObject {
     // Walks every folder from the root, reporting each file as it is read, until `onFile`
     // says to stop (false, also returned then). Files in `known` are passed over unread.
     bool list(const QString &folder, const QSet<QString> &known,
-              const std::function<bool(PKCameraFile &)> &onFile) {
+              const std::function<bool(PKCameraFile &, PictureSource &&)> &onFile) {
         if (!m_camera)
             return true;
         const QByteArray f = folder.toUtf8();
@@ -160,8 +192,7 @@ class PKCameraWorker : public QObject {
                         file.size = qint64(info.file.size);
                 }
                 file.UTI = typeIdentifier(file.mimeType, file.name);
-                file.thumbnail = preview(f.constData(), name);
-                if (!onFile(file)) {
+                if (!onFile(file, pictureSource(f.constData(), name))) {
                     gp_list_free(names);
                     return false;
                 }
@@ -186,28 +217,27 @@ class PKCameraWorker : public QObject {
         return true;
     }
 
-    QImage preview(const char *folder, const char *name) {
+    // What a file's picture is made from. A folder device's files are at hand, so a worker
+    // reads them itself (the embedded thumbnail, else a reduced decode; videos too); another
+    // device's preview comes over its own line here, one file after another, and a worker
+    // decodes it.
+    PictureSource pictureSource(const char *folder, const char *name) {
+        PictureSource source;
+        if (!m_diskRoot.isEmpty()) {
+            source.diskPath = diskPath(QString::fromUtf8(folder), QString::fromUtf8(name));
+            return source;
+        }
         CameraFile *file = nullptr;
         gp_file_new(&file);
-        QImage image;
         if (gp_camera_file_get(m_camera, folder, name, GP_FILE_TYPE_PREVIEW, file, m_context) >=
             GP_OK) {
             const char *data = nullptr;
             unsigned long size = 0;
             if (gp_file_get_data_and_size(file, &data, &size) >= GP_OK && data && size)
-                image.loadFromData(reinterpret_cast<const uchar *>(data), int(size));
+                source.preview = QByteArray(data, qsizetype(size));
         }
         gp_file_unref(file);
-        // The folder driver has previews only where a JPEG embeds one; its files are at
-        // hand, so the others get theirs from the file itself (videos too).
-        const QString path = image.isNull()
-                                 ? diskPath(QString::fromUtf8(folder), QString::fromUtf8(name))
-                                 : QString();
-        if (!path.isEmpty()) {
-            QImage forTheDesktopCache; // a card's files stay out of it
-            image = Thumbnails::make(path, kDiskPreviewSide, &forTheDesktopCache);
-        }
-        return image;
+        return source;
     }
 
     // The file behind a folder device's file; empty for other devices or a name that would
@@ -359,7 +389,7 @@ void PKCameraDevice::requestOpenSession() {
     QSet<QString> known;
     for (const PKCameraFilePtr &file : std::as_const(m_files))
         known.insert(fileKey(file->folder, file->name));
-    runOnWorker([address, alive, self, known, hook = m_hook](PKCameraWorker &w) {
+    runOnWorker([address, alive, self, known, hook = m_hook, keep = m_keepHook](PKCameraWorker &w) {
         const QString error = w.open(address);
         auto toMain = [alive, self](std::function<void()> f) {
             QMetaObject::invokeMethod(self, [alive, f] {
@@ -372,9 +402,22 @@ void PKCameraDevice::requestOpenSession() {
         QList<PKCameraFile> batch;
         QElapsedTimer sinceHandOver;
         sinceHandOver.start();
+        bool handedOver = false;
+        std::vector<std::future<void>> keeping;
         const auto handOver = [&] {
             if (batch.isEmpty())
                 return;
+            // What the main thread shows is its own copy, so the cache is written from these
+            // once they are on their way.
+            if (keep)
+                for (const PKCameraFile &file : std::as_const(batch)) {
+                    auto done = std::make_shared<std::promise<void>>();
+                    keeping.push_back(done->get_future());
+                    JobRunner::runOn(JobRunner::Lane::Pictures, [file, keep, done] {
+                        keep(file);
+                        done->set_value();
+                    });
+                }
             toMain([self, files = std::move(batch)] {
                 // Read before the stop but arriving after it: left for the next listing.
                 if (self->m_stopping.load())
@@ -390,24 +433,72 @@ void PKCameraDevice::requestOpenSession() {
                 emit self->didAddItems(added);
             });
             batch.clear();
+            handedOver = true;
             sinceHandOver.restart();
         };
-        if (error.isEmpty())
-            w.list(QStringLiteral("/"), known, [&](PKCameraFile &file) {
-                if (hook)
-                    hook(file);
-                batch << std::move(file);
-                if (batch.size() >= kListingBatchFiles ||
+        // The pictures are made on the workers, several files ahead of the one handed over
+        // next; files still go over in the device's order.
+        struct InFlight {
+            std::shared_ptr<PKCameraFile> file;
+            std::future<void> ready;
+        };
+        std::deque<InFlight> inFlight;
+        const size_t ahead = size_t(4 * std::max(1, JobRunner::cores()));
+        const auto collect = [&](bool wait) {
+            while (!inFlight.empty()) {
+                InFlight &next = inFlight.front();
+                if (!wait && inFlight.size() < ahead &&
+                    next.ready.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+                    break;
+                next.ready.wait();
+                batch << std::move(*next.file);
+                inFlight.pop_front();
+                // The first pictures go at once; then a batch at a time.
+                if (!handedOver || batch.size() >= kListingBatchFiles ||
                     sinceHandOver.elapsed() >= kListingBatchMs)
                     handOver();
-                // The device object outlives this job: its destructor waits for the worker.
-                return !self->m_going.load() && !self->m_stopping.load();
-            });
+            }
+        };
+        bool completed = false;
+        if (error.isEmpty())
+            completed = w.list(
+                QStringLiteral("/"), known, [&](PKCameraFile &listed, PictureSource &&source) {
+                    auto file = std::make_shared<PKCameraFile>(std::move(listed));
+                    auto done = std::make_shared<std::promise<void>>();
+                    inFlight.push_back({file, done->get_future()});
+                    JobRunner::runOn(JobRunner::Lane::Pictures,
+                                     [file, done, hook, source = std::move(source)] {
+                                         if (file->UTI.startsWith(QLatin1String("public.")))
+                                             file->thumbnail = makePicture(source);
+                                         if (hook)
+                                             hook(*file);
+                                         done->set_value();
+                                     });
+                    collect(false);
+                    // The device object outlives this job: its destructor
+                    // waits for the worker.
+                    return !self->m_going.load() && !self->m_stopping.load();
+                });
+        // A stopped listing hands over what it has ready; the pictures still being made are
+        // made for nothing and dropped.
+        if (completed)
+            collect(true);
+        while (!inFlight.empty() && inFlight.front().ready.wait_for(std::chrono::seconds(0)) ==
+                                        std::future_status::ready) {
+            batch << std::move(*inFlight.front().file);
+            inFlight.pop_front();
+        }
+        // The rest hold only what they own: they end on their own.
+        inFlight.clear();
         handOver();
+        // The listing ends once every picture is kept on disk too.
+        for (std::future<void> &kept : keeping)
+            kept.wait();
         toMain([self, error] {
             self->m_opening = false;
             const bool stopped = self->m_stopping.exchange(false);
             self->m_sessionOpen = error.isEmpty() && !stopped;
+            self->m_partial = stopped || (!error.isEmpty() && !self->m_files.isEmpty());
             // Opening again before finishing keeps the request count above zero throughout.
             if (stopped && std::exchange(self->m_openAgain, false))
                 self->requestOpenSession();

@@ -70,16 +70,26 @@ class PKCameraDevice : public QObject {
     QString identifier() const;
     bool hasOpenSession() const { return m_sessionOpen; }
     QList<PKCameraFilePtr> mediaFiles() const { return m_files; }
+    // Whether a listing is under way (and not being stopped).
+    bool isListing() const { return m_opening && !m_stopping.load(); }
+    // Whether the last listing stopped before the end: mediaFiles() is part of the device.
+    bool isListingPartial() const { return m_partial; }
     // Requests sent and not yet answered.
     int pendingRequests() const { return m_pending; }
     // The cameras open now over all devices; a device closes its camera as it goes.
     static int camerasOpen();
 
-    // Runs on the device's thread for each file as it is listed, before the file is handed
-    // over: the place for work on it that the main thread must not wait for (caching its
-    // thumbnail). It may change only the file it is given. Set before requestOpenSession.
+    // Runs on a worker of the job runner for each file as it is listed, after its picture was
+    // made and before the file is handed over: the place for work on it that the main thread
+    // must not wait for. It may change only the file it is given, and runs for several files
+    // at once. Set before requestOpenSession.
     using ListingHook = std::function<void(PKCameraFile &file)>;
     void setListingHook(ListingHook hook) { m_hook = std::move(hook); }
+    // Runs on a worker for each file once it is on its way to the main thread, with a copy of
+    // it: the place for work the first pictures must not wait for (writing a cache file). The
+    // listing ends (didOpenSession) only after it has run for every file handed over.
+    using KeepingHook = std::function<void(const PKCameraFile &file)>;
+    void setKeepingHook(KeepingHook hook) { m_keepHook = std::move(hook); }
     // Opens the device and reports its files with their thumbnails in batches as they are
     // read (didAddItems: what was read in the last kListingBatchMs, or kListingBatchFiles
     // files when they come sooner), then didOpenSession; an error opens nothing. Files
@@ -123,9 +133,11 @@ class PKCameraDevice : public QObject {
     QList<PKCameraFilePtr> m_files;
     bool m_sessionOpen = false;
     bool m_opening = false;
+    bool m_partial = false;
     bool m_openAgain = false; // asked to open while a stopped listing was still ending
     int m_pending = 0;
     ListingHook m_hook;
+    KeepingHook m_keepHook;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     std::atomic<bool> m_going{false};    // set as the device goes; read by its worker
     std::atomic<bool> m_stopping{false}; // the listing under way is to stop

@@ -5,9 +5,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMutex>
 #include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <atomic>
 #include <gtest/gtest.h>
 
@@ -97,6 +100,63 @@ TEST_F(CameraLayer, ListsEveryFolderWithTypesAndPreviews) {
     EXPECT_EQ(jpeg->size, QFileInfo(fixturePath("wedding.jpg")).size());
     EXPECT_EQ(jpeg->device(), device.get());
     EXPECT_EQ(device->mediaFiles().size(), 4);
+}
+
+TEST_F(CameraLayer, PicturesAreMadeOffTheDevicesThreadAndKeptBeforeTheListingEnds) {
+    // More files than the workers take at once, each a photo of its own, so that the files'
+    // order is the device's own and not the order their pictures were done in.
+    for (int i = 0; i < 40; ++i)
+        ASSERT_TRUE(QFile::copy(
+            fixturePath("wedding.jpg"),
+            QStringLiteral("%1/DCIM/100TEST/W%2.jpg").arg(card).arg(i, 3, 10, QChar('0'))));
+    auto device =
+        std::make_shared<PKCameraDevice>(PKDeviceAddress{"Directory Browse", "disk:" + card});
+    QMutex lock;
+    QSet<QString> readiedOn;
+    QStringList kept;
+    QSet<QThread *> threads;
+    device->setListingHook([&](PKCameraFile &file) {
+        QMutexLocker locked(&lock);
+        readiedOn.insert(QThread::currentThread()->objectName());
+        threads.insert(QThread::currentThread());
+        file.thumbnailPath = file.name; // what the hook sets reaches the main thread
+    });
+    device->setKeepingHook([&](const PKCameraFile &file) {
+        QMutexLocker locked(&lock);
+        EXPECT_FALSE(file.thumbnail.isNull()) << file.name.toStdString();
+        kept << file.name;
+    });
+    QList<PKCameraFilePtr> files;
+    QObject::connect(device.get(), &PKCameraDevice::didAddItems,
+                     [&](const QList<PKCameraFilePtr> &f) { files << f; });
+    bool opened = false;
+    int keptAtOpen = -1;
+    QObject::connect(device.get(), &PKCameraDevice::didOpenSession, [&](const QString &) {
+        QMutexLocker locked(&lock);
+        keptAtOpen = int(kept.size());
+        opened = true;
+    });
+    device->requestOpenSession();
+    ASSERT_TRUE(waitFor([&] { return opened; }, 60000));
+    ASSERT_EQ(files.size(), 44);
+    // Every file was kept before the listing said it ended.
+    EXPECT_EQ(keptAtOpen, 44);
+    // Never on the device's own thread (or the main one).
+    for (const QString &name : readiedOn)
+        EXPECT_FALSE(name.startsWith("camera ")) << name.toStdString();
+    EXPECT_FALSE(threads.contains(QThread::currentThread()));
+    // The photos of a folder come in the folder's order, each with its picture.
+    QStringList inFolder;
+    for (const auto &f : files)
+        if (f->folder == "/DCIM/100TEST" && f->name.startsWith('W'))
+            inFolder << f->name;
+    QStringList sorted = inFolder;
+    sorted.sort();
+    EXPECT_EQ(inFolder, sorted);
+    for (const auto &f : files) {
+        EXPECT_FALSE(f->thumbnail.isNull()) << f->name.toStdString();
+        EXPECT_EQ(f->thumbnailPath, f->name);
+    }
 }
 
 TEST_F(CameraLayer, DownloadWritesWholeFileUnderTheGivenName) {
