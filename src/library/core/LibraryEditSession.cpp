@@ -140,9 +140,17 @@ LibraryStepResult LibraryEditSession::end() {
     return result;
 }
 
+bool LibraryEditSession::heldElsewhere() const {
+    const void *owner = owner_.load();
+    return owner && owner != thisThread();
+}
+
 LibraryStepResult LibraryEditSession::copyBack() {
     if (!copy_)
         return {false, tr("No library is open.")};
+    // A job's action copies back itself once its transaction is written.
+    if (heldElsewhere())
+        return {false, tr("Another change of the library is still under way.")};
     const LibraryStepResult result = copy_->copyBack();
     setReadOnlyReason(copy_->photolibReadOnlyReason());
     if (!result.ok)
@@ -153,6 +161,8 @@ LibraryStepResult LibraryEditSession::copyBack() {
 LibraryStepResult LibraryEditSession::restore(const QString &backup) {
     if (!copy_)
         return {false, tr("No library has been opened.")};
+    if (heldElsewhere())
+        return {false, tr("Another change of the library is still under way.")};
     const LibraryStepResult result = copy_->restore(backup);
     if (!result.ok)
         setReadOnlyReason(copy_->photolibReadOnlyReason());

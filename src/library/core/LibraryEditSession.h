@@ -41,7 +41,8 @@ class LibraryEditSession {
     // The open transaction's store; null when none is open on the calling thread.
     LibraryStore *store() const;
 
-    // Whether the working copy replaced the library's database, and if not why.
+    // Whether the working copy replaced the library's database, and if not why. Both this
+    // and restore are refused while another thread's action is open.
     LibraryStepResult copyBack();
     // Puts `backup` (empty: the newest) back over the library and its working copy.
     LibraryStepResult restore(const QString &backup);
@@ -101,8 +102,9 @@ class LibraryEditSession {
     template <typename Write> LibraryWriteResult inEdit(const char *name, int key, Write &&write);
 
     std::shared_ptr<LibraryWorkingCopy> copy_;
-    // Whether the calling thread holds the open transaction.
+    // Whether the calling thread holds the open transaction; whether another thread does.
     bool ownsEdit() const;
+    bool heldElsewhere() const;
     void setReadOnlyReason(const QString &why);
 
     std::unique_ptr<LibraryStore> edit_;
