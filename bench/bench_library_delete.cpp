@@ -4,8 +4,9 @@
 // moved and the renamed repairs of their lost referenced photos, whose files are put under
 // the root first; kept with --keep DIR (the libraries and the found files under DIR/root, the
 // Trash under DIR/home); (2) 1,000 photos out of Test-13.0.0 grown to 20,000 assets, against a
-// floor measured in the same run: `gio trash` of 1,000 like files, `cp` and `sync` of the
-// database.
+// floor measured in the same run, the median of three rounds: `gio trash` of as many like
+// files as went to the Trash, `cp` and `sync` of the database. The deletion runs as the
+// window runs it, a job, and is timed until its report reaches the main thread.
 #include "app/AppDelegate.h"
 #include "app/core/Settings.h"
 #include "library/LibraryWindows.h"
@@ -21,11 +22,13 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
 #include <QMainWindow>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -96,6 +99,42 @@ bool repairLostReferences(AppDelegate &d, const char *name, const QString &libra
            integrity == QLatin1String("ok");
 }
 
+// The deletion as the window runs it, a job; waits in the event loop for its report.
+LibraryDeletionReport deleteAndWait(AppDelegate &d, const QList<IKImageItemPtr> &items,
+                                    bool withCloud, bool companions) {
+    LibraryDeletionReport out;
+    bool done = false;
+    QEventLoop loop;
+    d.libraryWindows().deleteLibraryPhotos(items, withCloud, companions,
+                                           [&](const LibraryDeletionReport &r) {
+                                               out = r;
+                                               done = true;
+                                               loop.quit();
+                                           });
+    if (!done)
+        loop.exec();
+    return out;
+}
+
+// One round of the floor: the Trash's own work for as many like files as `files` names
+// (`gio trash`, as a file manager would), and the database copied and synced once.
+double floorRound(const QString &photo, const QString &folder, qsizetype files,
+                  const QString &databaseFile) {
+    QDir().mkpath(folder);
+    QStringList likeFiles;
+    for (qsizetype i = 0; i < files; ++i) {
+        likeFiles << QStringLiteral("%1/%2.jpeg").arg(folder).arg(i);
+        QFile::copy(photo, likeFiles.last());
+    }
+    QProcess::execute(QStringLiteral("sync"), {});
+    QElapsedTimer t;
+    t.start();
+    QProcess::execute(QStringLiteral("gio"), QStringList{QStringLiteral("trash")} + likeFiles);
+    QProcess::execute(QStringLiteral("cp"), {databaseFile, folder + QStringLiteral("/db")});
+    QProcess::execute(QStringLiteral("sync"), {});
+    return t.nsecsElapsed() / 1e9;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -141,7 +180,7 @@ int main(int argc, char **argv) {
             if (item->fileName == QLatin1String("wedding.jpg"))
                 QFile::copy(QStringLiteral(PK_BENCH_FIXTURES "/photos/IMG_0123.mov"),
                             livePhotoCompanionPath(item->filePath));
-        const LibraryDeletionReport r = d.libraryWindows().deleteLibraryPhotos(chosen, true, true);
+        const LibraryDeletionReport r = deleteAndWait(d, chosen, true, true);
         const QString integrity =
             sqlite(databaseOf(library), QStringLiteral("PRAGMA integrity_check"));
         const bool ok =
@@ -172,28 +211,21 @@ int main(int argc, char **argv) {
     QProcess::execute(QStringLiteral("sync"), {});
     QElapsedTimer t;
     t.start();
-    const LibraryDeletionReport r = d.libraryWindows().deleteLibraryPhotos(chosen, true, false);
+    const LibraryDeletionReport r = deleteAndWait(d, chosen, true, false);
     const double seconds = t.nsecsElapsed() / 1e9;
     const QString integrity = sqlite(databaseOf(big), QStringLiteral("PRAGMA integrity_check"));
     failures += r.ok && integrity == QLatin1String("ok") ? 0 : 1;
 
-    // The floor: the Trash's own work for as many like files (`gio trash`, as a file manager
-    // would), and the database copied and synced once.
-    const QString like = scratch.path() + QStringLiteral("/like");
-    QDir().mkpath(like);
-    QStringList likeFiles;
-    for (qsizetype i = 0; i < chosen.size(); ++i) {
-        likeFiles << QStringLiteral("%1/%2.jpeg").arg(like).arg(i);
-        QFile::copy(photo, likeFiles.last());
-    }
-    QProcess::execute(QStringLiteral("sync"), {});
-    t.restart();
-    QProcess::execute(QStringLiteral("gio"), QStringList{QStringLiteral("trash")} + likeFiles);
-    QProcess::execute(QStringLiteral("cp"), {databaseOf(big), like + QStringLiteral("/db")});
-    QProcess::execute(QStringLiteral("sync"), {});
-    const double floor = t.nsecsElapsed() / 1e9;
+    // The floor swings with the disk's mood: the median of three rounds, each on new files.
+    QList<double> rounds;
+    for (int i = 0; i < 3; ++i)
+        rounds << floorRound(photo, scratch.path() + QStringLiteral("/like%1").arg(i),
+                             r.trashed.size(), databaseOf(big));
+    std::sort(rounds.begin(), rounds.end());
+    const double floor = rounds.at(1);
     std::printf("grown_assets=%d chosen=%lld deleted=%lld integrity=%s\n", count,
                 qlonglong(chosen.size()), qlonglong(r.deleted.size()), qPrintable(integrity));
+    std::printf("floor_rounds_s=%.3f,%.3f,%.3f\n", rounds.at(0), rounds.at(1), rounds.at(2));
     std::printf("lib_delete_%s_s=%.3f trashed=%lld floor_s=%.3f ratio_vs_floor=%.2f\n",
                 bench::sizeKey(chosen.size()).constData(), seconds, qlonglong(r.trashed.size()),
                 floor, seconds / floor);

@@ -85,8 +85,7 @@ int main(int argc, char **argv) {
     AppDelegate d;
     d.launch();
     const auto waitForLoad = [&] {
-        while (!d.library().scanComplete)
-            app.processEvents(QEventLoop::AllEvents, 5);
+        bench::sleepUntil([&] { return d.library().scanComplete; }, 5);
     };
     for (const char *name : {"Test-13.0.0", "Test-10.15.7", "Test-10.14.6"}) {
         const QString library = copyPackage(QLatin1String(name), dirPath + QLatin1Char('/') + name);
@@ -127,17 +126,20 @@ int main(int argc, char **argv) {
     long peakAnon = 0, peakFile = 0;
     QElapsedTimer sampled;
     sampled.start();
-    while (!d.library().scanComplete) {
-        app.processEvents(QEventLoop::AllEvents, 1);
-        if (firstItems < 0 && !d.library().photoLibBroserArray.isEmpty())
-            firstItems = t.nsecsElapsed() / 1e9;
-        if (sampled.elapsed() >= 20) {
-            const auto [anon, file] = residentMb();
-            peakAnon = std::max(peakAnon, anon);
-            peakFile = std::max(peakFile, file);
-            sampled.restart();
-        }
-    }
+    // Looked at every millisecond from a timer: between looks the loop sleeps in its poll.
+    bench::sleepUntil(
+        [&] {
+            if (firstItems < 0 && !d.library().photoLibBroserArray.isEmpty())
+                firstItems = t.nsecsElapsed() / 1e9;
+            if (sampled.elapsed() >= 20) {
+                const auto [anon, file] = residentMb();
+                peakAnon = std::max(peakAnon, anon);
+                peakFile = std::max(peakFile, file);
+                sampled.restart();
+            }
+            return d.library().scanComplete;
+        },
+        1);
     const auto [anonAfter, fileAfter] = residentMb();
     const double open = t.nsecsElapsed() / 1e9;
     const QList<IKImageItemPtr> &shown = d.library().photoLibBroserArray;

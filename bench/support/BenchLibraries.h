@@ -7,11 +7,14 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMainWindow>
 #include <QProcess>
+#include <QTimer>
+#include <functional>
 
 namespace bench {
 
@@ -37,6 +40,23 @@ inline QString copyPackage(const QString &name, const QString &dir) {
     return target;
 }
 
+// Runs the event loop until `done` holds, looking every `ms` milliseconds from a timer. The
+// loop sleeps between events: processEvents with a time returns at once when nothing is
+// pending, so a loop around it spins and takes a core from the work it waits for.
+inline void sleepUntil(const std::function<bool()> &done, int ms) {
+    if (done())
+        return;
+    QEventLoop loop;
+    QTimer timer;
+    timer.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    timer.start(ms);
+    loop.exec();
+}
+
 // Opens the library at `path` as the open panel's end does; returns once its load is done
 // when `wait` is set.
 inline void choose(AppDelegate &d, const QString &path, bool wait = true) {
@@ -45,8 +65,8 @@ inline void choose(AppDelegate &d, const QString &path, bool wait = true) {
     panel.setFileMode(QFileDialog::AnyFile);
     panel.selectFile(path);
     d.mainWindowController().openPanelDidEnd8(&panel, 1);
-    while (wait && !d.library().scanComplete)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    if (wait)
+        sleepUntil([&d] { return d.library().scanComplete; }, 5);
 }
 
 // Up to `most` shown photos, every `step`th one, whose original is managed and on disk; each

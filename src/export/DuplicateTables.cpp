@@ -290,17 +290,19 @@ void DuplicateWindow::DeleteDuplicatePhotosinPhotoLibraryAction() {
             for (const PRDupFileNodePtr &file : group->fileChildren())
                 if (file && file->bSelected && file->theItem)
                     ticked << file->theItem;
-    const LibraryDeletionReport report = libraryWindows.deleteLibraryPhotos(ticked, false, true);
-    if (report.ok) {
-        hHasRemoved = true;
-        if (dupWindow)
-            dupWindow->hide();
-        sameFileArray.clear();
-        clearDuplicateTables();
-        if (previewDupImageView)
-            previewDupImageView->setImage(QPixmap());
-    }
-    libraryWindows.showLibraryDeletionResult(
-        report, tr("The selected duplicate photo(s) has been removed from Photo "
-                   "Library."));
+    libraryWindows.deleteLibraryPhotos(
+        ticked, false, true, [this](const LibraryDeletionReport &report) {
+            if (report.ok) {
+                hHasRemoved = true;
+                if (dupWindow)
+                    dupWindow->hide();
+                sameFileArray.clear();
+                clearDuplicateTables();
+                if (previewDupImageView)
+                    previewDupImageView->setImage(QPixmap());
+            }
+            libraryWindows.showLibraryDeletionResult(
+                report, tr("The selected duplicate photo(s) has been removed from Photo "
+                           "Library."));
+        });
 }

@@ -1,6 +1,6 @@
-// Deleting photos from the open library: the rows of every photo in one transaction, the
-// copy back, and only then their files to the Trash, so a failure leaves every file where
-// it was.
+// Deleting photos from the open library, as a job of the window: the rows of every photo in
+// one transaction on a worker, the copy back, and only then their files to the Trash, in
+// batches, so a failure leaves every file where it was and the window answers meanwhile.
 #include "library/LibraryWindows.h"
 
 #include "app/AppServices.h"
@@ -9,6 +9,7 @@
 #include "base/Logging.h"
 #include "library/LibraryDatabase.h"
 #include "library/core/LibraryDeletion.h"
+#include "library/core/LibraryEditSession.h"
 #include "library/core/LibraryTrashReturn.h"
 #include "library/core/LibraryWorkingCopy.h"
 #include "library/core/LibraryWriter.h"
@@ -44,47 +45,36 @@ QString trashNotes(const LibraryDeletionReport &r) {
 
 } // namespace
 
-LibraryDeletionReport LibraryWindows::deleteLibraryPhotos(const QList<IKImageItemPtr> &items,
-                                                          bool withCloud, bool companions) {
-    LibraryDeletionReport report;
+void LibraryWindows::deleteLibraryPhotos(const QList<IKImageItemPtr> &items, bool withCloud,
+                                         bool companions,
+                                         std::function<void(const LibraryDeletionReport &)> then) {
+    LibraryDeletionReport refused;
     QList<IKImageItemPtr> photos;
     for (const IKImageItemPtr &item : items)
         if (item && !photos.contains(item))
             photos << item;
     if (photos.isEmpty()) {
-        report.reason = LibraryWindows::tr("No photo is selected.");
-        return report;
+        refused.reason = LibraryWindows::tr("No photo is selected.");
+        return then(refused);
     }
-    QString why;
-    if (!database.session().begin(&why)) {
-        report.reason = database.whyNotWritable(why);
-        return report;
+    // A library that cannot be written says why before any photo is looked at.
+    if (!database.session().workingCopy()) {
+        refused.reason = database.whyNotWritable(LibraryWindows::tr("No library is open."));
+        return then(refused);
     }
+    // The job sees only keys and paths: the records stay the main thread's.
+    QList<LibraryPhotoKeys> keys;
     for (const IKImageItemPtr &item : photos) {
         const PRPicFileInfoPtr r = item->photoLibFileNode;
         if (!r || r->photoID < 0) {
-            database.session().abandon();
-            report.reason =
+            refused.reason =
                 LibraryWindows::tr("%1 is a file of the library's folders, not a photo of its "
                                    "database.")
                     .arg(photoName(*item));
-            return report;
+            return then(refused);
         }
-        const LibraryWriteResult w = database.session().writer().deletePhoto(*r, withCloud);
-        if (!w.ok) {
-            database.session().abandon();
-            report.reason = QStringLiteral("%1: %2").arg(photoName(*item), w.reason);
-            return report;
-        }
+        keys << LibraryPhotoKeys(*r);
     }
-    const LibraryStepResult end = database.session().end();
-    if (!end.ok) {
-        report.reason = end.reason;
-        return report;
-    }
-    report.ok = true;
-    report.deleted = photos;
-
     QSet<const IKImageItem *> gone;
     for (const IKImageItemPtr &item : photos)
         gone.insert(item.get());
@@ -92,37 +82,107 @@ LibraryDeletionReport LibraryWindows::deleteLibraryPhotos(const QList<IKImageIte
     removeLibraryItems(remaining, gone);
     const LibraryTrashPlan plan =
         libraryTrashPlan(photos, remaining, companions, app.library().currentPhotolibPath);
-    report.kept = plan.kept;
-    for (const QString &file : plan.foreign)
-        report.notTrashed << LibraryWindows::tr(
-                                 "%1: the library does not name it as the photo's own file")
-                                 .arg(file);
-    for (const QString &file : plan.files) {
-        QString reason;
-        if (trash().moveToTrash(file, &reason))
-            report.trashed << file;
-        else
-            report.notTrashed << QStringLiteral("%1: %2").arg(file, reason);
-    }
-    // A restore of the library puts these back, from the backup made before the deletion.
-    recordTrashedLibraryFiles(app.library().originalPhotolibDatabasePath, report.trashed);
-    if (LibraryWorkingCopy *copy = database.session().workingCopy();
-        copy && !report.trashed.isEmpty())
-        copy->markBackupBeforeDeletion();
-    if (!report.notTrashed.isEmpty())
-        qCWarning(lcLibrary).noquote() << "deleteLibraryPhotos==" << report.notTrashed;
+    const QString originalDatabase = app.library().originalPhotolibDatabasePath;
+    LibraryEditSession &session = database.session();
+    session.writer(); // made here, on the main thread, before the job uses it
 
-    // The deleted photos leave every view, not only the shown one.
-    removeLibraryItems(static_cast<LibraryLists &>(app.library()), gone);
-    removeLibraryItems(app.library().currentAlbumArray, gone);
-    app.localLists().photoLibraryItemArray.removeIf([&photos](const PRPicFileInfoPtr &r) {
-        for (const IKImageItemPtr &item : photos)
-            if (item->photoLibFileNode == r)
-                return true;
-        return false;
-    });
-    app.browsers().reloadLibraryBrowser();
-    return report;
+    struct Outcome {
+        LibraryDeletionReport report;
+        bool notBegun = false;   // the reason is the session's, for whyNotWritable
+        qsizetype failedAt = -1; // the photo whose rows could not be deleted
+    };
+    const QString forgetting = LibraryWindows::tr("Removing the photos from the library…");
+    const QString trashing = LibraryWindows::tr("Moving the files to the Trash…");
+    app.jobs().startLong<Outcome>(
+        app.jobs().startJob(),
+        [&session, keys, withCloud, plan, originalDatabase, forgetting,
+         trashing](JobControl &control) {
+            Outcome out;
+            LibraryDeletionReport &report = out.report;
+            // Every row in one transaction on the working copy, opened on this thread.
+            QString why;
+            if (!session.begin(&why)) {
+                out.notBegun = true;
+                report.reason = why;
+                return out;
+            }
+            const int total = int(keys.size() + plan.files.size());
+            for (qsizetype i = 0; i < keys.size(); ++i) {
+                if (control.isCancelled()) {
+                    session.abandon();
+                    report.reason = LibraryWindows::tr("The deletion was cancelled.");
+                    return out;
+                }
+                const LibraryWriteResult w = session.writer().deletePhoto(keys.at(i), withCloud);
+                if (!w.ok) {
+                    session.abandon();
+                    out.failedAt = i;
+                    report.reason = w.reason;
+                    return out;
+                }
+                if (i % 50 == 0)
+                    control.setProgress(int(i), total, forgetting);
+            }
+            control.setProgress(int(keys.size()), total, forgetting);
+            // The checked copy back: until the library holds the change, no file moves.
+            const LibraryStepResult end = session.end();
+            if (!end.ok) {
+                report.reason = end.reason;
+                return out;
+            }
+            report.ok = true;
+            report.kept = plan.kept;
+            for (const QString &file : plan.foreign)
+                report.notTrashed << LibraryWindows::tr(
+                                         "%1: the library does not name it as the photo's own "
+                                         "file")
+                                         .arg(file);
+            // Written once, before the first file moves, so that a restore finds every file
+            // that went even if the program stops halfway; a file that stays is never put
+            // back, as it is not missing. The backup from before the deletion is kept.
+            recordTrashedLibraryFiles(originalDatabase, plan.files);
+            if (LibraryWorkingCopy *copy = session.workingCopy(); copy && !plan.files.isEmpty())
+                copy->markBackupBeforeDeletion();
+            // The rows are gone for good: a Cancel now would only strand the files.
+            const int rows = int(keys.size());
+            const TrashBatchReport moved =
+                moveFilesToTrash(plan.files, [&control, rows, total, trashing](int done) {
+                    control.setProgress(rows + done, total, trashing);
+                });
+            report.trashed = moved.trashed;
+            report.notTrashed << moved.notTrashed;
+            return out;
+        },
+        [this, photos, gone, then = std::move(then)](Outcome &&out, bool) {
+            LibraryDeletionReport report = std::move(out.report);
+            if (out.notBegun)
+                report.reason = database.whyNotWritable(report.reason);
+            else if (out.failedAt >= 0 && out.failedAt < photos.size())
+                report.reason = QStringLiteral("%1: %2").arg(photoName(*photos.at(out.failedAt)),
+                                                             report.reason);
+            if (!report.ok)
+                return then(report);
+            report.deleted = photos;
+            if (!report.notTrashed.isEmpty())
+                qCWarning(lcLibrary).noquote() << "deleteLibraryPhotos==" << report.notTrashed;
+            // The deleted photos leave every view, not only the shown one.
+            removeLibraryItems(static_cast<LibraryLists &>(app.library()), gone);
+            removeLibraryItems(app.library().currentAlbumArray, gone);
+            app.localLists().photoLibraryItemArray.removeIf(
+                [&photos = report.deleted](const PRPicFileInfoPtr &r) {
+                    for (const IKImageItemPtr &item : photos)
+                        if (item->photoLibFileNode == r)
+                            return true;
+                    return false;
+                });
+            app.browsers().reloadLibraryBrowser();
+            then(report);
+        },
+        [] {
+            Outcome out;
+            out.report.reason = LibraryWindows::tr("The deletion was cancelled.");
+            return out;
+        });
 }
 
 void LibraryWindows::showLibraryDeletionResult(const LibraryDeletionReport &report,
@@ -165,9 +225,12 @@ void LibraryWindows::savePanelDidEnd9(QWidget *sheet, int returnCode, void *) {
         database.showQuitPhotosOffer();
         return;
     }
-    showLibraryDeletionResult(
-        deleteLibraryPhotos(app.browsers().selectedLibraryItems(), true, true),
-        LibraryWindows::tr("The selected photo(s) has been removed from Photo Library."));
+    deleteLibraryPhotos(app.browsers().selectedLibraryItems(), true, true,
+                        [this](const LibraryDeletionReport &report) {
+                            showLibraryDeletionResult(
+                                report, LibraryWindows::tr("The selected photo(s) has been "
+                                                           "removed from Photo Library."));
+                        });
 }
 
 void LibraryWindows::DeletePhotoinPhotoLibraryAction() {
@@ -175,9 +238,12 @@ void LibraryWindows::DeletePhotoinPhotoLibraryAction() {
         database.showQuitPhotosOffer();
         return;
     }
-    showLibraryDeletionResult(
-        deleteLibraryPhotos(app.browsers().selectedLibraryItems(), false, false),
-        LibraryWindows::tr("New Photo Library metadata tag(s) has been applied."));
+    deleteLibraryPhotos(
+        app.browsers().selectedLibraryItems(), false, false,
+        [this](const LibraryDeletionReport &report) {
+            showLibraryDeletionResult(
+                report, LibraryWindows::tr("New Photo Library metadata tag(s) has been applied."));
+        });
 }
 
 void LibraryWindows::addDeleteItem(QMenu *libraryActions) {

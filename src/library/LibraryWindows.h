@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QString>
 #include <QtGlobal>
+#include <functional>
 
 class AppServices;
 class EditSheet;
@@ -86,10 +87,12 @@ class LibraryWindows {
     void DeleteSelectedPhotosinPhotoLibraryAction(); // asks first; savePanelDidEnd9 deletes
     void savePanelDidEnd9(QWidget *sheet, int returnCode, void *contextInfo = nullptr);
     void DeletePhotoinPhotoLibraryAction(); // without asking, and without "_3.mov" companions
-    // Deletes the photos' rows (`withCloud`: their cloud master too), copies back, trashes
-    // their files (`companions`: and "_3.mov" halves) and drops them from every list.
-    LibraryDeletionReport deleteLibraryPhotos(const QList<IKImageItemPtr> &items, bool withCloud,
-                                              bool companions);
+    // A job of the window: deletes the photos' rows (`withCloud`: their cloud master too),
+    // copies back, trashes their files (`companions`: and "_3.mov" halves), and on the main
+    // thread drops them from every list and hands its report to `then`. A deletion that
+    // cannot start hands its report over at once.
+    void deleteLibraryPhotos(const QList<IKImageItemPtr> &items, bool withCloud, bool companions,
+                             std::function<void(const LibraryDeletionReport &)> then);
     void showLibraryDeletionResult(const LibraryDeletionReport &report, const QString &doneMessage);
 
     // Repairing referenced photos (library/ReferenceRepairActions.cpp): files moved under a

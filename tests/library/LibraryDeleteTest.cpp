@@ -3,6 +3,7 @@
 // leaves every file where it was.
 #include "LibraryTestSupport.h"
 #include "app/AppDelegate.h"
+#include "app/Jobs.h"
 #include "app/core/Settings.h"
 #include "browser/MainWindowController.h"
 #include "export/DuplicateWindow.h"
@@ -11,6 +12,7 @@
 #include "library/LibraryWindows.h"
 #include "library/core/LibraryDeletion.h"
 #include "library/core/LibraryWorkingCopy.h"
+#include "platform/core/JobRunner.h"
 #include "platform/core/PhotosApplication.h"
 #include "platform/core/PrivateFolder.h"
 #include "platform/core/Trash.h"
@@ -25,9 +27,12 @@
 #include <QListView>
 #include <QMainWindow>
 #include <QMessageBox>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
+#include <atomic>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -63,6 +68,21 @@ QString trashInfoPathOf(const QString &trashedName) {
             return QUrl::fromPercentEncoding(line.mid(5));
     return {};
 }
+
+// A fake Trash whose first move waits until the main thread opens its gate, and says when it
+// is waiting there. A gate never opened lets go after a minute, and says so.
+class GatedTrash : public FakeTrash {
+  public:
+    QSemaphore waiting, gate;
+    std::atomic_bool opened{false};
+    bool moveToTrash(const QString &path, QString *why) override {
+        if (trashed.isEmpty()) {
+            waiting.release();
+            opened = gate.tryAcquire(1, 60000);
+        }
+        return FakeTrash::moveToTrash(path, why);
+    }
+};
 
 class LibraryDelete : public ::testing::Test {
   protected:
@@ -124,6 +144,13 @@ class LibraryDelete : public ::testing::Test {
                 return s;
         return nullptr;
     }
+    // Deletions run as jobs of the window: their endings come through the event loop.
+    void finishJobs() {
+        QDeadlineTimer deadline(120000);
+        while (d->jobs().runningJobCount() > 0 && !deadline.hasExpired())
+            QTest::qWait(5);
+        QApplication::sendPostedEvents();
+    }
     void closeSheets() {
         for (QMessageBox *s : d->window->findChildren<QMessageBox *>())
             s->close();
@@ -164,6 +191,7 @@ TEST_F(LibraryDelete, ConfirmedDeletionRemovesRowsThenTrashesFilesAndCompanions)
     EXPECT_EQ(ask->text(), QStringLiteral("Are you sure you want to delete the selected "
                                           "photo(s) from Photo Library?"));
     d->libraryWindows().savePanelDidEnd9(ask, 1);
+    finishJobs();
     QMessageBox *done = visibleSheet();
     ASSERT_TRUE(done);
     EXPECT_EQ(done->text(),
@@ -237,6 +265,95 @@ TEST_F(LibraryDelete, ConfirmedDeletionRemovesRowsThenTrashesFilesAndCompanions)
     EXPECT_TRUE(item(QStringLiteral("wedding.jpg")) && item(QStringLiteral("Pumpkins3.jpg")));
 }
 
+// The deletion is a job: the window's event loop turns while its files wait to go to the
+// Trash, the library already lacks their rows by then, and the job says how far it is.
+TEST_F(LibraryDelete, TheDeletionRunsAsAJobWhileTheWindowAnswers) {
+    GatedTrash gated;
+    setTrash(&gated);
+    ASSERT_TRUE(open(dir.path()));
+    const IKImageItemPtr wedding = item(QStringLiteral("wedding.jpg"));
+    const IKImageItemPtr pumpkins = item(QStringLiteral("Pumpkins3.jpg"));
+    ASSERT_TRUE(wedding && pumpkins);
+    const QString companion = livePhotoCompanionPath(wedding->filePath);
+    writeBytes(companion, "the video half");
+    const QStringList files{wedding->filePath, companion, pumpkins->filePath};
+    const QString rowsOfBoth =
+        QStringLiteral("SELECT count(*) FROM ZGENERICASSET WHERE Z_PK IN (%1, %2)")
+            .arg(wedding->photoLibFileNode->photoAssetID)
+            .arg(pumpkins->photoLibFileNode->photoAssetID);
+    ASSERT_EQ(count(rowsOfBoth), QStringLiteral("2"));
+
+    select({wedding, pumpkins});
+    d->libraryWindows().DeleteSelectedPhotosinPhotoLibraryAction();
+    ASSERT_TRUE(visibleSheet());
+    d->libraryWindows().savePanelDidEnd9(visibleSheet(), 1);
+    // The action returned with its job under way; nothing has ended yet.
+    ASSERT_EQ(d->jobs().runningJobCount(), 1);
+    EXPECT_FALSE(visibleSheet());
+    const QList<JobRunner *> runners = d->jobs().findChildren<JobRunner *>();
+    ASSERT_EQ(runners.size(), 1);
+    QList<std::pair<int, int>> steps;
+    QStringList texts;
+    // The runner's own closing step (one long task of one) is not the deletion's.
+    QObject::connect(runners[0], &JobRunner::progress, [&](int done, int total) {
+        if (total == int(files.size()) + 2)
+            steps.append({done, total});
+    });
+    QObject::connect(runners[0], &JobRunner::progressText, [&](const QString &text) {
+        if (!texts.contains(text))
+            texts << text;
+    });
+
+    // A timer of the main thread fires while the first file waits at the Trash's door.
+    bool fired = false;
+    QString rowsMeanwhile;
+    QStringList inPlaceMeanwhile;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (fired || !gated.waiting.tryAcquire())
+            return;
+        fired = true;
+        rowsMeanwhile = count(rowsOfBoth);
+        for (const QString &file : files)
+            if (QFile::exists(file))
+                inPlaceMeanwhile << file;
+        gated.gate.release();
+    });
+    timer.start(1);
+    finishJobs();
+    timer.stop();
+    EXPECT_TRUE(fired);
+    EXPECT_TRUE(gated.opened);
+    // The rows were gone from the library's own database before any file moved.
+    EXPECT_EQ(rowsMeanwhile, QStringLiteral("0"));
+    EXPECT_EQ(inPlaceMeanwhile, files);
+    EXPECT_EQ(gated.trashed, files);
+
+    // Rows and files counted up to the whole, in the job's own words.
+    ASSERT_GE(steps.size(), 2);
+    for (qsizetype i = 1; i < steps.size(); ++i)
+        EXPECT_LE(steps[i - 1].first, steps[i].first);
+    EXPECT_EQ(steps.last(), std::make_pair(5, 5));
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("Removing the photos from the library…"),
+                                  QStringLiteral("Moving the files to the Trash…")}));
+    QMessageBox *done = visibleSheet();
+    ASSERT_TRUE(done);
+    EXPECT_EQ(done->text(),
+              QStringLiteral("The selected photo(s) has been removed from Photo Library."));
+    EXPECT_FALSE(d->library().photoLibBroserArray.contains(wedding));
+    EXPECT_EQ(count(QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+    // A restore can find each of them: the note of trashed files names all three.
+    QFile note(libraryBackupFolderFor(
+                   d->libraryDatabase().session().workingCopy()->originalPhotolibDatabasePath()) +
+               QStringLiteral("/trashed-files"));
+    ASSERT_TRUE(note.open(QIODevice::ReadOnly));
+    QStringList noted;
+    for (const QByteArray &line : note.readAll().split('\n'))
+        if (!line.isEmpty())
+            noted << QUrl::fromPercentEncoding(line);
+    EXPECT_EQ(noted, files);
+}
+
 // Photos deleted in one run of the program and restored in the next: the backup made at the
 // second open is the library as it is now, and the sheet says so; the backup of the first
 // open, chosen on the sheet, brings back the photos' rows and, from the Trash, their files.
@@ -251,6 +368,7 @@ TEST_F(LibraryDelete, ARestoreInALaterRunNamesItsBackupAndOffersTheOlderOnes) {
     d->libraryWindows().DeleteSelectedPhotosinPhotoLibraryAction();
     ASSERT_TRUE(visibleSheet());
     d->libraryWindows().savePanelDidEnd9(visibleSheet(), 1);
+    finishJobs();
     closeSheets();
     ASSERT_FALSE(QFile::exists(weddingFile));
 
@@ -338,6 +456,7 @@ TEST_F(LibraryDelete, TheBackupBeforeADeletionOutlastsLaterOpens) {
     d->libraryWindows().DeleteSelectedPhotosinPhotoLibraryAction();
     ASSERT_TRUE(visibleSheet());
     d->libraryWindows().savePanelDidEnd9(visibleSheet(), 1);
+    finishJobs();
     closeSheets();
     ASSERT_FALSE(QFile::exists(weddingFile));
     const auto reopen = [&] {
@@ -396,6 +515,7 @@ TEST_F(LibraryDelete, AFailedCopyBackTrashesNothingAndChangesNoList) {
               QStringLiteral("7"));
     select({wedding});
     d->libraryWindows().DeletePhotoinPhotoLibraryAction();
+    finishJobs();
     QMessageBox *sheet = visibleSheet();
     ASSERT_TRUE(sheet);
     EXPECT_EQ(sheet->text(), QStringLiteral("The photos were not removed from the Photo Library."));
@@ -419,6 +539,7 @@ TEST_F(LibraryDelete, AFailedCopyBackTrashesNothingAndChangesNoList) {
                               QFile::ReadOwner | QFile::ExeOwner);
         select({park});
         d->libraryWindows().DeletePhotoinPhotoLibraryAction();
+        finishJobs();
         QFile::setPermissions(lib + QStringLiteral("/database"),
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         EXPECT_TRUE(fake.trashed.isEmpty());
@@ -479,6 +600,7 @@ TEST_F(LibraryDelete, WithoutAReadableDatabaseNothingIsDeletedAndTheSheetSaysWhy
     const QByteArray bytes = fileBytes(database);
     select({first});
     d->libraryWindows().DeletePhotoinPhotoLibraryAction();
+    finishJobs();
     QMessageBox *sheet = visibleSheet();
     ASSERT_TRUE(sheet);
     EXPECT_EQ(sheet->text(), QStringLiteral("The photos were not removed from the Photo Library."));
@@ -524,6 +646,7 @@ TEST_F(LibraryDelete, TickedDuplicatesGoWithCompanionsAndAnUntrashableFileIsList
     d->duplicateWindow().ScanDuplicateFinishedHanderToMainThread(found);
 
     d->duplicateWindow().DeleteDuplicatePhotosinPhotoLibraryAction();
+    finishJobs();
     EXPECT_EQ(fake.trashed,
               (QStringList{other->filePath, livePhotoCompanionPath(other->filePath)}));
     EXPECT_TRUE(d->duplicateWindow().tickedFilesWentOut());
@@ -557,6 +680,7 @@ TEST_F(LibraryDelete, OlderLibraryLosesTheMasterAndItsVersions) {
     const int master = first->photoLibFileNode->photoID;
     select({first});
     d->libraryWindows().DeletePhotoinPhotoLibraryAction();
+    finishJobs();
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM RKMaster WHERE modelId = %1").arg(master)),
               QStringLiteral("0"));
     EXPECT_EQ(
@@ -574,6 +698,7 @@ TEST_F(LibraryDelete, OlderLibraryLosesTheMasterAndItsVersions) {
     fake.trashed.clear();
     select({pair});
     d->libraryWindows().DeletePhotoinPhotoLibraryAction();
+    finishJobs();
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM RKMaster WHERE modelId IN (11, 12)")),
               QStringLiteral("0"));
     EXPECT_EQ(count(QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
@@ -599,6 +724,7 @@ TEST_F(LibraryDelete, ARestoreOfAnOlderLibraryPutsItsFilesBack) {
         d->libraryWindows().DeleteSelectedPhotosinPhotoLibraryAction();
         ASSERT_TRUE(visibleSheet());
         d->libraryWindows().savePanelDidEnd9(visibleSheet(), 1);
+        finishJobs();
         closeSheets();
         for (const QString &file : files)
             ASSERT_FALSE(QFile::exists(file)) << file.toStdString();
@@ -645,6 +771,7 @@ TEST_F(LibraryDelete, AnIPhotoPhotoTakesItsPropertiesAlong) {
     ASSERT_GT(sqliteValue(props, propertyRows).toInt(), 0);
     select({photo});
     d->libraryWindows().DeletePhotoinPhotoLibraryAction();
+    finishJobs();
     EXPECT_EQ(sqliteValue(props, propertyRows), QStringLiteral("0"));
     EXPECT_EQ(sqliteValue(props, allRows).toInt(), others);
     EXPECT_EQ(
@@ -702,6 +829,7 @@ TEST_F(LibraryDelete, ARecordThatNamesNoFileOfItsOwnLosesItsRowsAndTrashesNothin
         d->libraryWindows().DeleteSelectedPhotosinPhotoLibraryAction();
         ASSERT_TRUE(visibleSheet());
         d->libraryWindows().savePanelDidEnd9(visibleSheet(), 1);
+        finishJobs();
         ASSERT_TRUE(visibleSheet());
         EXPECT_TRUE(visibleSheet()->text().startsWith("The selected photo(s) has been removed"));
         // Each file that a record names but does not own is said to stay.

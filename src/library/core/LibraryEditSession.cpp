@@ -10,6 +10,12 @@
 
 namespace {
 
+// A key for the calling thread: the address of a variable each thread has its own of.
+void *thisThread() {
+    static thread_local char mark = 0;
+    return &mark;
+}
+
 QString tr(const char *text) {
     return QCoreApplication::translate("LibraryEditSession", text);
 }
@@ -30,7 +36,25 @@ LibraryEditSession::~LibraryEditSession() = default;
 
 void LibraryEditSession::useWorkingCopy(std::shared_ptr<LibraryWorkingCopy> copy) {
     copy_ = std::move(copy);
-    readOnlyReason_ = copy_ ? copy_->photolibReadOnlyReason() : QString();
+    setReadOnlyReason(copy_ ? copy_->photolibReadOnlyReason() : QString());
+}
+
+QString LibraryEditSession::readOnlyReason() const {
+    const QMutexLocker lock(&reasonLock_);
+    return readOnlyReason_;
+}
+
+void LibraryEditSession::setReadOnlyReason(const QString &why) {
+    const QMutexLocker lock(&reasonLock_);
+    readOnlyReason_ = why;
+}
+
+bool LibraryEditSession::ownsEdit() const {
+    return owner_.load() == thisThread();
+}
+
+LibraryStore *LibraryEditSession::store() const {
+    return ownsEdit() ? edit_.get() : nullptr;
 }
 
 void LibraryEditSession::chooseSchema(bool currentSchema) {
@@ -50,22 +74,27 @@ QString LibraryEditSession::libraryMessage(const QString &text) const {
 }
 
 bool LibraryEditSession::begin(QString *why) {
-    if (edit_) {
+    // Taken before anything else is looked at: one thread alone opens a transaction.
+    void *none = nullptr;
+    if (!owner_.compare_exchange_strong(none, thisThread())) {
         if (why)
             *why = tr("Another change of the library is still under way.");
         return false;
     }
     if (!copy_) {
+        owner_.store(nullptr);
         if (why)
             *why = tr("No library is open.");
         return false;
     }
     // The working copy's own view of whether the library may be written is the newest.
-    readOnlyReason_ = copy_->photolibReadOnlyReason();
+    const QString readOnly = copy_->photolibReadOnlyReason();
+    setReadOnlyReason(readOnly);
     QString error;
-    edit_ = LibraryStore::begin(copy_->currentPhotolibDatabasePath(), readOnlyReason_, &error, 5000,
+    edit_ = LibraryStore::begin(copy_->currentPhotolibDatabasePath(), readOnly, &error, 5000,
                                 /*keepSnapshot=*/true, copy_->companionWorkingPath());
     if (!edit_) {
+        owner_.store(nullptr);
         qCWarning(lcLibrary).noquote() << "beginLibraryEdit==" << error;
         if (why)
             *why = libraryMessage(error);
@@ -75,13 +104,21 @@ bool LibraryEditSession::begin(QString *why) {
 }
 
 void LibraryEditSession::abandon() {
+    if (!ownsEdit())
+        return;
     edit_.reset(); // rolls back
+    owner_.store(nullptr);
 }
 
 LibraryStepResult LibraryEditSession::end() {
-    if (!edit_)
+    if (!ownsEdit() || !edit_)
         return {false, tr("No change of the library is under way.")};
     const std::unique_ptr<LibraryStore> edit = std::move(edit_);
+    // Another action may begin once this one is over, whatever its outcome.
+    struct Release {
+        std::atomic<void *> &owner;
+        ~Release() { owner.store(nullptr); }
+    } release{owner_};
     QString error;
     if (!edit->commit(&error)) {
         qCWarning(lcLibrary).noquote() << "endLibraryEdit==" << error;
@@ -103,11 +140,19 @@ LibraryStepResult LibraryEditSession::end() {
     return result;
 }
 
+bool LibraryEditSession::heldElsewhere() const {
+    const void *owner = owner_.load();
+    return owner && owner != thisThread();
+}
+
 LibraryStepResult LibraryEditSession::copyBack() {
     if (!copy_)
         return {false, tr("No library is open.")};
+    // A job's action copies back itself once its transaction is written.
+    if (heldElsewhere())
+        return {false, tr("Another change of the library is still under way.")};
     const LibraryStepResult result = copy_->copyBack();
-    readOnlyReason_ = copy_->photolibReadOnlyReason();
+    setReadOnlyReason(copy_->photolibReadOnlyReason());
     if (!result.ok)
         qCWarning(lcLibrary).noquote() << "CopyDatabasetoPhotoLibrary==" << result.reason;
     return result;
@@ -116,16 +161,18 @@ LibraryStepResult LibraryEditSession::copyBack() {
 LibraryStepResult LibraryEditSession::restore(const QString &backup) {
     if (!copy_)
         return {false, tr("No library has been opened.")};
+    if (heldElsewhere())
+        return {false, tr("Another change of the library is still under way.")};
     const LibraryStepResult result = copy_->restore(backup);
     if (!result.ok)
-        readOnlyReason_ = copy_->photolibReadOnlyReason();
+        setReadOnlyReason(copy_->photolibReadOnlyReason());
     return result;
 }
 
 template <typename Write>
 LibraryWriteResult LibraryEditSession::inEdit(const char *name, int key, Write &&write) {
     LibraryWriteResult r;
-    if (edit_) {
+    if (ownsEdit() && edit_) {
         r = write(*edit_);
     } else {
         QString why;

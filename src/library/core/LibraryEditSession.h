@@ -3,7 +3,9 @@
 #include "library/core/LibraryStore.h"
 #include "library/core/LibraryWorkingCopy.h"
 
+#include <QMutex>
 #include <QString>
+#include <atomic>
 #include <memory>
 
 class LibraryWriter;
@@ -22,21 +24,25 @@ class LibraryEditSession {
     LibraryWorkingCopy *workingCopy() const { return copy_.get(); }
     void chooseSchema(bool currentSchema);
     // Why the open library may not be written now; empty while it may.
-    const QString &readOnlyReason() const { return readOnlyReason_; }
+    QString readOnlyReason() const;
     // A reason from the working copy, naming the open library instead.
     QString libraryMessage(const QString &text) const;
 
     // Opens the action's transaction (refused while the library is read-only, or while one is
-    // open); false with `why`.
+    // open, on this thread or another); false with `why`. The transaction belongs to the
+    // thread that opened it: only that thread writes into it, ends or abandons it, and the
+    // writers called from any other thread are refused until it has ended, so a job may run
+    // an action on a worker while the window goes on.
     bool begin(QString *why);
     // Commits and copies back once; on failure nothing of the action stays in the working
     // copy.
     LibraryStepResult end();
     void abandon(); // rolls back
-    // The open transaction's store; null when none is open.
-    LibraryStore *store() const { return edit_.get(); }
+    // The open transaction's store; null when none is open on the calling thread.
+    LibraryStore *store() const;
 
-    // Whether the working copy replaced the library's database, and if not why.
+    // Whether the working copy replaced the library's database, and if not why. Both this
+    // and restore are refused while another thread's action is open.
     LibraryStepResult copyBack();
     // Puts `backup` (empty: the newest) back over the library and its working copy.
     LibraryStepResult restore(const QString &backup);
@@ -96,8 +102,16 @@ class LibraryEditSession {
     template <typename Write> LibraryWriteResult inEdit(const char *name, int key, Write &&write);
 
     std::shared_ptr<LibraryWorkingCopy> copy_;
+    // Whether the calling thread holds the open transaction; whether another thread does.
+    bool ownsEdit() const;
+    bool heldElsewhere() const;
+    void setReadOnlyReason(const QString &why);
+
     std::unique_ptr<LibraryStore> edit_;
+    // The thread of the open transaction; null while none is open.
+    std::atomic<void *> owner_{nullptr};
     std::unique_ptr<LibraryWriter> writer_;
     bool currentSchema_ = false;
+    mutable QMutex reasonLock_; // the reason is renewed by a copy back on a job's worker
     QString readOnlyReason_;
 };

@@ -4,12 +4,15 @@
 #include "platform/core/Trash.h"
 
 #include "platform/core/FreeFileName.h"
+#include "platform/core/JobRunner.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QUrl>
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -137,6 +140,39 @@ TrashPutBack putBackFromTrash(const QStringList &originalPaths) {
         out.returned << path;
     }
     return out;
+}
+
+TrashBatchReport moveFilesToTrash(const QStringList &paths,
+                                  const std::function<void(int done)> &progress) {
+    // Each file's outcome in its own place, so the threads share nothing but the count.
+    struct Outcome {
+        bool ok = false;
+        QString why;
+    };
+    QList<Outcome> outcomes(paths.size());
+    Outcome *places = outcomes.data();
+    Trash &to = trash();
+    constexpr qsizetype batch = 32;
+    const qsizetype batches = (paths.size() + batch - 1) / batch;
+    std::atomic<int> done{0};
+    // A trash of files is mostly waiting on the disk: a few more threads than cores pay.
+    const int threads = to.takesManyAtOnce() ? std::min(8, std::max(2, JobRunner::cores())) : 1;
+    JobRunner::sideBySide(batches, threads, [&](qsizetype b) {
+        const qsizetype last = std::min(paths.size(), (b + 1) * batch);
+        for (qsizetype i = b * batch; i < last; ++i)
+            places[i].ok = to.moveToTrash(paths.at(i), &places[i].why);
+        const int now = done.fetch_add(int(last - b * batch)) + int(last - b * batch);
+        if (progress)
+            progress(now);
+    });
+    TrashBatchReport report;
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        if (outcomes.at(i).ok)
+            report.trashed << paths.at(i);
+        else
+            report.notTrashed << QStringLiteral("%1: %2").arg(paths.at(i), outcomes.at(i).why);
+    }
+    return report;
 }
 
 Trash &trash() {

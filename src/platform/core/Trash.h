@@ -4,6 +4,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 // The desktop's Trash (freedesktop.org: the home trash, or a volume's own .Trash-$uid),
 // each file with its .trashinfo so the file manager can put it back. A file that cannot
@@ -13,6 +14,8 @@ class Trash {
     virtual ~Trash() = default;
     // Moves the file at `path` to the Trash; false with the cause when it stays.
     virtual bool moveToTrash(const QString &path, QString *why) = 0;
+    // Whether several threads may move files at once.
+    virtual bool takesManyAtOnce() const { return false; }
 };
 
 // Through GIO. Qt 6.4's QFile::moveToTrash is not used: it writes Path= unencoded and
@@ -20,6 +23,9 @@ class Trash {
 class GioTrash : public Trash {
   public:
     bool moveToTrash(const QString &path, QString *why) override;
+    // GIO claims each .trashinfo name with an exclusive create, so two files of one name
+    // never take the same place.
+    bool takesManyAtOnce() const override { return true; }
 };
 
 // Tests see what was trashed; files named in `refuse` fail. Files are not moved.
@@ -45,6 +51,15 @@ struct TrashPutBack {
     QStringList returned, notReturned;
 };
 TrashPutBack putBackFromTrash(const QStringList &originalPaths);
+
+// Moves each of `paths` to trash(), in batches, several batches at once where it allows it.
+// The files trashed come back in the order of `paths`, those that stay as "path: why".
+// `progress` hears how many are done after each batch, from the thread that did it.
+struct TrashBatchReport {
+    QStringList trashed, notTrashed;
+};
+TrashBatchReport moveFilesToTrash(const QStringList &paths,
+                                  const std::function<void(int done)> &progress = {});
 
 // The one the program uses; tests may replace it (nullptr restores the GIO one).
 Trash &trash();
