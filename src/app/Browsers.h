@@ -8,6 +8,16 @@
 struct JobResult;
 struct WriteRecipeReport;
 
+// A library photo as the library knows it: its row (and, in the older libraries, the version
+// shown), or its file where it has no row. It outlives the items of one load, which a
+// reload of the library replaces.
+struct LibraryPhotoKey {
+    qint64 photoID = -1, versionID = -1;
+    QString filePath;
+    static LibraryPhotoKey of(const IKImageItem &item);
+    bool operator==(const LibraryPhotoKey &) const = default;
+};
+
 // What the pieces ask of the main window's two browsers (the local list and the library):
 // what is selected, showing an item again after a write, reloading a browser. The main
 // window's controller implements it; no piece reads the browsers' widgets.
@@ -20,6 +30,10 @@ class Browsers {
     virtual QList<IKImageItemPtr> selectedLibraryItems() const = 0;
     // The rows selected in the library browser, in list order.
     virtual QList<int> selectedLibraryRows() const = 0;
+    // The selected library photos by their keys, in list order; and the photos of these keys
+    // selected again (those the browser still shows), the column and panels showing them.
+    virtual QList<LibraryPhotoKey> selectedLibraryKeys() const = 0;
+    virtual void selectLibraryPhotos(const QList<LibraryPhotoKey> &keys) = 0;
     // Whether the library view is the one the main window shows.
     virtual bool libraryInSight() const = 0;
 

@@ -73,6 +73,49 @@ QList<int> MainWindowController::selectedLibraryRows() const {
     return selectedRows(photoLibBrowserView);
 }
 
+LibraryPhotoKey LibraryPhotoKey::of(const IKImageItem &item) {
+    LibraryPhotoKey key;
+    if (const PRPicFileInfoPtr &r = item.photoLibFileNode; r && r->photoID >= 0) {
+        key.photoID = r->photoID;
+        key.versionID = r->versionID;
+    } else {
+        key.filePath = item.filePath;
+    }
+    return key;
+}
+
+QList<LibraryPhotoKey> MainWindowController::selectedLibraryKeys() const {
+    QList<LibraryPhotoKey> keys;
+    for (const IKImageItemPtr &item : selectedLibraryItems())
+        keys << LibraryPhotoKey::of(*item);
+    return keys;
+}
+
+void MainWindowController::selectLibraryPhotos(const QList<LibraryPhotoKey> &keys) {
+    if (!photoLibBrowserView || !photoLibBrowserView->selectionModel())
+        return;
+    QAbstractItemModel *model = photoLibBrowserView->model();
+    const QList<IKImageItemPtr> &shown = app.library().photoLibBroserArray;
+    QItemSelection again;
+    QModelIndex first;
+    for (int row = 0; row < shown.size() && row < model->rowCount(); ++row) {
+        if (!shown.at(row) || !keys.contains(LibraryPhotoKey::of(*shown.at(row))))
+            continue;
+        const QModelIndex index = model->index(row, 0);
+        again.select(index, index);
+        if (!first.isValid())
+            first = index;
+    }
+    // As a click would: the column and the panels follow the selection's signal.
+    photoLibBrowserView->selectionModel()->select(again, QItemSelectionModel::ClearAndSelect);
+    if (first.isValid()) {
+        photoLibBrowserView->selectionModel()->setCurrentIndex(first,
+                                                               QItemSelectionModel::NoUpdate);
+        photoLibBrowserView->scrollTo(first);
+    }
+    imageBrowserSelectionDidChange(photoLibBrowserView);
+}
+
 bool MainWindowController::libraryInSight() const {
     return photolibView && !photolibView->isHidden();
 }

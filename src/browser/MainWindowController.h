@@ -132,6 +132,8 @@ struct MainWindowController : QObject, Browsers, MainWindow {
     QList<IKImageItemPtr> selectedLocalItems() const override;
     QList<IKImageItemPtr> selectedLibraryItems() const override;
     QList<int> selectedLibraryRows() const override;
+    QList<LibraryPhotoKey> selectedLibraryKeys() const override;
+    void selectLibraryPhotos(const QList<LibraryPhotoKey> &keys) override;
     bool libraryInSight() const override;
     void showLocalSelection() override;
     void showLibrarySelection() override;

@@ -51,7 +51,7 @@ QString LibraryDatabase::unwritableReason() const {
                      .arg(libraryPackageOf(edit.workingCopy()->originalPhotolibDatabasePath()));
 }
 
-bool LibraryDatabase::mayEdit() {
+bool LibraryDatabase::mayEdit(const KeepForTakeOver &keep) {
     // A folder that cannot be written stays so whoever holds the library: no offer.
     if (edit.workingCopy() && !edit.workingCopy()->libraryWritable()) {
         app.sheets().alert(tr("The photo library is open read-only."), unwritableReason());
@@ -59,7 +59,7 @@ bool LibraryDatabase::mayEdit() {
     }
     // A lock of another computer, which opened the library read-only, can be taken over.
     if (const QList<DatabaseHolder> away = otherComputersHolding(); !away.isEmpty()) {
-        showTakeOverOffer(away);
+        showTakeOverOffer(away, keep);
         return false;
     }
     // Read-only first: its reason says more than an offer to quit a program would.
@@ -108,13 +108,15 @@ QList<DatabaseHolder> LibraryDatabase::otherComputersHolding() const {
     return held;
 }
 
-void LibraryDatabase::showTakeOverOffer(const QList<DatabaseHolder> &held) {
+void LibraryDatabase::showTakeOverOffer(const QList<DatabaseHolder> &held,
+                                        const KeepForTakeOver &keep) {
     // Taking over a library whose folder cannot be written would only fail.
     if (edit.workingCopy() && !edit.workingCopy()->libraryWritable()) {
         app.sheets().alert(tr("The photo library is open read-only."), unwritableReason());
         return;
     }
     otherComputers = held;
+    keepForTakeOver = keep;
     beginAlertSheet(app.mainWindow(), tr("The photo library is open on another computer."),
                     libraryInUseText(held) + QLatin1Char('\n') +
                         tr("If it is no longer open there (a library copied from that computer "
@@ -128,6 +130,7 @@ void LibraryDatabase::takeOverEnd(QWidget *sheet, int returnCode) {
     if (sheet)
         sheet->close();
     const QList<DatabaseHolder> named = std::exchange(otherComputers, {});
+    const KeepForTakeOver keep = std::exchange(keepForTakeOver, {});
     if (returnCode != 1 || !edit.workingCopy())
         return;
     // A program here that took the library meanwhile is the user's to close first.
@@ -147,9 +150,27 @@ void LibraryDatabase::takeOverEnd(QWidget *sheet, int returnCode) {
         return;
     }
     // Opened while that computer held it, the library was only read: the open that makes it
-    // writable folds, backs up and copies it as it is now.
-    app.browsers().loadLibrary(
-        libraryPackageOf(edit.workingCopy()->originalPhotolibDatabasePath()));
+    // writable folds, backs up and copies it as it is now. The open replaces every item the
+    // browser shows: the selection is kept by the photos' keys, the refused edit by what it
+    // kept, and both come back at the open's end.
+    const QString library = libraryPackageOf(edit.workingCopy()->originalPhotolibDatabasePath());
+    TakenOver back{library, app.browsers().selectedLibraryKeys(), keep ? keep() : CarryOn()};
+    takenOver = std::move(back);
+    if (!app.browsers().loadLibrary(library))
+        takenOver.reset();
+}
+
+bool LibraryDatabase::carryOnAfterTakeOver() {
+    std::optional<TakenOver> back = std::exchange(takenOver, std::nullopt);
+    // Only the library taken over, and only read whole: else the load's own sheet says why.
+    if (!back || back->libraryPath != app.library().currentPhotolibPath ||
+        !app.library().loadNote.isEmpty())
+        return false;
+    app.browsers().selectLibraryPhotos(back->selected);
+    if (!back->carryOn)
+        return false;
+    back->carryOn();
+    return true;
 }
 
 QString LibraryDatabase::libraryInUseText(const QList<DatabaseHolder> &held) const {

@@ -1,12 +1,15 @@
 #pragma once
 
+#include "app/Browsers.h"
 #include "library/core/LibraryEditSession.h"
 #include "platform/core/PhotosApplication.h"
 
 #include <QCoreApplication>
 #include <QList>
 #include <QString>
+#include <functional>
 #include <memory>
+#include <optional>
 
 class AppServices;
 class QMenu;
@@ -36,10 +39,16 @@ class LibraryDatabase {
     // database and its fault instead.
     QString whyNotWritable(const QString &why) const;
 
+    // What an edit refused for another computer's lock does once the library is taken over:
+    // called just before the library is opened again, it keeps what the edit needs (what the
+    // user typed) and returns what carries the edit on once the library is open again.
+    using CarryOn = std::function<void()>;
+    using KeepForTakeOver = std::function<CarryOn()>;
+
     // The library may be written now: not read-only (said with its reason), and held by no
-    // other program (the force-quit offer) or computer (the take-over offer). False with the
-    // sheet shown.
-    bool mayEdit();
+    // other program (the force-quit offer) or computer (the take-over offer, which runs
+    // `keep` when taken). False with the sheet shown.
+    bool mayEdit(const KeepForTakeOver &keep = {});
     // True while a process holds the open library's database.
     bool CheckPhotosApplicationRun();
     // The force-quit offer naming those processes when they are the photo application,
@@ -49,10 +58,15 @@ class LibraryDatabase {
     // The locks of other computers that hold the open library now; empty when none does.
     QList<DatabaseHolder> otherComputersHolding() const;
     // "<holders> has the library open ..." and the offer to take the library over, with
-    // " Take Over " and " Cancel "; its end is takeOverEnd.
-    void showTakeOverOffer(const QList<DatabaseHolder> &held);
-    // " Take Over ": the named locks go and the library is opened again, writable.
+    // " Take Over " and " Cancel "; its end is takeOverEnd. `keep` is the refused edit's.
+    void showTakeOverOffer(const QList<DatabaseHolder> &held, const KeepForTakeOver &keep = {});
+    // " Take Over ": the named locks go and the library is opened again, writable, keeping
+    // the selected photos and what the refused edit kept.
     void takeOverEnd(QWidget *sheet, int returnCode);
+    // The end of a library load: after a take-over, the photos selected before it are
+    // selected again and the refused edit carries on. True when an edit carried on (its own
+    // sheets say how it went).
+    bool carryOnAfterTakeOver();
     // "<holders> has the library "<package>" open. Close it and try again."
     QString libraryInUseText(const QList<DatabaseHolder> &held) const;
     void savePanelDidEnd5(QWidget *sheet, int returnCode, void *contextInfo = nullptr);
@@ -70,4 +84,12 @@ class LibraryDatabase {
     LibraryEditSession edit;
     QList<qint64> photosHolderPids;       // the processes the force-quit offer named
     QList<DatabaseHolder> otherComputers; // the locks the take-over offer named
+    KeepForTakeOver keepForTakeOver;      // the refused edit's, while its offer is open
+    // What a take-over's load gives back at its end.
+    struct TakenOver {
+        QString libraryPath;
+        QList<LibraryPhotoKey> selected;
+        CarryOn carryOn;
+    };
+    std::optional<TakenOver> takenOver;
 };

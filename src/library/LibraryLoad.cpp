@@ -193,6 +193,10 @@ void MainWindowController::CompletedScanPhotoLibraryonMainThread() {
         showPhotoTypelibBtn->show();
     SortAllPhotosLibraryByDateAction();
     showLibraryAlbumMenu();
+    // Opened again to be taken over: the photos selected before come back, and the edit the
+    // lock refused is done now.
+    if (libraryDatabase.carryOnAfterTakeOver())
+        return;
 
     const auto end3 = [this](QMessageBox *a, int c) { app.sheets().savePanelDidEnd3(a, c); };
     if (!app.library().loadNote.isEmpty()) {

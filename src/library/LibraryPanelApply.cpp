@@ -12,7 +12,9 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QPointer>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -35,8 +37,54 @@ QString baseName(const QString &fileName) {
 
 } // namespace
 
+std::function<void()> LibraryPanels::keepTypingThroughTakeOver() {
+    // The fields typed into, as the user left them; the others show the photo as the library
+    // holds it once it is open again.
+    struct Kept {
+        QPointer<QLineEdit> field;
+        QString text;
+    };
+    const TypedFields typed = typedFields();
+    const std::pair<QLineEdit *, bool> fields[] = {
+        {photolibEiteTitlelab, typed.title},
+        {photolibEiteFileNamelab, typed.name},
+        {photolibEiteDescriplab, typed.caption},
+        {photolibEitekeywordslab, typed.keywords},
+        {photolibEiteCameraDatelab, typed.date},
+        {photolibEiteLensModellab, typed.lens},
+        {photolibEiteCameraMakelab, typed.makeAndModel},
+        {photolibEiteCameraModellab, typed.makeAndModel},
+        {photolibEitegpsLatilab, typed.position},
+        {photolibEitegpsLongtlab, typed.position},
+    };
+    QList<Kept> kept;
+    for (const auto &[field, wasTyped] : fields)
+        if (field && wasTyped)
+            kept << Kept{field, field->text()};
+    return [self = QPointer<LibraryPanels>(this), kept, typed] {
+        if (!self)
+            return;
+        // The photos are selected again by now, which showed their records in the fields.
+        for (const Kept &k : kept)
+            if (k.field)
+                k.field->setText(k.text);
+        self->bChangePhotoLibraryTitle = typed.title;
+        self->bChangePhotoLibFileName = typed.name;
+        self->bChangePhotoLibDescription = typed.caption;
+        self->bChangePhotoLibKeyWords = typed.keywords;
+        self->bChangePhotoLibCameraDate = typed.date;
+        self->bChangePhotoLibCameraLens = typed.lens;
+        self->bChangePhotoLibCameraMakeAndModel = typed.makeAndModel;
+        // The map follows a kept position, as it followed the typing.
+        if (typed.position)
+            self->libraryControlTextDidChange(self->photolibEitegpsLatilab);
+        self->ApplyPhotoLibMetadataChangeAction();
+    };
+}
+
 void LibraryPanels::ApplyPhotoLibMetadataChangeAction() {
-    if (!database.mayEdit())
+    // Refused for another computer's lock, the apply is done once the library is taken over.
+    if (!database.mayEdit([this] { return keepTypingThroughTakeOver(); }))
         return;
     const QList<IKImageItemPtr> items = LibraryEditRun::selectedOrSay(app);
     if (items.isEmpty())

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QRect>
 #include <QString>
+#include <functional>
 
 class AppServices;
 class LibraryDatabase;
@@ -97,6 +98,9 @@ class LibraryPanels : public QObject {
     QRect panelPlace(QWidget *panel) const;
     void placeOpenPanels();
     void slideIn(QWidget *panel);
+    // Keeps what the user typed into the library panel while the library is opened again to
+    // be taken over; what it returns puts the typing back and applies it.
+    std::function<void()> keepTypingThroughTakeOver();
     // Close keeps nothing that was typed and not applied: the fields show the photo again.
     void dropUnappliedLibraryText();
     bool eventFilter(QObject *watched, QEvent *event) override;

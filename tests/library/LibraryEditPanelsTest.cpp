@@ -328,15 +328,25 @@ TEST_F(LibraryEditTest, AnOlderLibrarysEditReachesOnlyTheVersionItShows) {
 
 // A library copied from a Mac keeps the lock that Mac left, naming it: the library opens
 // read-only and an edit is refused naming that computer, with the offer to take the library
-// over. Taken over, the lock is gone, the library opens again writable and takes the edit.
-TEST_F(LibraryEditTest, AnotherComputersLockRefusesTheEditUntilTakenOver) {
+// over. Taken over, the lock is gone and the library opens again writable; the photos
+// selected and the text typed are still there (the photos found by what the library knows
+// them as, though the browser now lists them in another order), and the refused apply is
+// done.
+TEST_F(LibraryEditTest, AnotherComputersLockRefusesTheEditUntilTakenOverThenTheEditIsDone) {
     setPhotosApplication(nullptr); // the lock file is read, as on the user's computer
     ASSERT_TRUE(openLibrary("Test-10.15.7"));
     const QString lock = database() + ".lock";
     EXPECT_TRUE(d->libraryDatabase().readOnlyReason().contains("Rhets-MacBook-Pro.local"));
     const QStringList before = databaseHashes();
-    select({"wedding.jpg"});
-    type("photolibEiteTitlelab", "Not while it is open there");
+    const QString untouched = libraryTitle(record("St James Park.jpg"));
+    // Oldest first: the open that takes the library over lists the newest first.
+    d->mainWindowController().SortAllPhotosLibraryByOldToNewDateAction();
+    const QStringList names = {"wedding.jpg", "Tulips.jpg"};
+    select(names);
+    const QList<int> rowsBefore = d->browsers().selectedLibraryRows();
+    const QString title = kTricky;
+    type("photolibEiteTitlelab", title);
+    type("photolibEitekeywordslab", "taken, over");
     drive(*d).click("applyPhotolibEiteViewBtn");
     QList<SheetText> sheets = takeSheets();
     ASSERT_EQ(sheets.size(), 1);
@@ -347,24 +357,74 @@ TEST_F(LibraryEditTest, AnotherComputersLockRefusesTheEditUntilTakenOver) {
     EXPECT_EQ(databaseHashes(), before);
     EXPECT_EQ(record("wedding.jpg").fileTitle, "");
 
-    // " Cancel " leaves it all; " Take Over " removes the lock and opens the library again.
+    // " Cancel " leaves it all, and nothing is done later.
     d->libraryDatabase().takeOverEnd(nullptr, 0);
     EXPECT_TRUE(QFileInfo::exists(lock));
+    EXPECT_EQ(databaseHashes(), before);
     drive(*d).click("applyPhotolibEiteViewBtn");
     ASSERT_EQ(takeSheets().size(), 1);
+
+    // " Take Over " removes the lock, opens the library again and applies.
     d->libraryDatabase().takeOverEnd(nullptr, 1);
     QDeadlineTimer deadline(120000);
     while (!d->library().scanComplete && !deadline.hasExpired())
         QTest::qWait(5);
-    EXPECT_TRUE(takeSheets().isEmpty());
+    ASSERT_TRUE(d->library().scanComplete);
+    sheets = takeSheets();
+    ASSERT_EQ(sheets.size(), 1);
+    EXPECT_EQ(sheets[0].text, kApplied);
     EXPECT_FALSE(QFileInfo::exists(lock));
     EXPECT_TRUE(d->libraryDatabase().readOnlyReason().isEmpty());
-    select({"wedding.jpg"});
+    QStringList selected;
+    for (const IKImageItemPtr &i : d->browsers().selectedLibraryItems())
+        selected << i->fileName;
+    selected.sort();
+    EXPECT_EQ(selected, (QStringList{"Tulips.jpg", "wedding.jpg"}));
+    EXPECT_NE(d->browsers().selectedLibraryRows(), rowsBefore);
+    EXPECT_EQ(field("photolibEiteTitlelab")->text(), title);
+    // As after any apply, the keywords show as the library keeps them.
+    EXPECT_EQ(field("photolibEitekeywordslab")->text(),
+              d->browsers().selectedLibraryItems().value(0)->photoLibFileNode->fileKeywords);
+    for (const QString &n : names) {
+        SCOPED_TRACE(n.toStdString());
+        EXPECT_EQ(libraryTitle(record(n)), title);
+        EXPECT_EQ(record(n).fileTitle, title);
+        EXPECT_EQ(libraryKeywords(record(n)), (QStringList{"over", "taken"}));
+    }
+    EXPECT_EQ(libraryTitle(record("St James Park.jpg")), untouched);
+    EXPECT_EQ(integrity(), "ok");
+
+    // The library is the user's now: the next edit goes straight in.
     type("photolibEiteTitlelab", "Taken over");
     drive(*d).click("applyPhotolibEiteViewBtn");
     ASSERT_EQ(takeSheets().value(0).text, kApplied);
     EXPECT_EQ(libraryTitle(record("wedding.jpg")), "Taken over");
     EXPECT_EQ(integrity(), "ok");
+}
+
+// Taken over from the offer of a panel copy, which keeps nothing typed: the selection comes
+// back and nothing is written until the user asks again.
+TEST_F(LibraryEditTest, ATakeOverForAnotherEditKeepsTheSelectionAndWritesNothing) {
+    setPhotosApplication(nullptr); // the lock file is read, as on the user's computer
+    ASSERT_TRUE(openLibrary("Test-10.15.7"));
+    select({"Tulips.jpg"});
+    const QString before = libraryTitle(record("Tulips.jpg"));
+    d->libraryPanels().CopyFileNametoPhotoLibraryTileAction();
+    ASSERT_EQ(takeSheets().value(0).text, "The photo library is open on another computer.");
+    d->libraryDatabase().takeOverEnd(nullptr, 1);
+    QDeadlineTimer deadline(120000);
+    while (!d->library().scanComplete && !deadline.hasExpired())
+        QTest::qWait(5);
+    ASSERT_TRUE(d->library().scanComplete);
+    EXPECT_TRUE(takeSheets().isEmpty());
+    const QList<IKImageItemPtr> selected = d->browsers().selectedLibraryItems();
+    ASSERT_EQ(selected.size(), 1);
+    EXPECT_EQ(selected[0]->fileName, "Tulips.jpg");
+    EXPECT_EQ(libraryTitle(record("Tulips.jpg")), before);
+    // Asked again, the copy goes in.
+    d->libraryPanels().CopyFileNametoPhotoLibraryTileAction();
+    ASSERT_EQ(takeSheets().value(0).text, kApplied);
+    EXPECT_EQ(libraryTitle(record("Tulips.jpg")), "Tulips");
 }
 
 // The same lock in a library whose folder cannot be written (a read-only file system, which
