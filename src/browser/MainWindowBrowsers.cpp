@@ -13,6 +13,8 @@
 #include <QFileDialog>
 #include <QItemSelectionModel>
 #include <QListView>
+#include <QPair>
+#include <QSet>
 #include <QSignalBlocker>
 #include <algorithm>
 
@@ -94,26 +96,42 @@ QList<LibraryPhotoKey> MainWindowController::selectedLibraryKeys() const {
 void MainWindowController::selectLibraryPhotos(const QList<LibraryPhotoKey> &keys) {
     if (!photoLibBrowserView || !photoLibBrowserView->selectionModel())
         return;
+    // Looked up once per shown photo: a library may show a million, and all may be selected.
+    QSet<QPair<qint64, qint64>> rowsKept;
+    QSet<QString> filesKept;
+    for (const LibraryPhotoKey &k : keys) {
+        if (k.photoID >= 0)
+            rowsKept.insert({k.photoID, k.versionID});
+        else
+            filesKept.insert(k.filePath);
+    }
+    QItemSelectionModel *selection = photoLibBrowserView->selectionModel();
     QAbstractItemModel *model = photoLibBrowserView->model();
     const QList<IKImageItemPtr> &shown = app.library().photoLibBroserArray;
     QItemSelection again;
     QModelIndex first;
     for (int row = 0; row < shown.size() && row < model->rowCount(); ++row) {
-        if (!shown.at(row) || !keys.contains(LibraryPhotoKey::of(*shown.at(row))))
+        if (!shown.at(row))
+            continue;
+        const LibraryPhotoKey k = LibraryPhotoKey::of(*shown.at(row));
+        if (k.photoID >= 0 ? !rowsKept.contains({k.photoID, k.versionID})
+                           : !filesKept.contains(k.filePath))
             continue;
         const QModelIndex index = model->index(row, 0);
         again.select(index, index);
         if (!first.isValid())
             first = index;
     }
-    // As a click would: the column and the panels follow the selection's signal.
-    photoLibBrowserView->selectionModel()->select(again, QItemSelectionModel::ClearAndSelect);
+    // As a click would: the column and the panels follow the selection's signal; a selection
+    // that stays as it was is shown again here.
+    const QItemSelection was = selection->selection();
+    selection->select(again, QItemSelectionModel::ClearAndSelect);
     if (first.isValid()) {
-        photoLibBrowserView->selectionModel()->setCurrentIndex(first,
-                                                               QItemSelectionModel::NoUpdate);
+        selection->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
         photoLibBrowserView->scrollTo(first);
     }
-    imageBrowserSelectionDidChange(photoLibBrowserView);
+    if (selection->selection() == was)
+        imageBrowserSelectionDidChange(photoLibBrowserView);
 }
 
 bool MainWindowController::libraryInSight() const {
