@@ -1,6 +1,7 @@
 // The local rename job over 5,000 distinct small photos, all named "Trip" without a counter,
-// so that every name clashes, into an empty storage folder; timed beside a plain `cp` of the
-// same files in the same run. The outputs are then counted by content: nothing may be lost.
+// so that every name clashes, into an empty storage folder; timed beside `cp -p` of the same
+// files, each side ending with a `sync`, in three rounds of the same run. The outputs are then
+// counted by content: nothing may be lost.
 #include "batch/core/BatchRename.h"
 
 #include <QCoreApplication>
@@ -11,7 +12,9 @@
 #include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace {
 QSet<QByteArray> contentsOf(const QString &folder) {
@@ -36,10 +39,8 @@ int main(int argc, char **argv) {
     }
     const QByteArray jpeg = fixture.readAll();
     QTemporaryDir dir;
-    const QString in = dir.filePath("in"), out = dir.filePath("out"), cp = dir.filePath("cp");
+    const QString in = dir.filePath("in");
     QDir().mkpath(in);
-    QDir().mkpath(out);
-    QDir().mkpath(cp);
     QList<batchrename::Photo> photos;
     QStringList files;
     for (int i = 0; i < count; ++i) {
@@ -54,34 +55,56 @@ int main(int argc, char **argv) {
     const QSet<QByteArray> wanted = contentsOf(in);
     QProcess::execute("sync", {});
 
-    QElapsedTimer t;
-    t.start();
-    QProcess::execute("cp", QStringList{"-p"} + files + QStringList{cp});
-    QProcess::execute("sync", {});
-    const double cpSeconds = t.nsecsElapsed() / 1e9;
+    // The disk is shared: both sides run in each of three rounds, each into folders of its
+    // own, and the medians are compared.
+    std::vector<double> cpRounds, renameRounds;
+    int failed = 0, lost = 0;
+    qsizetype filesOut = 0;
+    for (int round = 0; round < 3; ++round) {
+        const QString cp = dir.filePath(QStringLiteral("cp%1").arg(round));
+        const QString out = dir.filePath(QStringLiteral("out%1").arg(round));
+        QDir().mkpath(cp);
+        QDir().mkpath(out);
+        QProcess::execute("sync", {});
+        QElapsedTimer t;
+        t.start();
+        QProcess::execute("cp", QStringList{"-p"} + files + QStringList{cp});
+        QProcess::execute("sync", {});
+        cpRounds.push_back(t.nsecsElapsed() / 1e9);
 
-    batchrename::Settings settings;
-    settings.storage = out;
-    settings.naming.useCustomName = true;
-    settings.naming.customText = QStringLiteral("Trip");
-    JobRunner runner;
-    t.restart();
-    if (!batchrename::start(runner, settings, photos)) {
-        std::fprintf(stderr, "the rename job did not start\n");
-        return 1;
+        batchrename::Settings settings;
+        settings.storage = out;
+        settings.naming.useCustomName = true;
+        settings.naming.customText = QStringLiteral("Trip");
+        JobRunner runner;
+        QProcess::execute("sync", {});
+        t.restart();
+        if (!batchrename::start(runner, settings, photos)) {
+            std::fprintf(stderr, "the rename job did not start\n");
+            return 1;
+        }
+        const QList<JobResult> results = runner.waitForResults();
+        // The job syncs what it writes; the same closing `sync` as cp's.
+        QProcess::execute("sync", {});
+        renameRounds.push_back(t.nsecsElapsed() / 1e9);
+        for (const JobResult &r : results)
+            if (!r.ok && failed++ < 3)
+                std::fprintf(stderr, "not renamed: %s\n", qPrintable(r.reason));
+        const QSet<QByteArray> got = contentsOf(out);
+        lost += int((wanted - got).size());
+        filesOut = QDir(out).entryList(QDir::Files).size();
+        QDir(cp).removeRecursively();
+        QDir(out).removeRecursively();
     }
-    const QList<JobResult> results = runner.waitForResults();
-    const double renameSeconds = t.nsecsElapsed() / 1e9;
-    int failed = 0;
-    for (const JobResult &r : results)
-        if (!r.ok && failed++ < 3)
-            std::fprintf(stderr, "not renamed: %s\n", qPrintable(r.reason));
-
-    const QSet<QByteArray> got = contentsOf(out);
-    const int lost = int((wanted - got).size());
-    std::printf("renamed=%d failed=%d files_out=%lld\n", int(results.size()) - failed, failed,
-                qlonglong(QDir(out).entryList(QDir::Files).size()));
-    std::printf("rename_s=%.3f cp_s=%.3f rename_vs_cp=%.2f photos=%d lost=%d\n", renameSeconds,
-                cpSeconds, renameSeconds / cpSeconds, count, lost);
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    const double renameSeconds = median(renameRounds), cpSeconds = median(cpRounds);
+    std::printf("renamed=%d failed=%d files_out=%lld (last round)\n", count - failed, failed,
+                qlonglong(filesOut));
+    std::printf("medians of 3 rounds: rename_s=%.3f cp_s=%.3f rename_vs_cp=%.2f (goal <= 0.80) "
+                "photos=%d lost=%d\n",
+                renameSeconds, cpSeconds, renameSeconds / cpSeconds, count, lost);
     return lost == 0 && failed == 0 ? 0 : 1;
 }

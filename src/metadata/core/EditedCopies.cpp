@@ -39,8 +39,7 @@ int openRegularFile(const QString &path) {
 
 // The digest of the open file in the kind of `like`, and its bytes when `keep` asks for them;
 // false when it could not be read whole.
-bool readAndHash(int fd, bool keep, const QByteArray &like, QByteArray *bytes,
-                 QByteArray *digest) {
+bool readAndHash(int fd, bool keep, const QByteArray &like, QByteArray *bytes, QByteArray *digest) {
     struct stat st {};
     QFile file;
     if (::fstat(fd, &st) != 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
@@ -147,11 +146,14 @@ std::optional<Copy> findCopy(const QString &originalPath, const Remembered &reme
         if (candidate.isEmpty() || tried.contains(candidate))
             continue;
         tried << candidate;
-        if (recordPath(candidate) == original)
-            continue; // the photo itself, living in the storage folder
+        // Opened first: most candidates are missing, and a missing one needs no canonical path.
         const int fd = openRegularFile(candidate);
         if (fd < 0)
             continue;
+        if (recordPath(candidate) == original) {
+            ::close(fd);
+            continue; // the photo itself, living in the storage folder
+        }
         const QByteArray source = attribute(fd, kSourceAttribute);
         const QByteArray recorded = attribute(fd, kDigestAttribute);
         const QByteArray recordedState = attribute(fd, kOriginalAttribute);
@@ -164,8 +166,8 @@ std::optional<Copy> findCopy(const QString &originalPath, const Remembered &reme
         // The file is hashed once, in the kind of the digest it must match.
         const QByteArray &expected = byRecord ? recorded : remembered.digest;
         QByteArray bytes, digest;
-        const bool read = (byRecord || isRemembered) &&
-                          readAndHash(fd, keepBytes, expected, &bytes, &digest);
+        const bool read =
+            (byRecord || isRemembered) && readAndHash(fd, keepBytes, expected, &bytes, &digest);
         ::close(fd);
         if (!read)
             continue;

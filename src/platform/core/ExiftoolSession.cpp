@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <sys/prctl.h>
 #include <unistd.h>
@@ -211,6 +212,25 @@ ExiftoolSession &ExiftoolSession::shared() {
         return s;
     }();
     return *session;
+}
+
+ExiftoolSession &ExiftoolSession::forReading() {
+    // Half the cores: each exiftool takes one while it reads, beside the workers' own work.
+    static const int count = std::clamp(JobRunner::cores() / 2, 1, 4);
+    static ExiftoolSession **const sessions = [] {
+        auto **all = new ExiftoolSession *[size_t(count)];
+        for (int i = 0; i < count; ++i)
+            all[i] = new ExiftoolSession();
+        if (QCoreApplication::instance())
+            qAddPostRoutine([] {
+                for (int i = 0; i < count; ++i)
+                    sessions[i]->shutdown();
+            });
+        return all;
+    }();
+    static std::atomic<int> next{0};
+    thread_local const int mine = next.fetch_add(1) % count;
+    return *sessions[mine];
 }
 
 bool ExiftoolSession::run(const QStringList &args, QByteArray *out, QString *error, int timeoutMs) {

@@ -23,6 +23,10 @@ class ExiftoolSession {
 
     // The process-wide session; it is shut down when the application object goes away.
     static ExiftoolSession &shared();
+    // A session of a small pool for commands that only read files (checks of written photos),
+    // so that workers writing photos side by side do not wait for each other's exiftool; each
+    // thread keeps to one of them. They are shut down with the shared one.
+    static ExiftoolSession &forReading();
 
     // Runs one command (arguments without the program name). False with *error set when
     // exiftool is missing, died, timed out or reported an error; *out gets its stdout. Values

@@ -82,10 +82,10 @@ bool ignoredWhenMoved(const QString &name) {
 std::optional<QStringList> problems(const QString &path) {
     QByteArray out;
     QString error;
-    if (!ExiftoolSession::shared().run({QStringLiteral("-a"), QStringLiteral("-s3"),
-                                        QStringLiteral("-validate"), QStringLiteral("-warning"),
-                                        path},
-                                       &out, &error))
+    if (!ExiftoolSession::forReading().run({QStringLiteral("-a"), QStringLiteral("-s3"),
+                                            QStringLiteral("-validate"), QStringLiteral("-warning"),
+                                            path},
+                                           &out, &error))
         return std::nullopt;
     QStringList found;
     const QList<QByteArray> lines = out.split('\n');
@@ -150,11 +150,11 @@ bool makerNotesKept(const QByteArray &before, const QByteArray &after, const QSt
     }
     QByteArray out;
     QString error;
-    if (!ExiftoolSession::shared().run({QStringLiteral("-j"), QStringLiteral("-n"),
-                                        QStringLiteral("-a"), QStringLiteral("-G1"),
-                                        QStringLiteral("-MakerNotes:all"),
-                                        QStringLiteral("-IFD0:Make"), paths[0], paths[1]},
-                                       &out, &error)) {
+    if (!ExiftoolSession::forReading().run({QStringLiteral("-j"), QStringLiteral("-n"),
+                                            QStringLiteral("-a"), QStringLiteral("-G1"),
+                                            QStringLiteral("-MakerNotes:all"),
+                                            QStringLiteral("-IFD0:Make"), paths[0], paths[1]},
+                                           &out, &error)) {
         qCWarning(lcPlatform) << "maker note check failed:" << error;
         *why = QStringLiteral("its maker note could not be checked");
         return false;

@@ -57,7 +57,9 @@ bool readsBackAs(const QString &path, QByteArrayView expected, QByteArrayView re
         *n = std::min(*n, at < first ? first - at : size - at);
         return at < first ? expected.data() + at : rest.data() + (at - first);
     };
-    void *mapped = same && size > 0
+    // A file of one piece is read into a buffer: mapping it costs more than the copy, and
+    // unmapping it stops every other thread of the program for a moment.
+    void *mapped = same && size > DirectWrite::kPiece
                        ? ::mmap(nullptr, size, PROT_READ, MAP_SHARED | MAP_POPULATE, fd, 0)
                        : MAP_FAILED;
     if (mapped != MAP_FAILED) {
@@ -77,9 +79,12 @@ bool readsBackAs(const QString &path, QByteArrayView expected, QByteArrayView re
         ::close(fd);
         return same;
     }
-    // Where the file cannot be mapped, read a piece at a time into one buffer.
+    // Where the file is not mapped, read a piece at a time into one buffer.
     same =
         same && DirectWrite::readsBackFrom(fd, expected, rest, sink) == DirectWrite::ReadBack::Same;
+    // Cut short or grown while it was read (a mapping would have stopped at the cut): the
+    // file must still be as long as what it was compared with.
+    same = same && ::fstat(fd, &st) == 0 && size_t(st.st_size) == size;
     ::close(fd);
     return same;
 }
@@ -403,13 +408,27 @@ QStringList syncTogether(const QStringList &paths) {
     QHash<dev_t, QString> wholeSyncs; // file system -> why its sync failed
     QStringList oneByOne;
     QList<qsizetype> oneByOneAt;
-    for (qsizetype i = 0; i < paths.size(); ++i) {
-        const QString folder = QFileInfo(paths[i]).absolutePath();
-        const QByteArray native = QFile::encodeName(folder);
+    // A batch's files mostly share one folder: each folder is looked at once.
+    struct Folder {
+        int code = 0; // errno of a failed look
         struct stat st {};
         struct statfs fs {};
-        if (::stat(native.constData(), &st) != 0 || ::statfs(native.constData(), &fs) != 0) {
-            errors[i] = QStringLiteral("cannot open %1: %2").arg(folder, systemError(errno));
+    };
+    QHash<QString, Folder> folders;
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        const QString folder = QFileInfo(paths[i]).absolutePath();
+        auto known = folders.find(folder);
+        if (known == folders.end()) {
+            Folder f;
+            const QByteArray native = QFile::encodeName(folder);
+            if (::stat(native.constData(), &f.st) != 0 || ::statfs(native.constData(), &f.fs) != 0)
+                f.code = errno;
+            known = folders.insert(folder, f);
+        }
+        const struct stat &st = known->st;
+        const struct statfs &fs = known->fs;
+        if (known->code != 0) {
+            errors[i] = QStringLiteral("cannot open %1: %2").arg(folder, systemError(known->code));
         } else if (fs.f_type == kFuse) {
             oneByOne << paths[i];
             oneByOneAt << i;
