@@ -134,6 +134,28 @@ qsizetype scanStart(const QByteArray &jpeg) {
 // from the Exif data, its values then read wrong. A note that stayed where it was, byte for
 // byte, is whole; one that moved must read as before, or the photo is written by exiftool,
 // which moves the note's offsets along; failing both, it is not written.
+// Whether Exiv2 moves this maker note whole: the makers whose notes it takes apart and writes
+// anew with their offsets, and Apple's, which counts its offsets from the note's own start.
+// Every other note that moved is checked value by value.
+bool relaidByExiv2(const Exiv2::ExifData &exif, const QByteArray &note) {
+    if (note.startsWith(QByteArrayView("Apple iOS\0", 10)))
+        return true;
+    static const char *const kRelaid[] = {"Canon",  "Nikon",   "Sony",  "Fujifilm", "Panasonic",
+                                          "Pentax", "Samsung", "Sigma", "Minolta",  "Casio"};
+    bool any = false;
+    for (const Exiv2::Exifdatum &d : exif) {
+        const std::string group = d.groupName();
+        if (group == "MakerNote" || !Exiv2::ExifTags::isMakerGroup(group))
+            continue;
+        const bool relaid = std::any_of(std::begin(kRelaid), std::end(kRelaid),
+                                        [&](const char *m) { return group.rfind(m, 0) == 0; });
+        if (!relaid)
+            return false;
+        any = true;
+    }
+    return any;
+}
+
 bool keepMakerNote(const QByteArray &source, const DecodedMetadata *decoded, const QString &type,
                    const std::vector<QVariantMap> &layers, const std::string *xmpPacket,
                    qsizetype pictureLeftOut, QByteArray *output, qsizetype *pictureOffset,
@@ -143,7 +165,7 @@ bool keepMakerNote(const QByteArray &source, const DecodedMetadata *decoded, con
         return true;
     // A note that is gone went with the Exif data the edit removed.
     const std::optional<MakerNotePlace> after = makerNotePlace(*output);
-    if (!after || after == before)
+    if (!after || after == before || (decoded && relaidByExiv2(decoded->exif, before->bytes)))
         return true;
     const QString suffix = type == QLatin1String("public.jpeg")   ? QStringLiteral("jpg")
                            : type == QLatin1String("public.tiff") ? QStringLiteral("tif")
