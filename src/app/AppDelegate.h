@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/AppServices.h"
-#include "app/core/AppState.h"
 #include "model/IKImageItem.h"
 #include "model/PRDuplicateNode.h"
+#include "shell/AppServices.h"
+#include "shell/core/AppState.h"
 
 #include <QCache>
 #include <QColor>

@@ -1,11 +1,12 @@
 // The update check and the main window's utility methods.
 #include "app/AppDelegate.h"
+#include "app/AppWiring.h"
 #include "browser/MainWindowController.h"
 
-#include "app/PRUpdateController.h"
-#include "app/WindowDescription.h"
 #include "app/core/VersionDecoder.h"
 #include "platform/core/RawExifReader.h"
+#include "shell/PRUpdateController.h"
+#include "shell/WindowDescription.h"
 
 void buildUpdateController(AppDelegate &d) {
     d.updateController = new PRUpdateController(&d);

@@ -3,9 +3,6 @@
 // working copy, copied back once, and only then changes the records that were written.
 #include "batch/NamingWindows.h"
 
-#include "app/AppServices.h"
-#include "app/Browsers.h"
-#include "app/Jobs.h"
 #include "batch/NamingSettings.h"
 #include "library/LibraryDatabase.h"
 #include "library/core/LibraryStore.h"
@@ -16,6 +13,9 @@
 #include "platform/core/FileDates.h"
 #include "platform/core/ImageSource.h"
 #include "platform/core/JobRunner.h"
+#include "shell/AppServices.h"
+#include "shell/Browsers.h"
+#include "shell/Jobs.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

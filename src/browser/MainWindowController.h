@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/Browsers.h"
 #include "browser/MainWindow.h"
 #include "model/IKImageItem.h"
 #include "platform/core/RawExifReader.h"
+#include "shell/Browsers.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>

@@ -3,10 +3,10 @@
 // the browser's list, and the groups are shown when it ends.
 #include "export/DuplicateWindow.h"
 
-#include "app/AppServices.h"
-#include "app/Jobs.h"
-#include "app/Sheets.h"
 #include "library/LibraryDatabase.h"
+#include "shell/AppServices.h"
+#include "shell/Jobs.h"
+#include "shell/Sheets.h"
 
 #include "base/Logging.h"
 #include "export/PRArrayController.h"

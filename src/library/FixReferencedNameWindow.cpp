@@ -2,12 +2,12 @@
 // and the iCloud originals download window.
 #include "library/LibraryWindows.h"
 
-#include "app/AppLook.h"
-#include "app/AppServices.h"
-#include "app/Jobs.h"
-#include "app/WindowDescription.h"
 #include "platform/Artwork.h"
 #include "platform/ImageView.h"
+#include "shell/AppLook.h"
+#include "shell/AppServices.h"
+#include "shell/Jobs.h"
+#include "shell/WindowDescription.h"
 
 #include <QCheckBox>
 #include <QDialog>

@@ -3,11 +3,11 @@
 // added or subtracted).
 #include "metadata/DateWindows.h"
 
-#include "app/AppServices.h"
-#include "app/Browsers.h"
 #include "library/LibraryDatabase.h"
 #include "library/LibraryPanels.h"
 #include "library/core/LibraryWriter.h"
+#include "shell/AppServices.h"
+#include "shell/Browsers.h"
 
 #include "base/SharedHelpers.h"
 #include "library/LibraryEditRun.h"

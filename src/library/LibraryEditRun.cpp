@@ -1,14 +1,14 @@
 #include "library/LibraryEditRun.h"
 
-#include "app/AppServices.h"
-#include "app/Browsers.h"
-#include "app/Jobs.h"
-#include "app/Sheets.h"
 #include "base/Logging.h"
 #include "library/LibraryDatabase.h"
 #include "library/core/LibraryLookups.h"
 #include "platform/core/ImageSource.h"
 #include "platform/core/JobReport.h"
+#include "shell/AppServices.h"
+#include "shell/Browsers.h"
+#include "shell/Jobs.h"
+#include "shell/Sheets.h"
 
 #include <QDebug>
 #include <QFileInfo>

@@ -4,12 +4,12 @@
 // leaves the library's alone (no 0, 0).
 #include "library/LibraryPanels.h"
 
-#include "app/AppServices.h"
-#include "app/Sheets.h"
 #include "library/LibraryDatabase.h"
 #include "library/LibraryEditRun.h"
 #include "library/core/LibraryComparison.h"
 #include "library/core/LibraryWriter.h"
+#include "shell/AppServices.h"
+#include "shell/Sheets.h"
 
 #include <QMainWindow>
 #include <functional>
