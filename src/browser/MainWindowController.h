@@ -52,7 +52,7 @@ class ReverseGeocoder;
 // The main window: its two views, the browsers, the right column's local panels, the
 // toolbar buttons and menus, and the import state of the local list. What the other pieces
 // ask of its browsers they ask through Browsers.
-struct MainWindowController : QObject, Browsers, MainWindow {
+class MainWindowController : public QObject, public Browsers, public MainWindow {
     Q_OBJECT
 
   public:
@@ -286,8 +286,6 @@ struct MainWindowController : QObject, Browsers, MainWindow {
     // The map window (browser/MapWindow.cpp).
     void buildMapWindow();
 
-    // The load's clock for the date windows; tests set it.
-    std::function<QDateTime()> libraryLoadClock;
     // The hand-backs of the current library load so far.
     int libraryHandBacks() const { return libraryReloadCount; }
 

@@ -89,7 +89,7 @@ bool MainWindowController::LoadPhotosLibraryItemThreader(const QString &libraryP
 
     LibraryLoadSettings settings;
     settings.libraryPath = libraryPath;
-    settings.now = libraryLoadClock ? libraryLoadClock() : QDateTime::currentDateTime();
+    settings.now = QDateTime::currentDateTime();
     auto job = std::make_shared<LibraryLoadJob>();
     job->path = libraryPath;
     libraryLoad = job;
