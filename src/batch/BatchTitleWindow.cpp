@@ -1,7 +1,7 @@
 // The batch title and caption window, its actions, and the menu items of the naming tools.
 #include "batch/NamingWindows.h"
 
-#include "library/LibraryDatabase.h"
+#include "library/LibraryAccess.h"
 #include "shell/AppServices.h"
 #include "shell/Jobs.h"
 #include "shell/Sheets.h"

@@ -37,7 +37,7 @@ void setOn(QCheckBox *box, bool on) {
 
 } // namespace
 
-NamingWindows::NamingWindows(AppServices &services, LibraryDatabase &libraryDatabase,
+NamingWindows::NamingWindows(AppServices &services, LibraryAccess &libraryDatabase,
                              std::function<bool()> inLocalMode)
     : app(services), database(libraryDatabase), localMode(std::move(inLocalMode)) {}
 

@@ -3,7 +3,7 @@
 // added or subtracted).
 #include "metadata/DateWindows.h"
 
-#include "library/LibraryDatabase.h"
+#include "library/LibraryAccess.h"
 #include "library/LibraryPanels.h"
 #include "library/core/LibraryWriter.h"
 #include "shell/AppServices.h"
@@ -38,7 +38,7 @@ QDateTime dateOf(const QLineEdit *field) {
 
 // The camera date the open edit holds for the record, with the fraction of a second that
 // the record's text leaves out, so that a shift moves the date by the shift alone.
-std::optional<double> heldCameraSeconds(LibraryDatabase &database, const PRPicFileInfo &r) {
+std::optional<double> heldCameraSeconds(LibraryAccess &database, const PRPicFileInfo &r) {
     return database.session().writer().heldCameraSeconds(r);
 }
 

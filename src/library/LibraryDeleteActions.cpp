@@ -4,7 +4,7 @@
 #include "library/LibraryWindows.h"
 
 #include "base/Logging.h"
-#include "library/LibraryDatabase.h"
+#include "library/LibraryAccess.h"
 #include "library/core/LibraryDeletion.h"
 #include "library/core/LibraryEditSession.h"
 #include "library/core/LibraryTrashReturn.h"

@@ -3,7 +3,7 @@
 #include "library/LibraryPanels.h"
 
 #include "browser/PRButton.h"
-#include "library/LibraryDatabase.h"
+#include "library/LibraryAccess.h"
 #include "library/core/LibraryStore.h"
 #include "library/core/LibraryWriter.h"
 #include "platform/MapView.h"
@@ -59,7 +59,7 @@ void hidePanel(QWidget *panel) {
 
 } // namespace
 
-LibraryPanels::LibraryPanels(AppServices &services, LibraryDatabase &libraryDatabase)
+LibraryPanels::LibraryPanels(AppServices &services, LibraryAccess &libraryDatabase)
     : app(services), database(libraryDatabase) {}
 
 void LibraryPanels::build(const LibraryPanelHosts &where) {

@@ -2,7 +2,7 @@
 // selected photo whose record holds something else, in one library edit.
 #include "library/LibraryPanels.h"
 
-#include "library/LibraryDatabase.h"
+#include "library/LibraryAccess.h"
 #include "library/LibraryEditRun.h"
 #include "library/core/LibraryWriter.h"
 #include "metadata/core/SafeFileName.h"

@@ -5,7 +5,7 @@
 #include "library/LibraryWindows.h"
 
 #include "base/Logging.h"
-#include "library/LibraryDatabase.h"
+#include "library/LibraryAccess.h"
 #include "library/core/LibrarySort.h"
 #include "library/core/LibraryWriter.h"
 #include "library/core/ReferenceRepair.h"

@@ -54,7 +54,7 @@ QString shownPhotoPath(AppServices &app, const QList<IKImageItemPtr> &selected) 
 } // namespace
 
 DateWindows::DateWindows(AppServices &app, CameraCopies &camera, MainWindow &mainWindow,
-                         LibraryDatabase &database, LibraryPanels &panels,
+                         LibraryAccess &database, LibraryPanels &panels,
                          std::function<bool()> localMode)
     : app(app), camera(camera), mainWindow(mainWindow), database(database), panels(panels),
       localMode(std::move(localMode)) {}
