@@ -1,10 +1,7 @@
-// The update check and the main window's utility methods.
+// The update check.
 #include "app/AppDelegate.h"
 #include "app/AppWiring.h"
-#include "browser/MainWindowController.h"
 
-#include "app/core/VersionDecoder.h"
-#include "platform/core/RawExifReader.h"
 #include "shell/PRUpdateController.h"
 #include "shell/WindowDescription.h"
 
@@ -19,16 +16,4 @@ void AppDelegate::checkForUpdate() {
         buildUpdateController(*this);
     updateController->checkUpdate = true;
     updateController->checkServerVersion();
-}
-
-void MainWindowController::CheckforUpdateAction() {
-    emit updateCheckRequested();
-}
-
-void MainWindowController::getSystemVersionMajor(int *major, int *minor, int *bugFix) {
-    decodeSystemVersion(systemVersionSelector(), major, minor, bugFix);
-}
-
-QStringList MainWindowController::ReadExifDataFromPiture(const QString &path) {
-    return ::ReadExifDataFromPiture(path, rawExif);
 }

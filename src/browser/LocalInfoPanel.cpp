@@ -80,3 +80,7 @@ void MainWindowController::useFittedCellTitles() {
         if (view)
             view->setItemDelegate(new LocalCellDelegate(view));
 }
+
+QStringList MainWindowController::ReadExifDataFromPiture(const QString &path) {
+    return ::ReadExifDataFromPiture(path, rawExif);
+}

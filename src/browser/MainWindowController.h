@@ -238,7 +238,6 @@ class MainWindowController : public QObject, public Browsers, public MainWindow 
     void FilterSelectOneAlbumsAction(const QString &albumTitle);
     void ShowMapAction();
     void CheckforUpdateAction();
-    void getSystemVersionMajor(int *major, int *minor, int *bugFix);
     // The raw EXIF reader's log lines (also written to the log).
     QStringList ReadExifDataFromPiture(const QString &path);
     // Whether the last file read held a thumbnail; forgetting drops its picture.

@@ -81,6 +81,10 @@ void MainWindowController::addShowMapItem(QMenu *menu) {
     addItem(menu, tr("Show Map"), &MainWindowController::ShowMapAction);
 }
 
+void MainWindowController::CheckforUpdateAction() {
+    emit updateCheckRequested();
+}
+
 void MainWindowController::addHelpItems(QMenu *help) {
     addItem(help, tr("Photo Kestry Guide"), &MainWindowController::CLICkProductGuide);
     addItem(help, tr("Video Guides"), &MainWindowController::ClickProductVideoGuide);
