@@ -2,12 +2,12 @@
 // file, exported plain (byte copies, flat) and with the library's metadata written into each
 // copy, both against `cp` of the same originals into one folder and one `sync`, in one run.
 #include "app/AppDelegate.h"
-#include "app/core/Settings.h"
 #include "export/core/LibraryMetadataExport.h"
 #include "export/core/PlainExport.h"
 #include "library/core/LibraryWorkingCopy.h"
 #include "platform/core/PhotosApplication.h"
 #include "platform/core/Workspace.h"
+#include "shell/core/Settings.h"
 #include "support/BenchEnvironment.h"
 #include "support/BenchLibraries.h"
 #include "support/LibraryBenchGenerator.h"

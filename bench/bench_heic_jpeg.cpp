@@ -2,13 +2,13 @@
 // (selection, runner, ordered commits, the job's ending), timed beside Debian's
 // heif-convert -q 90 over the same files through xargs -P8.
 #include "app/AppDelegate.h"
-#include "app/Jobs.h"
-#include "app/core/Settings.h"
 #include "batch/ImageOutput.h"
 #include "browser/DropTargets.h"
 #include "browser/MainWindowController.h"
 #include "browser/core/LocalImport.h"
 #include "platform/core/Workspace.h"
+#include "shell/Jobs.h"
+#include "shell/core/Settings.h"
 #include "support/BenchEnvironment.h"
 
 #include <QApplication>

@@ -8,13 +8,13 @@
 // files as went to the Trash, `cp` and `sync` of the database. The deletion runs as the
 // window runs it, a job, and is timed until its report reaches the main thread.
 #include "app/AppDelegate.h"
-#include "app/core/Settings.h"
 #include "library/LibraryWindows.h"
 #include "library/core/LibraryDeletion.h"
 #include "library/core/LibraryWorkingCopy.h"
 #include "library/core/ReferenceRepair.h"
 #include "platform/core/PhotosApplication.h"
 #include "platform/core/Workspace.h"
+#include "shell/core/Settings.h"
 #include "support/BenchEnvironment.h"
 #include "support/BenchLibraries.h"
 #include "support/LibraryBenchGenerator.h"

@@ -4,12 +4,12 @@
 // and opened again by later runs of the same COUNT instead of being grown anew.
 #include "app/AppDelegate.h"
 #include "app/core/LaunchArguments.h"
-#include "app/core/Settings.h"
 #include "browser/MainWindowController.h"
 #include "library/core/LibrarySort.h"
 #include "library/core/LibraryWorkingCopy.h"
 #include "platform/core/PhotosApplication.h"
 #include "platform/core/Workspace.h"
+#include "shell/core/Settings.h"
 #include "support/BenchEnvironment.h"
 #include "support/BenchLibraries.h"
 #include "support/LibraryBenchGenerator.h"

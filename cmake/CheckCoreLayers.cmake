@@ -7,8 +7,9 @@ cmake_minimum_required(VERSION 3.25)
 # The core layers, lowest first: each may include only itself and the layers before it.
 # base: logging, file types, coordinates and helpers; platform/core: our layers over the
 # system's libraries; model: the records; then the subsystems' cores in the order they build
-# on each other; app/core last, as the application's state holds every subsystem's.
-set(layer_order base platform model browser metadata library batch export app)
+# on each other; shell/core next, as the state the windows share holds every subsystem's;
+# app/core last, the application's own start-up.
+set(layer_order base platform model browser metadata library batch export shell app)
 
 file(GLOB_RECURSE core_files ${SOURCE_DIR}/*/core/*.h ${SOURCE_DIR}/*/core/*.cpp
   ${SOURCE_DIR}/base/*.h ${SOURCE_DIR}/base/*.cpp ${SOURCE_DIR}/model/*.h ${SOURCE_DIR}/model/*.cpp)

@@ -34,6 +34,8 @@ plant(downward library/core/Loader.cpp
 plant(upward base/Helpers.cpp "#include \"platform/core/ImageSource.h\"" FALSE)
 plant(sideways browser/core/Compare.cpp "#include \"library/core/Store.h\"" FALSE)
 plant(application library/core/Open.cpp "#include \"app/core/State.h\"" FALSE)
+plant(shared shell/core/Settings.cpp "#include \"library/core/Store.h\"\n#include \"model/Record.h\"" TRUE)
+plant(start shell/core/Settings.cpp "#include \"app/core/State.h\"" FALSE)
 plant(climb library/core/EditRun.cpp "#include \"../LibraryEditRun.h\"" FALSE)
 plant(window metadata/core/Gps.cpp "#include \"metadata/GpsWindow.h\"" FALSE)
 plant(bare metadata/core/Dates.cpp "#include \"AppDelegate.h\"" FALSE)
@@ -87,12 +89,13 @@ foreach(case named none)
 endforeach()
 
 # The application object: src/app/ may name it; a piece outside may not, whether it includes
-# the header or only names the class.
+# the header or only names the class. Nor may a piece include any other file of app/, though
+# it may include the shell's.
 function(plant_app name file text expect_pass expect_named)
   set(root ${WORK}/app-${name})
   file(REMOVE_RECURSE ${root})
   file(WRITE ${root}/app/AppDelegate.h "#pragma once\nclass AppDelegate {};\n")
-  file(WRITE ${root}/metadata/GpsWindow.cpp "#include \"app/AppServices.h\"\n")
+  file(WRITE ${root}/metadata/GpsWindow.cpp "#include \"shell/AppServices.h\"\n")
   file(WRITE ${root}/${file} "${text}")
   execute_process(COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${root}
     -P ${APP_CHECK} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
@@ -110,6 +113,12 @@ plant_app(named export/Merge.h "#pragma once\nclass AppDelegate;\n" FALSE "src/e
 plant_app(longer export/Merge.h "#pragma once\nclass AppDelegateUse;\n" TRUE "")
 plant_app(both export/Merge.cpp "// AppDelegateUse\nvoid f(AppDelegate &d);\n" FALSE
   "src/export/Merge.cpp:2:")
+plant_app(wiring app/Startup.cpp "#include \"app/AppWiring.h\"\n#include \"shell/Jobs.h\"\n" TRUE "")
+plant_app(feature metadata/DateFeature.cpp "#include <QString>\n#include \"app/AppWiring.h\"\n"
+  FALSE "src/metadata/DateFeature.cpp:2:")
+plant_app(shell shell/Jobs.h "#pragma once\n  #  include <app/core/Settings.h>\n" FALSE
+  "src/shell/Jobs.h:2:")
+plant_app(comment browser/About.cpp "// see app/AppWiring.h\n#include \"shell/AppLook.h\"\n" TRUE "")
 
 file(REMOVE_RECURSE ${WORK})
 if(failures)

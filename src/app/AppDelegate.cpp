@@ -1,10 +1,6 @@
 #include "app/AppDelegate.h"
+#include "app/AppWiring.h"
 
-#include "app/AppLook.h"
-#include "app/Jobs.h"
-#include "app/PreferencesWindow.h"
-#include "app/Sheets.h"
-#include "app/WindowDescription.h"
 #include "batch/ImageOutput.h"
 #include "batch/NamingWindows.h"
 #include "batch/SidecarMerges.h"
@@ -26,6 +22,11 @@
 #include "metadata/LensWindow.h"
 #include "metadata/MetadataMenus.h"
 #include "platform/core/NotificationCenter.h"
+#include "shell/AppLook.h"
+#include "shell/Jobs.h"
+#include "shell/PreferencesWindow.h"
+#include "shell/Sheets.h"
+#include "shell/WindowDescription.h"
 
 #include "platform/ImageView.h"
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/AppServices.h"
-#include "app/core/AppState.h"
 #include "model/IKImageItem.h"
 #include "model/PRDuplicateNode.h"
+#include "shell/AppServices.h"
+#include "shell/core/AppState.h"
 
 #include <QCache>
 #include <QColor>
@@ -39,7 +39,7 @@ class MetadataMenus;
 class NamingWindows;
 class SidecarMerges;
 class PreferencesWindow;
-struct MainWindowController;
+class MainWindowController;
 
 // The application object: one for the program's lifetime. It owns the state the windows
 // share (preferences, selection, the library, the local lists), the jobs and sheets, and

@@ -2,11 +2,12 @@
 // Devices, Help. No menu carries the program's name; Preferences lives in Edit, Quit in
 // File, About and the update check in Help.
 #include "app/AppDelegate.h"
-#include "app/Jobs.h"
-#include "app/PreferencesWindow.h"
-#include "app/WindowDescription.h"
+#include "app/AppWiring.h"
 #include "batch/SidecarMerges.h"
 #include "browser/MainWindowController.h"
+#include "shell/Jobs.h"
+#include "shell/PreferencesWindow.h"
+#include "shell/WindowDescription.h"
 
 #include "browser/DropTargets.h"
 #include "metadata/Clipboard.h"

@@ -1,7 +1,7 @@
 // The pop-up menus of the views' image buttons.
 // A menu item runs its feature's action; the buttons only pop the menus (click router).
 #include "app/AppDelegate.h"
-#include "app/WindowDescription.h"
+#include "app/AppWiring.h"
 #include "batch/ImageOutput.h"
 #include "browser/MainWindowController.h"
 #include "export/DuplicateWindow.h"
@@ -13,6 +13,7 @@
 #include "metadata/EditSheet.h"
 #include "metadata/GpsWindow.h"
 #include "metadata/LensWindow.h"
+#include "shell/WindowDescription.h"
 
 #include <QAction>
 #include <QMainWindow>

@@ -1,15 +1,13 @@
 // Start-up: what awakeFromNib and applicationDidFinishLaunching prepare, and the
 // settings restored at launch.
 #include "app/AppDelegate.h"
-#include "app/AppLook.h"
-#include "app/PreferencesWindow.h"
-#include "app/Sheets.h"
 #include "batch/NamingWindows.h"
 #include "browser/CameraWindow.h"
 #include "browser/MainWindowController.h"
+#include "shell/AppLook.h"
+#include "shell/PreferencesWindow.h"
+#include "shell/Sheets.h"
 
-#include "app/core/MakerSite.h"
-#include "app/core/Settings.h"
 #include "app/core/SystemVersion.h"
 #include "base/Logging.h"
 #include "browser/DropTargets.h"
@@ -27,6 +25,8 @@
 #include "platform/core/PrivateFolder.h"
 #include "platform/core/SafeWrite.h"
 #include "platform/core/Workspace.h"
+#include "shell/core/MakerSite.h"
+#include "shell/core/Settings.h"
 
 #include <QAction>
 #include <QCheckBox>

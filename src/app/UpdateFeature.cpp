@@ -1,11 +1,9 @@
-// The update check and the main window's utility methods.
+// The update check.
 #include "app/AppDelegate.h"
-#include "browser/MainWindowController.h"
+#include "app/AppWiring.h"
 
-#include "app/PRUpdateController.h"
-#include "app/WindowDescription.h"
-#include "app/core/VersionDecoder.h"
-#include "platform/core/RawExifReader.h"
+#include "shell/PRUpdateController.h"
+#include "shell/WindowDescription.h"
 
 void buildUpdateController(AppDelegate &d) {
     d.updateController = new PRUpdateController(&d);
@@ -18,16 +16,4 @@ void AppDelegate::checkForUpdate() {
         buildUpdateController(*this);
     updateController->checkUpdate = true;
     updateController->checkServerVersion();
-}
-
-void MainWindowController::CheckforUpdateAction() {
-    emit updateCheckRequested();
-}
-
-void MainWindowController::getSystemVersionMajor(int *major, int *minor, int *bugFix) {
-    decodeSystemVersion(systemVersionSelector(), major, minor, bugFix);
-}
-
-QStringList MainWindowController::ReadExifDataFromPiture(const QString &path) {
-    return ::ReadExifDataFromPiture(path, rawExif);
 }

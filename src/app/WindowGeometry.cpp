@@ -1,11 +1,11 @@
 // The main window's size and place, kept in the user defaults across launches.
 #include "app/AppDelegate.h"
-#include "app/Sheets.h"
-#include "app/WindowDescription.h"
 #include "browser/MainWindowController.h"
+#include "shell/Sheets.h"
+#include "shell/WindowDescription.h"
 
-#include "app/core/Settings.h"
-#include "app/core/WindowPlacement.h"
+#include "shell/core/Settings.h"
+#include "shell/core/WindowPlacement.h"
 
 #include <QAction>
 #include <QApplication>

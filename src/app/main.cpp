@@ -1,7 +1,7 @@
 #include "app/AppDelegate.h"
 #include "app/core/LaunchArguments.h"
-#include "app/core/UpdateCheck.h"
 #include "platform/core/ImageLimits.h"
+#include "shell/core/UpdateCheck.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,11 +1,11 @@
 // The batch title and caption window, its actions, and the menu items of the naming tools.
 #include "batch/NamingWindows.h"
 
-#include "app/AppServices.h"
-#include "app/Jobs.h"
-#include "app/Sheets.h"
-#include "app/WindowDescription.h"
-#include "library/LibraryDatabase.h"
+#include "library/LibraryAccess.h"
+#include "shell/AppServices.h"
+#include "shell/Jobs.h"
+#include "shell/Sheets.h"
+#include "shell/WindowDescription.h"
 
 #include "batch/core/NamingEngine.h"
 #include "library/core/LibraryWorkingCopy.h"

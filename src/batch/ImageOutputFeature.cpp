@@ -1,9 +1,9 @@
 // Recompression, resizing and conversion to JPEG of the selected local photos.
 #include "batch/ImageOutput.h"
 
-#include "app/AppServices.h"
-#include "app/Browsers.h"
-#include "app/Jobs.h"
+#include "shell/AppServices.h"
+#include "shell/Browsers.h"
+#include "shell/Jobs.h"
 
 #include "batch/core/ImageOutputs.h"
 #include "batch/core/StampLayout.h"

@@ -3,11 +3,8 @@
 // working copy, copied back once, and only then changes the records that were written.
 #include "batch/NamingWindows.h"
 
-#include "app/AppServices.h"
-#include "app/Browsers.h"
-#include "app/Jobs.h"
 #include "batch/NamingSettings.h"
-#include "library/LibraryDatabase.h"
+#include "library/LibraryAccess.h"
 #include "library/core/LibraryStore.h"
 #include "library/core/LibraryWorkingCopy.h"
 #include "library/core/LibraryWriter.h"
@@ -16,6 +13,9 @@
 #include "platform/core/FileDates.h"
 #include "platform/core/ImageSource.h"
 #include "platform/core/JobRunner.h"
+#include "shell/AppServices.h"
+#include "shell/Browsers.h"
+#include "shell/Jobs.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -79,7 +79,7 @@ QString textFor(Job job, const naming::TitleSettings &t, const naming::RenameSet
     return naming::cleanUp(naming::replaceTitleTokens(t.kind, t.templateText, valuesOf(p)), false);
 }
 
-LibraryWriteResult write(LibraryDatabase &database, Job job, const LibraryPhoto &p,
+LibraryWriteResult write(LibraryAccess &database, Job job, const LibraryPhoto &p,
                          const QString &text) {
     LibraryWriter &writer = database.session().writer();
     switch (job) {
@@ -94,7 +94,7 @@ LibraryWriteResult write(LibraryDatabase &database, Job job, const LibraryPhoto 
 }
 
 // Writes every text in one transaction, copies back once, then changes the records.
-JobReport writeTexts(LibraryDatabase &database, Job job, const QList<IKImageItemPtr> &items,
+JobReport writeTexts(LibraryAccess &database, Job job, const QList<IKImageItemPtr> &items,
                      const QList<LibraryPhoto> &photos, const QList<JobResult> &results) {
     JobReport report;
     QString why;

@@ -2,9 +2,6 @@
 // the library jobs share.
 #include "batch/NamingWindows.h"
 
-#include "app/AppServices.h"
-#include "app/Browsers.h"
-#include "app/Jobs.h"
 #include "batch/NamingSettings.h"
 #include "batch/core/BatchRename.h"
 #include "browser/DropTargets.h"
@@ -12,6 +9,9 @@
 #include "metadata/core/WriteRecipe.h"
 #include "platform/core/FileDates.h"
 #include "platform/core/JobRunner.h"
+#include "shell/AppServices.h"
+#include "shell/Browsers.h"
+#include "shell/Jobs.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -10,7 +10,7 @@
 
 class AppServices;
 class JobRunner;
-class LibraryDatabase;
+class LibraryAccess;
 class PKImageView;
 class QAbstractButton;
 class QCheckBox;
@@ -27,7 +27,7 @@ class NamingWindows {
     Q_DECLARE_TR_FUNCTIONS(NamingWindows)
   public:
     // `localMode` says whether the window shows the local list (else the library).
-    NamingWindows(AppServices &app, LibraryDatabase &database, std::function<bool()> localMode);
+    NamingWindows(AppServices &app, LibraryAccess &database, std::function<bool()> localMode);
     ~NamingWindows();
 
     // Builds the rename window and its progress sheet, then the batch title window and the
@@ -109,7 +109,7 @@ class NamingWindows {
     void connectRenameProgress(JobRunner *runner);
 
     AppServices &app;
-    LibraryDatabase &database;
+    LibraryAccess &database;
     std::function<bool()> localMode;
     QList<QWidget *> ownWindows; // the windows built without a parent
 

@@ -1,12 +1,12 @@
 // The batch rename window, its actions, and the progress sheet of the naming jobs.
 #include "batch/NamingWindows.h"
 
-#include "app/AppLook.h"
-#include "app/AppServices.h"
-#include "app/Browsers.h"
-#include "app/Jobs.h"
-#include "app/Sheets.h"
-#include "app/WindowDescription.h"
+#include "shell/AppLook.h"
+#include "shell/AppServices.h"
+#include "shell/Browsers.h"
+#include "shell/Jobs.h"
+#include "shell/Sheets.h"
+#include "shell/WindowDescription.h"
 
 #include "batch/NamingSettings.h"
 #include "platform/Artwork.h"
@@ -37,7 +37,7 @@ void setOn(QCheckBox *box, bool on) {
 
 } // namespace
 
-NamingWindows::NamingWindows(AppServices &services, LibraryDatabase &libraryDatabase,
+NamingWindows::NamingWindows(AppServices &services, LibraryAccess &libraryDatabase,
                              std::function<bool()> inLocalMode)
     : app(services), database(libraryDatabase), localMode(std::move(inLocalMode)) {}
 

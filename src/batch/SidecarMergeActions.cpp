@@ -1,10 +1,10 @@
 // The Takeout JSON and XMP sidecar merges: their panels, runs and one ending each.
 #include "batch/SidecarMerges.h"
 
-#include "app/AppServices.h"
-#include "app/Browsers.h"
-#include "app/Jobs.h"
-#include "app/Sheets.h"
+#include "shell/AppServices.h"
+#include "shell/Browsers.h"
+#include "shell/Jobs.h"
+#include "shell/Sheets.h"
 
 #include "batch/core/SidecarMerge.h"
 #include "browser/PRButton.h"

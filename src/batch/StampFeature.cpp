@@ -1,9 +1,9 @@
 // The date, copyright and place stamps drawn into the selected local photos.
 #include "batch/ImageOutput.h"
 
-#include "app/AppServices.h"
-#include "app/Browsers.h"
-#include "app/Jobs.h"
+#include "shell/AppServices.h"
+#include "shell/Browsers.h"
+#include "shell/Jobs.h"
 
 #include "base/Coordinates.h"
 #include "base/Logging.h"

@@ -1,9 +1,9 @@
 // The XMP sidecar merge window.
 #include "batch/SidecarMerges.h"
 
-#include "app/WindowDescription.h"
 #include "browser/PRButton.h"
 #include "platform/ImageView.h"
+#include "shell/WindowDescription.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,12 +1,12 @@
 // The About window and the maker's web pages.
-#include "app/AppLook.h"
-#include "app/AppServices.h"
-#include "app/WindowDescription.h"
 #include "browser/MainWindowController.h"
+#include "shell/AppLook.h"
+#include "shell/AppServices.h"
+#include "shell/WindowDescription.h"
 
-#include "app/core/MakerSite.h"
-#include "app/core/UpdateCheck.h"
 #include "platform/core/Workspace.h"
+#include "shell/core/MakerSite.h"
+#include "shell/core/UpdateCheck.h"
 
 #include <QAction>
 #include <QLabel>

@@ -3,13 +3,12 @@
 // the main thread.
 #include "browser/CameraWindow.h"
 
-#include "app/AppServices.h"
-#include "app/Browsers.h"
-#include "app/Sheets.h"
-#include "app/WindowDescription.h"
 #include "browser/MainWindow.h"
+#include "shell/AppServices.h"
+#include "shell/Browsers.h"
+#include "shell/Sheets.h"
+#include "shell/WindowDescription.h"
 
-#include "app/core/Settings.h"
 #include "base/FileTypes.h"
 #include "base/Logging.h"
 #include "browser/LocalPhotoModel.h"
@@ -21,6 +20,7 @@
 #include "platform/core/ImageSource.h"
 #include "platform/core/PrivateFolder.h"
 #include "platform/core/Workspace.h"
+#include "shell/core/Settings.h"
 
 #include <QAbstractButton>
 #include <QApplication>

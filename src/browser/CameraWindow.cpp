@@ -1,9 +1,9 @@
 // The camera and iOS device window.
 #include "browser/CameraWindow.h"
 
-#include "app/AppServices.h"
-#include "app/WindowDescription.h"
 #include "browser/MainWindow.h"
+#include "shell/AppServices.h"
+#include "shell/WindowDescription.h"
 
 #include "browser/LocalPhotoModel.h"
 #include "platform/Artwork.h"

@@ -1,7 +1,7 @@
 // The click router: every image button posts its click, and this is where a click of the
 // main window's buttons gets its effect.
-#include "app/AppServices.h"
 #include "browser/MainWindowController.h"
+#include "shell/AppServices.h"
 
 #include "browser/PRButton.h"
 #include "platform/AlertSheet.h"

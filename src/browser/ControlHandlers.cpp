@@ -1,7 +1,7 @@
 // What the custom controls' notifications do. Each handler knows its control by
 // comparing the sender with the outlets.
-#include "app/AppServices.h"
 #include "browser/MainWindowController.h"
+#include "shell/AppServices.h"
 
 #include "browser/DropTargets.h"
 #include "browser/LocalPhotoModel.h"

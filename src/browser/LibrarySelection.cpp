@@ -1,7 +1,7 @@
 // The library case of the selection handler: the first selected library photo in the right
 // column, with its preview, and its two records side by side in the library panels.
-#include "app/AppServices.h"
 #include "browser/MainWindowController.h"
+#include "shell/AppServices.h"
 
 #include "base/Logging.h"
 #include "library/LibraryPanels.h"

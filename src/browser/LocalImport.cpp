@@ -1,11 +1,10 @@
 // Local photos come in by open panel, by drop on the browser and by drop on the empty
 // pane; folders are walked on a worker thread.
-#include "app/AppServices.h"
-#include "app/Jobs.h"
-#include "app/Sheets.h"
 #include "browser/MainWindowController.h"
+#include "shell/AppServices.h"
+#include "shell/Jobs.h"
+#include "shell/Sheets.h"
 
-#include "app/core/Settings.h"
 #include "browser/DropTargets.h"
 #include "browser/FilesAndFoldersDialog.h"
 #include "browser/LocalPhotoModel.h"
@@ -15,6 +14,7 @@
 #include "platform/AlertSheet.h"
 #include "platform/core/JobReport.h"
 #include "platform/core/JobRunner.h"
+#include "shell/core/Settings.h"
 
 #include <QDir>
 #include <QElapsedTimer>

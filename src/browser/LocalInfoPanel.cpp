@@ -1,11 +1,11 @@
 // The local panel's captioned information lines and the map's fixed slot.
 #include "browser/MainWindowController.h"
 
-#include "app/AppServices.h"
 #include "browser/DropTargets.h"
 #include "browser/LocalCellDelegate.h"
 #include "browser/PanelValueLabel.h"
 #include "platform/MapView.h"
+#include "shell/AppServices.h"
 
 #include <QFormLayout>
 #include <QGridLayout>
@@ -79,4 +79,8 @@ void MainWindowController::useFittedCellTitles() {
     for (QListView *view : {static_cast<QListView *>(localImageBrowserView), photoLibBrowserView})
         if (view)
             view->setItemDelegate(new LocalCellDelegate(view));
+}
+
+QStringList MainWindowController::ReadExifDataFromPiture(const QString &path) {
+    return ::ReadExifDataFromPiture(path, rawExif);
 }

@@ -1,8 +1,8 @@
 // Sorting the local list and taking photos out of it.
-#include "app/AppServices.h"
-#include "app/Browsers.h"
-#include "app/Jobs.h"
 #include "browser/MainWindowController.h"
+#include "shell/AppServices.h"
+#include "shell/Browsers.h"
+#include "shell/Jobs.h"
 
 #include "browser/DropTargets.h"
 #include "browser/LocalPhotoModel.h"

@@ -1,7 +1,7 @@
 // What the other pieces ask of the main window's two browsers: the selection, showing an
 // item again after a write, reloading the library browser.
-#include "app/AppServices.h"
 #include "browser/MainWindowController.h"
+#include "shell/AppServices.h"
 
 #include "browser/DropTargets.h"
 #include "browser/LocalPhotoModel.h"

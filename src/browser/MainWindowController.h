@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/Browsers.h"
 #include "browser/MainWindow.h"
 #include "model/IKImageItem.h"
 #include "platform/core/RawExifReader.h"
+#include "shell/Browsers.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -52,7 +52,7 @@ class ReverseGeocoder;
 // The main window: its two views, the browsers, the right column's local panels, the
 // toolbar buttons and menus, and the import state of the local list. What the other pieces
 // ask of its browsers they ask through Browsers.
-struct MainWindowController : QObject, Browsers, MainWindow {
+class MainWindowController : public QObject, public Browsers, public MainWindow {
     Q_OBJECT
 
   public:
@@ -240,7 +240,6 @@ struct MainWindowController : QObject, Browsers, MainWindow {
     void FilterSelectOneAlbumsAction(const QString &albumTitle);
     void ShowMapAction();
     void CheckforUpdateAction();
-    void getSystemVersionMajor(int *major, int *minor, int *bugFix);
     // The raw EXIF reader's log lines (also written to the log).
     QStringList ReadExifDataFromPiture(const QString &path);
     // Whether the last file read held a thumbnail; forgetting drops its picture.
@@ -288,8 +287,6 @@ struct MainWindowController : QObject, Browsers, MainWindow {
     // The map window (browser/MapWindow.cpp).
     void buildMapWindow();
 
-    // The load's clock for the date windows; tests set it.
-    std::function<QDateTime()> libraryLoadClock;
     // The hand-backs of the current library load so far.
     int libraryHandBacks() const { return libraryReloadCount; }
 

@@ -1,8 +1,8 @@
 // The main window's own menu items: the local list's imports, sorts and removals, the
 // library browser's sorts, selections and filters, the opening of a library and Help.
-#include "app/AppServices.h"
-#include "app/Jobs.h"
 #include "browser/MainWindowController.h"
+#include "shell/AppServices.h"
+#include "shell/Jobs.h"
 
 #include <QAction>
 #include <QKeySequence>
@@ -79,6 +79,10 @@ void MainWindowController::addLocalListPopupItems(QMenu *menu) {
 
 void MainWindowController::addShowMapItem(QMenu *menu) {
     addItem(menu, tr("Show Map"), &MainWindowController::ShowMapAction);
+}
+
+void MainWindowController::CheckforUpdateAction() {
+    emit updateCheckRequested();
 }
 
 void MainWindowController::addHelpItems(QMenu *help) {

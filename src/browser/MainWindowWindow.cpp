@@ -1,9 +1,9 @@
 // The main window: the drop tip on the left, the local and library browsers in the
 // middle, the preview column on the right. Its own menu items are in
 // browser/MainWindowMenus.cpp.
-#include "app/AppServices.h"
-#include "app/core/WindowPlacement.h"
 #include "browser/MainWindowController.h"
+#include "shell/AppServices.h"
+#include "shell/core/WindowPlacement.h"
 
 #include "browser/DropTargets.h"
 #include "browser/LocalPhotoModel.h"

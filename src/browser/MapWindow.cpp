@@ -1,8 +1,8 @@
 // The map window of the selected photo's position.
-#include "app/AppServices.h"
-#include "app/Sheets.h"
-#include "app/WindowDescription.h"
 #include "browser/MainWindowController.h"
+#include "shell/AppServices.h"
+#include "shell/Sheets.h"
+#include "shell/WindowDescription.h"
 
 #include "platform/AlertSheet.h"
 #include "platform/MapView.h"

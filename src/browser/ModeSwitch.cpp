@@ -1,6 +1,6 @@
 // The local-photos view's tip: the list when it has photos, else the tip view.
-#include "app/AppServices.h"
 #include "browser/MainWindowController.h"
+#include "shell/AppServices.h"
 
 #include "platform/ImageView.h"
 

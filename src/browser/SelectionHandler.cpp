@@ -1,7 +1,7 @@
 // The selection handler: the panels of the first selected local photo, its map and place.
-#include "app/AppServices.h"
-#include "app/Browsers.h"
 #include "browser/MainWindowController.h"
+#include "shell/AppServices.h"
+#include "shell/Browsers.h"
 
 #include "base/FileTypes.h"
 #include "base/Logging.h"

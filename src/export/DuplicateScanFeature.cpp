@@ -3,10 +3,10 @@
 // the browser's list, and the groups are shown when it ends.
 #include "export/DuplicateWindow.h"
 
-#include "app/AppServices.h"
-#include "app/Jobs.h"
-#include "app/Sheets.h"
-#include "library/LibraryDatabase.h"
+#include "library/LibraryAccess.h"
+#include "shell/AppServices.h"
+#include "shell/Jobs.h"
+#include "shell/Sheets.h"
 
 #include "base/Logging.h"
 #include "export/PRArrayController.h"
@@ -89,7 +89,7 @@ void DuplicateWindow::FindDuplicatePhotosAction() {
     static_cast<QDialog *>(dupWindow)->open();
 }
 
-DuplicateWindow::DuplicateWindow(AppServices &app, LibraryDatabase &database,
+DuplicateWindow::DuplicateWindow(AppServices &app, LibraryAccess &database,
                                  LibraryWindows &libraryWindows)
     : app(app), database(database), libraryWindows(libraryWindows) {}
 

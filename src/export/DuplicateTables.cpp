@@ -2,7 +2,7 @@
 // ticks, the preview, Auto Check, Cancel and the hand-over of the ticked files.
 #include "export/DuplicateWindow.h"
 
-#include "library/LibraryDatabase.h"
+#include "library/LibraryAccess.h"
 #include "library/LibraryWindows.h"
 #include "library/core/LibraryDeletion.h"
 

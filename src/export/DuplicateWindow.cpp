@@ -2,10 +2,10 @@
 // file table of the selected group, a preview and the result of the last scan.
 #include "export/DuplicateWindow.h"
 
-#include "app/AppServices.h"
-#include "app/WindowDescription.h"
 #include "export/PRArrayController.h"
 #include "model/PRDuplicateNode.h"
+#include "shell/AppServices.h"
+#include "shell/WindowDescription.h"
 
 #include "platform/Artwork.h"
 #include "platform/ImageView.h"

@@ -12,7 +12,7 @@
 #include <functional>
 
 class AppServices;
-class LibraryDatabase;
+class LibraryAccess;
 class LibraryWindows;
 class PKImageView;
 class PRArrayController;
@@ -32,7 +32,7 @@ class DuplicateWindow {
     Q_DECLARE_TR_FUNCTIONS(DuplicateWindow)
   public:
     // The deletion of the ticked files is the library windows' own.
-    DuplicateWindow(AppServices &app, LibraryDatabase &database, LibraryWindows &libraryWindows);
+    DuplicateWindow(AppServices &app, LibraryAccess &database, LibraryWindows &libraryWindows);
 
     // Builds the window, a sheet over the main window.
     void build();
@@ -82,7 +82,7 @@ class DuplicateWindow {
                          int rowHeight);
 
     AppServices &app;
-    LibraryDatabase &database;
+    LibraryAccess &database;
     LibraryWindows &libraryWindows;
     QTimer *scanDupGifTimer = nullptr;
     QList<PRDuplicateNodePtr> sameFileArray;

@@ -1,16 +1,16 @@
 // Downloads of iCloud originals: the download window over a run, and the one-photo reveal.
 #include "library/LibraryWindows.h"
 
-#include "app/AppServices.h"
-#include "app/Browsers.h"
-#include "app/Jobs.h"
-#include "app/Sheets.h"
 #include "base/SharedHelpers.h"
 #include "export/core/CloudDownload.h"
 #include "platform/AlertSheet.h"
 #include "platform/core/JobReport.h"
 #include "platform/core/JobRunner.h"
 #include "platform/core/Workspace.h"
+#include "shell/AppServices.h"
+#include "shell/Browsers.h"
+#include "shell/Jobs.h"
+#include "shell/Sheets.h"
 
 #include <QDialog>
 #include <QFileInfo>

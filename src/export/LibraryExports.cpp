@@ -2,10 +2,6 @@
 // the window and ends with one reveal and the photos that did not go out.
 #include "library/LibraryWindows.h"
 
-#include "app/AppServices.h"
-#include "app/Browsers.h"
-#include "app/Jobs.h"
-#include "app/Sheets.h"
 #include "export/core/LibraryMetadataExport.h"
 #include "export/core/PlainExport.h"
 #include "library/LibraryPanels.h"
@@ -13,6 +9,10 @@
 #include "platform/AlertSheet.h"
 #include "platform/core/JobReport.h"
 #include "platform/core/JobRunner.h"
+#include "shell/AppServices.h"
+#include "shell/Browsers.h"
+#include "shell/Jobs.h"
+#include "shell/Sheets.h"
 
 #include <QItemSelectionModel>
 #include <QLineEdit>

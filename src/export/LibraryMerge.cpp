@@ -2,10 +2,10 @@
 // the merge as a job and its end sheet.
 #include "export/MergeWindow.h"
 
-#include "app/AppServices.h"
-#include "app/Browsers.h"
-#include "app/Jobs.h"
-#include "app/Sheets.h"
+#include "shell/AppServices.h"
+#include "shell/Browsers.h"
+#include "shell/Jobs.h"
+#include "shell/Sheets.h"
 
 #include "export/core/LibraryMerge.h"
 #include "platform/AlertSheet.h"

@@ -1,7 +1,7 @@
 // The progress sheet of a library merge.
 #include "export/MergeWindow.h"
 
-#include "app/WindowDescription.h"
+#include "shell/WindowDescription.h"
 
 #include "platform/ImageView.h"
 

@@ -2,8 +2,8 @@
 // buttons.
 #include "export/MergeWindow.h"
 
-#include "app/AppLook.h"
-#include "app/WindowDescription.h"
+#include "shell/AppLook.h"
+#include "shell/WindowDescription.h"
 
 #include "browser/PRButton.h"
 #include "browser/PanelValueLabel.h"

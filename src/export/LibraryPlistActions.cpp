@@ -1,12 +1,12 @@
 // The library view's two property lists of the selected photos.
 #include "library/LibraryWindows.h"
 
-#include "app/AppServices.h"
-#include "app/Browsers.h"
-#include "app/Jobs.h"
-#include "app/Sheets.h"
 #include "export/core/LibraryPlists.h"
 #include "platform/AlertSheet.h"
+#include "shell/AppServices.h"
+#include "shell/Browsers.h"
+#include "shell/Jobs.h"
+#include "shell/Sheets.h"
 
 #include <QFileInfo>
 #include <QItemSelectionModel>

@@ -2,12 +2,12 @@
 // and the iCloud originals download window.
 #include "library/LibraryWindows.h"
 
-#include "app/AppLook.h"
-#include "app/AppServices.h"
-#include "app/Jobs.h"
-#include "app/WindowDescription.h"
 #include "platform/Artwork.h"
 #include "platform/ImageView.h"
+#include "shell/AppLook.h"
+#include "shell/AppServices.h"
+#include "shell/Jobs.h"
+#include "shell/WindowDescription.h"
 
 #include <QCheckBox>
 #include <QDialog>
@@ -17,7 +17,7 @@
 #include <QPushButton>
 
 LibraryWindows::LibraryWindows(AppServices &services, LibraryPanels &libraryPanels,
-                               LibraryDatabase &libraryDatabase, EditSheet &sheet)
+                               LibraryAccess &libraryDatabase, EditSheet &sheet)
     : app(services), panels(libraryPanels), database(libraryDatabase), editSheet(sheet) {}
 
 LibraryWindows::~LibraryWindows() {

@@ -3,11 +3,11 @@
 // added or subtracted).
 #include "metadata/DateWindows.h"
 
-#include "app/AppServices.h"
-#include "app/Browsers.h"
-#include "library/LibraryDatabase.h"
+#include "library/LibraryAccess.h"
 #include "library/LibraryPanels.h"
 #include "library/core/LibraryWriter.h"
+#include "shell/AppServices.h"
+#include "shell/Browsers.h"
 
 #include "base/SharedHelpers.h"
 #include "library/LibraryEditRun.h"
@@ -38,7 +38,7 @@ QDateTime dateOf(const QLineEdit *field) {
 
 // The camera date the open edit holds for the record, with the fraction of a second that
 // the record's text leaves out, so that a shift moves the date by the shift alone.
-std::optional<double> heldCameraSeconds(LibraryDatabase &database, const PRPicFileInfo &r) {
+std::optional<double> heldCameraSeconds(LibraryAccess &database, const PRPicFileInfo &r) {
     return database.session().writer().heldCameraSeconds(r);
 }
 

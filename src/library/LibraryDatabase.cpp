@@ -2,13 +2,13 @@
 // back with its result sheet, and the restore from the backup.
 #include "library/LibraryDatabase.h"
 
-#include "app/AppServices.h"
-#include "app/Browsers.h"
-#include "app/Jobs.h"
-#include "app/Sheets.h"
 #include "base/Logging.h"
 #include "library/core/LibraryTrashReturn.h"
 #include "platform/AlertSheet.h"
+#include "shell/AppServices.h"
+#include "shell/Browsers.h"
+#include "shell/Jobs.h"
+#include "shell/Sheets.h"
 
 #include <QComboBox>
 #include <QDebug>

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "app/Browsers.h"
-#include "library/core/LibraryEditSession.h"
-#include "platform/core/PhotosApplication.h"
+#include "library/LibraryAccess.h"
+#include "shell/Browsers.h"
 
 #include <QCoreApplication>
 #include <QList>
@@ -18,14 +17,14 @@ class QWidget;
 // The open library's database as the user meets it: the edit session on its working copy,
 // the checks before an edit (another program or computer holding the library, a library
 // open read-only) with their offers, the copy back with its sheet, and the restore.
-class LibraryDatabase {
+class LibraryDatabase final : public LibraryAccess {
     Q_DECLARE_TR_FUNCTIONS(LibraryDatabase)
   public:
     explicit LibraryDatabase(AppServices &app);
     ~LibraryDatabase();
 
     // The edits of the open library: begin, the writers of its schema, end.
-    LibraryEditSession &session() { return edit; }
+    LibraryEditSession &session() override { return edit; }
     // Makes an opened working copy the open library's (main thread, after the load).
     void useLibraryWorkingCopy(std::shared_ptr<LibraryWorkingCopy> copy);
     void chooseLibrarySchema(bool currentSchema);
@@ -34,32 +33,28 @@ class LibraryDatabase {
     // Why a library whose folder cannot be written is not changed: its read-only reason.
     QString unwritableReason() const;
     // The processes and computers that hold the open library now.
-    QList<DatabaseHolder> holders() const;
+    QList<DatabaseHolder> holders() const override;
     // A reason the edit gave; without a working copy, the load's own note names the
     // database and its fault instead.
-    QString whyNotWritable(const QString &why) const;
+    QString whyNotWritable(const QString &why) const override;
 
-    // What an edit refused for another computer's lock does once the library is taken over:
-    // called just before the library is opened again, it keeps what the edit needs (what the
-    // user typed) and returns what carries the edit on once the library is open again.
-    using CarryOn = std::function<void()>;
-    using KeepForTakeOver = std::function<CarryOn()>;
 
     // The library may be written now: not read-only (said with its reason), and held by no
     // other program (the force-quit offer) or computer (the take-over offer, which runs
     // `keep` when taken). False with the sheet shown.
-    bool mayEdit(const KeepForTakeOver &keep = {});
+    bool mayEdit(const KeepForTakeOver &keep = {}) override;
     // True while a process holds the open library's database.
-    bool CheckPhotosApplicationRun();
+    bool CheckPhotosApplicationRun() override;
     // The force-quit offer naming those processes when they are the photo application,
     // else a sheet asking the user to close them; its end is savePanelDidEnd5. A library
     // held only by another computer's lock gets the take-over offer instead.
-    void showQuitPhotosOffer();
+    void showQuitPhotosOffer() override;
     // The locks of other computers that hold the open library now; empty when none does.
     QList<DatabaseHolder> otherComputersHolding() const;
     // "<holders> has the library open ..." and the offer to take the library over, with
     // " Take Over " and " Cancel "; its end is takeOverEnd. `keep` is the refused edit's.
-    void showTakeOverOffer(const QList<DatabaseHolder> &held, const KeepForTakeOver &keep = {});
+    void showTakeOverOffer(const QList<DatabaseHolder> &held,
+                           const KeepForTakeOver &keep = {}) override;
     // " Take Over ": the named locks go and the library is opened again, writable, keeping
     // the selected photos and what the refused edit kept.
     void takeOverEnd(QWidget *sheet, int returnCode);
@@ -68,7 +63,7 @@ class LibraryDatabase {
     // sheets say how it went).
     bool carryOnAfterTakeOver();
     // "<holders> has the library "<package>" open. Close it and try again."
-    QString libraryInUseText(const QList<DatabaseHolder> &held) const;
+    QString libraryInUseText(const QList<DatabaseHolder> &held) const override;
     void savePanelDidEnd5(QWidget *sheet, int returnCode, void *contextInfo = nullptr);
     void CopyDatabasetoPhotoLibrary();
     // Whether the working copy replaced the library's database, and if not why.

@@ -3,11 +3,8 @@
 // batches, so a failure leaves every file where it was and the window answers meanwhile.
 #include "library/LibraryWindows.h"
 
-#include "app/AppServices.h"
-#include "app/Browsers.h"
-#include "app/Jobs.h"
 #include "base/Logging.h"
-#include "library/LibraryDatabase.h"
+#include "library/LibraryAccess.h"
 #include "library/core/LibraryDeletion.h"
 #include "library/core/LibraryEditSession.h"
 #include "library/core/LibraryTrashReturn.h"
@@ -16,6 +13,9 @@
 #include "platform/AlertSheet.h"
 #include "platform/core/JobReport.h"
 #include "platform/core/Trash.h"
+#include "shell/AppServices.h"
+#include "shell/Browsers.h"
+#include "shell/Jobs.h"
 
 #include <QDebug>
 #include <QItemSelectionModel>

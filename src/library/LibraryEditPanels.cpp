@@ -2,14 +2,14 @@
 // panel marks for the apply, their slide in and out, and the items of the library's edit menu.
 #include "library/LibraryPanels.h"
 
-#include "app/AppServices.h"
-#include "app/Browsers.h"
-#include "app/Jobs.h"
 #include "browser/PRButton.h"
-#include "library/LibraryDatabase.h"
-#include "library/core/LibraryWriter.h"
+#include "library/LibraryAccess.h"
 #include "library/core/LibraryStore.h"
+#include "library/core/LibraryWriter.h"
 #include "platform/MapView.h"
+#include "shell/AppServices.h"
+#include "shell/Browsers.h"
+#include "shell/Jobs.h"
 
 #include <QAction>
 #include <QEvent>
@@ -59,7 +59,7 @@ void hidePanel(QWidget *panel) {
 
 } // namespace
 
-LibraryPanels::LibraryPanels(AppServices &services, LibraryDatabase &libraryDatabase)
+LibraryPanels::LibraryPanels(AppServices &services, LibraryAccess &libraryDatabase)
     : app(services), database(libraryDatabase) {}
 
 void LibraryPanels::build(const LibraryPanelHosts &where) {

@@ -1,14 +1,14 @@
 #include "library/LibraryEditRun.h"
 
-#include "app/AppServices.h"
-#include "app/Browsers.h"
-#include "app/Jobs.h"
-#include "app/Sheets.h"
 #include "base/Logging.h"
-#include "library/LibraryDatabase.h"
+#include "library/LibraryAccess.h"
 #include "library/core/LibraryLookups.h"
 #include "platform/core/ImageSource.h"
 #include "platform/core/JobReport.h"
+#include "shell/AppServices.h"
+#include "shell/Browsers.h"
+#include "shell/Jobs.h"
+#include "shell/Sheets.h"
 
 #include <QDebug>
 #include <QFileInfo>
@@ -77,7 +77,7 @@ QList<IKImageItemPtr> LibraryEditRun::selectedOrSay(AppServices &app) {
     return items;
 }
 
-void LibraryEditRun::overSelection(AppServices &app, LibraryDatabase &database, const Step &step,
+void LibraryEditRun::overSelection(AppServices &app, LibraryAccess &database, const Step &step,
                                    bool refresh) {
     if (!database.mayEdit())
         return;

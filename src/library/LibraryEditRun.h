@@ -14,12 +14,12 @@
 #include <vector>
 
 class AppServices;
-class LibraryDatabase;
+class LibraryAccess;
 
 class LibraryEditRun {
     Q_DECLARE_TR_FUNCTIONS(LibraryEditRun)
   public:
-    LibraryEditRun(AppServices &app, LibraryDatabase &database) : app_(app), database_(database) {}
+    LibraryEditRun(AppServices &app, LibraryAccess &database) : app_(app), database_(database) {}
     ~LibraryEditRun(); // an edit left open is rolled back
     LibraryEditRun(const LibraryEditRun &) = delete;
     LibraryEditRun &operator=(const LibraryEditRun &) = delete;
@@ -32,7 +32,7 @@ class LibraryEditRun {
                                     const PRPicFileInfoPtr &record)>;
     // The frame of such an action: the checks, one transaction, `step` for each selected
     // photo that has a library record, then finish(refresh).
-    static void overSelection(AppServices &app, LibraryDatabase &database, const Step &step,
+    static void overSelection(AppServices &app, LibraryAccess &database, const Step &step,
                               bool refresh = true);
 
     // Opens the action's transaction; false with a sheet when it cannot be opened.
@@ -55,7 +55,7 @@ class LibraryEditRun {
     // The run's one ending; it warns unless `written` photos changed and none was left.
     void showEnd(const QString &message, const QString &informative, int written = 0);
     AppServices &app_;
-    LibraryDatabase &database_;
+    LibraryAccess &database_;
     bool open_ = false, failed_ = false;
     int written_ = 0;
     QStringList skipped_;

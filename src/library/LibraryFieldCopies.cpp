@@ -3,7 +3,7 @@
 #include "library/LibraryPanels.h"
 
 #include "base/SharedHelpers.h"
-#include "library/LibraryDatabase.h"
+#include "library/LibraryAccess.h"
 #include "library/LibraryEditRun.h"
 #include "library/core/LibraryComparison.h"
 #include "library/core/LibraryLookups.h"
@@ -20,7 +20,7 @@ namespace {
 // One photo's part of a copy: write through the run, or say why not.
 using CopyStep = LibraryEditRun::Step;
 
-void copyFrame(AppServices &app, LibraryDatabase &database, bool readOriginalFirst, bool refresh,
+void copyFrame(AppServices &app, LibraryAccess &database, bool readOriginalFirst, bool refresh,
                const CopyStep &step) {
     LibraryEditRun::overSelection(
         app, database,
@@ -128,7 +128,7 @@ enum class TextField { Title, Caption };
 
 // A text of each selected photo's record into its title or caption; a photo without that
 // text is skipped and named.
-void copyRecordText(AppServices &app, LibraryDatabase &database,
+void copyRecordText(AppServices &app, LibraryAccess &database,
                     QString (*source)(const PRPicFileInfo &), const QString &whenEmpty,
                     TextField target) {
     copyFrame(app, database, false, true,

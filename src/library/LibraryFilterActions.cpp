@@ -1,8 +1,8 @@
 // The library browser's filters and selections: each puts one list of the last scan on
 // screen and marks it on the filter button, which the sorts read back.
-#include "app/AppServices.h"
-#include "app/Sheets.h"
 #include "browser/MainWindowController.h"
+#include "shell/AppServices.h"
+#include "shell/Sheets.h"
 
 #include "browser/PRButton.h"
 #include "library/core/LibraryFilters.h"

@@ -4,12 +4,12 @@
 // leaves the library's alone (no 0, 0).
 #include "library/LibraryPanels.h"
 
-#include "app/AppServices.h"
-#include "app/Sheets.h"
-#include "library/LibraryDatabase.h"
+#include "library/LibraryAccess.h"
 #include "library/LibraryEditRun.h"
 #include "library/core/LibraryComparison.h"
 #include "library/core/LibraryWriter.h"
+#include "shell/AppServices.h"
+#include "shell/Sheets.h"
 
 #include <QMainWindow>
 #include <functional>
@@ -20,7 +20,7 @@ namespace {
 using FromOriginalStep = std::function<bool(LibraryEditRun &run, const IKImageItemPtr &item,
                                             const PRPicFileInfoPtr &r, const PRPicFileInfo &o)>;
 
-void fromOriginalFrame(AppServices &app, LibraryDatabase &database, const FromOriginalStep &step) {
+void fromOriginalFrame(AppServices &app, LibraryAccess &database, const FromOriginalStep &step) {
     LibraryEditRun::overSelection(
         app, database,
         [&](LibraryEditRun &run, const IKImageItemPtr &item, const PRPicFileInfoPtr &r) {

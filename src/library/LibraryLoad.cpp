@@ -1,11 +1,10 @@
 // The library load: started on the main thread, run on a worker, its batches appended and
 // its end shown on the main thread. The worker never touches the lists the browser draws.
-#include "app/AppServices.h"
-#include "app/Sheets.h"
 #include "browser/MainWindowController.h"
 #include "library/LibraryDatabase.h"
+#include "shell/AppServices.h"
+#include "shell/Sheets.h"
 
-#include "app/core/Settings.h"
 #include "base/Logging.h"
 #include "browser/LocalPhotoModel.h"
 #include "browser/PRButton.h"
@@ -15,6 +14,7 @@
 #include "library/core/LibraryWorkingCopy.h"
 #include "platform/AlertSheet.h"
 #include "platform/core/JobRunner.h"
+#include "shell/core/Settings.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -89,7 +89,7 @@ bool MainWindowController::LoadPhotosLibraryItemThreader(const QString &libraryP
 
     LibraryLoadSettings settings;
     settings.libraryPath = libraryPath;
-    settings.now = libraryLoadClock ? libraryLoadClock() : QDateTime::currentDateTime();
+    settings.now = QDateTime::currentDateTime();
     auto job = std::make_shared<LibraryLoadJob>();
     job->path = libraryPath;
     libraryLoad = job;

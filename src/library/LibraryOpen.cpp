@@ -1,9 +1,9 @@
 // The two views of the main window, the road to a library (the default one in ~/Pictures or
 // one chosen in the open panel) and the "Scanning." label while it loads.
-#include "app/AppServices.h"
-#include "app/Browsers.h"
-#include "app/Sheets.h"
 #include "browser/MainWindowController.h"
+#include "shell/AppServices.h"
+#include "shell/Browsers.h"
+#include "shell/Sheets.h"
 
 #include "base/Logging.h"
 #include "browser/PRButton.h"

@@ -2,12 +2,12 @@
 // selected photo whose record holds something else, in one library edit.
 #include "library/LibraryPanels.h"
 
-#include "app/AppServices.h"
-#include "app/Sheets.h"
-#include "library/LibraryDatabase.h"
+#include "library/LibraryAccess.h"
 #include "library/LibraryEditRun.h"
 #include "library/core/LibraryWriter.h"
 #include "metadata/core/SafeFileName.h"
+#include "shell/AppServices.h"
+#include "shell/Sheets.h"
 
 #include <QFileInfo>
 #include <QLineEdit>

@@ -10,7 +10,7 @@
 #include <functional>
 
 class AppServices;
-class LibraryDatabase;
+class LibraryAccess;
 class PKMapView;
 class PRButton;
 class QLabel;
@@ -36,7 +36,7 @@ struct LibraryPanelHosts {
 class LibraryPanels : public QObject {
     Q_OBJECT
   public:
-    LibraryPanels(AppServices &app, LibraryDatabase &database);
+    LibraryPanels(AppServices &app, LibraryAccess &database);
 
     // Builds both panels' lines, fields, maps and buttons into `hosts`.
     void build(const LibraryPanelHosts &hosts);
@@ -106,7 +106,7 @@ class LibraryPanels : public QObject {
     bool eventFilter(QObject *watched, QEvent *event) override;
 
     AppServices &app;
-    LibraryDatabase &database;
+    LibraryAccess &database;
     LibraryPanelHosts hosts;
 
     bool bChangePhotoLibraryTitle = false, bChangePhotoLibFileName = false,

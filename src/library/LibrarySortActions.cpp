@@ -1,6 +1,6 @@
 // The library browser's five sorts: the current filter's list, sorted into the shown list.
-#include "app/AppServices.h"
 #include "browser/MainWindowController.h"
+#include "shell/AppServices.h"
 
 #include "browser/PRButton.h"
 #include "library/core/LibrarySort.h"

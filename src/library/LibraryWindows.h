@@ -11,7 +11,7 @@
 
 class AppServices;
 class EditSheet;
-class LibraryDatabase;
+class LibraryAccess;
 class LibraryPanels;
 class PKImageView;
 class QCheckBox;
@@ -31,7 +31,7 @@ class LibraryWindows {
     Q_DECLARE_TR_FUNCTIONS(LibraryWindows)
   public:
     // The export with the library's values takes the altitude typed into the edit sheet.
-    LibraryWindows(AppServices &app, LibraryPanels &panels, LibraryDatabase &database,
+    LibraryWindows(AppServices &app, LibraryPanels &panels, LibraryAccess &database,
                    EditSheet &editSheet);
     ~LibraryWindows();
 
@@ -137,7 +137,7 @@ class LibraryWindows {
 
     AppServices &app;
     LibraryPanels &panels;
-    LibraryDatabase &database;
+    LibraryAccess &database;
     EditSheet &editSheet;
     QList<QWidget *> ownWindows; // the windows built without a parent
 

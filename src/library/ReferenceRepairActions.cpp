@@ -4,16 +4,16 @@
 // and why the others were not.
 #include "library/LibraryWindows.h"
 
-#include "app/AppServices.h"
-#include "app/Browsers.h"
-#include "app/Jobs.h"
 #include "base/Logging.h"
-#include "library/LibraryDatabase.h"
+#include "library/LibraryAccess.h"
 #include "library/core/LibrarySort.h"
 #include "library/core/LibraryWriter.h"
 #include "library/core/ReferenceRepair.h"
 #include "platform/AlertSheet.h"
 #include "platform/core/JobReport.h"
+#include "shell/AppServices.h"
+#include "shell/Browsers.h"
+#include "shell/Jobs.h"
 
 #include <QCheckBox>
 #include <QDebug>

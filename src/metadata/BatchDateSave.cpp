@@ -1,9 +1,9 @@
 // The saves of the batch date window: into the photos' metadata, or into their file dates.
 #include "metadata/DateWindows.h"
 
-#include "app/AppServices.h"
-#include "app/Browsers.h"
-#include "app/Jobs.h"
+#include "shell/AppServices.h"
+#include "shell/Browsers.h"
+#include "shell/Jobs.h"
 
 #include "base/Logging.h"
 #include "base/SharedHelpers.h"

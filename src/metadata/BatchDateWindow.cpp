@@ -2,9 +2,9 @@
 // subtracted, saved into the metadata or into the file dates.
 #include "metadata/DateWindows.h"
 
-#include "app/AppServices.h"
-#include "app/Jobs.h"
-#include "app/WindowDescription.h"
+#include "shell/AppServices.h"
+#include "shell/Jobs.h"
+#include "shell/WindowDescription.h"
 
 #include "browser/PRButton.h"
 #include "platform/ImageView.h"

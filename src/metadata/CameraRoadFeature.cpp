@@ -2,13 +2,13 @@
 // camera photos are downloaded first, then each feature's local road runs on the copies.
 #include "browser/CameraWindow.h"
 
-#include "app/AppServices.h"
+#include "shell/AppServices.h"
 
-#include "app/core/Settings.h"
 #include "base/Logging.h"
 #include "browser/core/LocalImport.h"
 #include "metadata/DateFeatureSupport.h"
 #include "platform/core/CameraDevice.h"
+#include "shell/core/Settings.h"
 
 #include <QDebug>
 #include <QDir>

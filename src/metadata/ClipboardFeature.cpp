@@ -1,10 +1,10 @@
 // Copy and paste of metadata sections between local photos.
 #include "metadata/Clipboard.h"
 
-#include "app/AppServices.h"
-#include "app/Browsers.h"
-#include "app/Jobs.h"
-#include "app/Sheets.h"
+#include "shell/AppServices.h"
+#include "shell/Browsers.h"
+#include "shell/Jobs.h"
+#include "shell/Sheets.h"
 
 #include "metadata/DateFeatureSupport.h"
 #include "metadata/core/MetadataClipboard.h"

@@ -1,11 +1,11 @@
 // Dates from file names and the copies of one date of a photo into another place.
 #include "metadata/DateWindows.h"
 
-#include "app/AppServices.h"
-#include "app/Browsers.h"
-#include "app/Jobs.h"
 #include "browser/CameraCopies.h"
 #include "browser/MainWindow.h"
+#include "shell/AppServices.h"
+#include "shell/Browsers.h"
+#include "shell/Jobs.h"
 
 #include "base/FileTypes.h"
 #include "base/Logging.h"

@@ -2,13 +2,13 @@
 // photos' metadata.
 #include "metadata/DateWindows.h"
 
-#include "app/AppServices.h"
-#include "app/Browsers.h"
-#include "app/Jobs.h"
-#include "app/Sheets.h"
 #include "browser/CameraCopies.h"
 #include "browser/MainWindow.h"
 #include "browser/PRButton.h"
+#include "shell/AppServices.h"
+#include "shell/Browsers.h"
+#include "shell/Jobs.h"
+#include "shell/Sheets.h"
 
 #include "base/Logging.h"
 #include "base/SharedHelpers.h"
@@ -54,7 +54,7 @@ QString shownPhotoPath(AppServices &app, const QList<IKImageItemPtr> &selected) 
 } // namespace
 
 DateWindows::DateWindows(AppServices &app, CameraCopies &camera, MainWindow &mainWindow,
-                         LibraryDatabase &database, LibraryPanels &panels,
+                         LibraryAccess &database, LibraryPanels &panels,
                          std::function<bool()> localMode)
     : app(app), camera(camera), mainWindow(mainWindow), database(database), panels(panels),
       localMode(std::move(localMode)) {}

@@ -1,7 +1,7 @@
 #include "metadata/DateFeatureSupport.h"
-#include "app/AppServices.h"
-#include "app/Jobs.h"
-#include "app/Sheets.h"
+#include "shell/AppServices.h"
+#include "shell/Jobs.h"
+#include "shell/Sheets.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -11,7 +11,7 @@
 #include <functional>
 
 class AppServices;
-class LibraryDatabase;
+class LibraryAccess;
 class LibraryPanels;
 class PKImageView;
 class PRButton;
@@ -36,7 +36,7 @@ class DateWindows {
     // through its database.
     // `localMode` says whether the local list, not a library or a camera, is the source.
     DateWindows(AppServices &app, CameraCopies &camera, MainWindow &mainWindow,
-                LibraryDatabase &database, LibraryPanels &panels, std::function<bool()> localMode);
+                LibraryAccess &database, LibraryPanels &panels, std::function<bool()> localMode);
     ~DateWindows();
 
     // The items of the dates menu, and the library edits' batch date change.
@@ -94,7 +94,7 @@ class DateWindows {
     AppServices &app;
     CameraCopies &camera;
     MainWindow &mainWindow;
-    LibraryDatabase &database;
+    LibraryAccess &database;
     LibraryPanels &panels;
     std::function<bool()> localMode;
     QList<QWidget *> ownWindows; // the windows built without a parent

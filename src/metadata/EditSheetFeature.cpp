@@ -1,13 +1,13 @@
 // The edit sheet: opening, the text delegates and the apply that writes changed fields.
 #include "metadata/EditSheet.h"
 
-#include "app/AppServices.h"
-#include "app/Browsers.h"
-#include "app/Jobs.h"
-#include "app/Sheets.h"
 #include "browser/CameraCopies.h"
 #include "browser/MainWindow.h"
 #include "library/LibraryPanels.h"
+#include "shell/AppServices.h"
+#include "shell/Browsers.h"
+#include "shell/Jobs.h"
+#include "shell/Sheets.h"
 
 #include "base/FileTypes.h"
 #include "browser/core/PhotoPanels.h"

@@ -1,8 +1,8 @@
 // The edit sheet: the metadata of the selected photo in fields the user may change.
 #include "metadata/EditSheet.h"
 
-#include "app/AppServices.h"
-#include "app/Jobs.h"
+#include "shell/AppServices.h"
+#include "shell/Jobs.h"
 
 #include "platform/MapView.h"
 

@@ -2,12 +2,12 @@
 // and the reverse geocoding of the current position.
 #include "metadata/GpsWindow.h"
 
-#include "app/AppServices.h"
-#include "app/Browsers.h"
-#include "app/Jobs.h"
-#include "app/Sheets.h"
 #include "browser/CameraCopies.h"
 #include "browser/MainWindow.h"
+#include "shell/AppServices.h"
+#include "shell/Browsers.h"
+#include "shell/Jobs.h"
+#include "shell/Sheets.h"
 
 #include "base/Coordinates.h"
 #include "base/Logging.h"

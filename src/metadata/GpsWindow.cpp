@@ -1,8 +1,8 @@
 // The GPS window: position and stamps of the selected photos, with a map preview.
 #include "metadata/GpsWindow.h"
 
-#include "app/AppServices.h"
-#include "app/Jobs.h"
+#include "shell/AppServices.h"
+#include "shell/Jobs.h"
 
 #include "platform/MapView.h"
 

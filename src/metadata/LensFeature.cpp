@@ -2,10 +2,10 @@
 // selected camera photos.
 #include "metadata/LensWindow.h"
 
-#include "app/AppServices.h"
-#include "app/Browsers.h"
-#include "app/Jobs.h"
 #include "browser/CameraCopies.h"
+#include "shell/AppServices.h"
+#include "shell/Browsers.h"
+#include "shell/Jobs.h"
 
 #include "metadata/core/RecipeJobReport.h"
 #include "metadata/core/WriteRecipe.h"

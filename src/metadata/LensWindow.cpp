@@ -1,9 +1,9 @@
 // The camera and lens window: the lens make and model written into the selected photos.
 #include "metadata/LensWindow.h"
 
-#include "app/AppServices.h"
-#include "app/Jobs.h"
-#include "app/WindowDescription.h"
+#include "shell/AppServices.h"
+#include "shell/Jobs.h"
+#include "shell/WindowDescription.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>

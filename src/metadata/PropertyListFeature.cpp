@@ -1,10 +1,10 @@
 // Metadata of the selected photos, or of the edit sheet, saved as property lists.
 #include "metadata/MetadataMenus.h"
 
-#include "app/AppServices.h"
-#include "app/Browsers.h"
-#include "app/Jobs.h"
-#include "app/Sheets.h"
+#include "shell/AppServices.h"
+#include "shell/Browsers.h"
+#include "shell/Jobs.h"
+#include "shell/Sheets.h"
 #include <QMenu>
 
 #include "metadata/DateFeatureSupport.h"

@@ -1,11 +1,11 @@
 // Property lists and templates applied to the selected local photos.
 #include "metadata/MetadataMenus.h"
 
-#include "app/AppServices.h"
-#include "app/Browsers.h"
-#include "app/Jobs.h"
-#include "app/Sheets.h"
 #include "browser/MainWindow.h"
+#include "shell/AppServices.h"
+#include "shell/Browsers.h"
+#include "shell/Jobs.h"
+#include "shell/Sheets.h"
 
 #include "metadata/DateFeatureSupport.h"
 #include "metadata/core/PropertyListImport.h"

@@ -2,10 +2,10 @@
 // selected camera photos.
 #include "metadata/MetadataMenus.h"
 
-#include "app/AppServices.h"
-#include "app/Browsers.h"
-#include "app/Jobs.h"
 #include "browser/CameraCopies.h"
+#include "shell/AppServices.h"
+#include "shell/Browsers.h"
+#include "shell/Jobs.h"
 #include <QMenu>
 
 #include "metadata/DateFeatureSupport.h"

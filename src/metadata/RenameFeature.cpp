@@ -1,12 +1,12 @@
 // Copies of the selected local photos named after their title or their place.
 #include "metadata/MetadataMenus.h"
 
-#include "app/AppServices.h"
-#include "app/Browsers.h"
-#include "app/Jobs.h"
-#include "app/Sheets.h"
 #include "browser/MainWindow.h"
 #include "metadata/GpsWindow.h"
+#include "shell/AppServices.h"
+#include "shell/Browsers.h"
+#include "shell/Jobs.h"
+#include "shell/Sheets.h"
 
 #include "base/Coordinates.h"
 #include "metadata/DateFeatureSupport.h"

@@ -1,9 +1,9 @@
 // The single date window: the original and digitized dates of the selected photo.
 #include "metadata/DateWindows.h"
 
-#include "app/AppServices.h"
-#include "app/Jobs.h"
-#include "app/WindowDescription.h"
+#include "shell/AppServices.h"
+#include "shell/Jobs.h"
+#include "shell/WindowDescription.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>

@@ -1,9 +1,9 @@
 // Copies of one tag into another in the selected local photos.
 #include "metadata/MetadataMenus.h"
 
-#include "app/AppServices.h"
-#include "app/Browsers.h"
-#include "app/Jobs.h"
+#include "shell/AppServices.h"
+#include "shell/Browsers.h"
+#include "shell/Jobs.h"
 #include <QMenu>
 
 #include "metadata/DateFeatureSupport.h"

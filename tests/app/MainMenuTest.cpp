@@ -1,9 +1,9 @@
 // The menu bar in the desktop's order, the shortcuts people expect, none twice.
 #include "app/AppDelegate.h"
-#include "app/core/Settings.h"
 #include "browser/DropTargets.h"
 #include "browser/MainWindowController.h"
 #include "platform/core/Workspace.h"
+#include "shell/core/Settings.h"
 #include "support/AppDriver.h"
 #include "support/JobWait.h"
 #include "support/TestSupport.h"

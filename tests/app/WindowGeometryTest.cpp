@@ -1,12 +1,12 @@
 // The main window comes back where the user left it; photos named on the command line
 // arrive in the local list.
 #include "app/AppDelegate.h"
-#include "app/PreferencesWindow.h"
-#include "app/core/Settings.h"
-#include "app/core/WindowPlacement.h"
 #include "batch/SidecarMerges.h"
 #include "browser/MainWindowController.h"
 #include "platform/core/Workspace.h"
+#include "shell/PreferencesWindow.h"
+#include "shell/core/Settings.h"
+#include "shell/core/WindowPlacement.h"
 #include "support/AppDriver.h"
 #include "support/JobWait.h"
 #include "support/TestSupport.h"

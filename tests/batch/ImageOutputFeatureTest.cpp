@@ -1,14 +1,14 @@
 // The image-output actions of the window: their selection, their one closing message and
 // their reveal, the place stamp's one-at-a-time geocoding.
 #include "app/AppDelegate.h"
-#include "app/Jobs.h"
-#include "app/core/Settings.h"
 #include "batch/ImageOutput.h"
 #include "batch/core/UprightDecode.h"
 #include "browser/DropTargets.h"
 #include "browser/MainWindowController.h"
 #include "platform/core/JobRunner.h"
 #include "platform/core/Workspace.h"
+#include "shell/Jobs.h"
+#include "shell/core/Settings.h"
 #include "support/AppDriver.h"
 #include "support/ImageTestHelpers.h"
 #include "support/JobWait.h"

@@ -1,11 +1,11 @@
 // Batch titles, captions and renames of local photos through their windows, on copies of
 // the real photos.
 #include "app/AppDelegate.h"
-#include "app/core/Settings.h"
 #include "batch/NamingWindows.h"
 #include "browser/DropTargets.h"
 #include "browser/MainWindowController.h"
 #include "platform/core/Workspace.h"
+#include "shell/core/Settings.h"
 #include "support/AppDriver.h"
 #include "support/ImageTestHelpers.h"
 #include "support/JobWait.h"

@@ -1,6 +1,5 @@
 // The camera window against folder-backed cameras (libgphoto2's "Directory Browse").
 #include "app/AppDelegate.h"
-#include "app/core/Settings.h"
 #include "browser/CameraWindow.h"
 #include "browser/LocalPhotoModel.h"
 #include "browser/MainWindowController.h"
@@ -8,6 +7,7 @@
 #include "platform/core/CameraDevice.h"
 #include "platform/core/PrivateFolder.h"
 #include "platform/core/Workspace.h"
+#include "shell/core/Settings.h"
 #include "support/AppDriver.h"
 #include "support/LocalHttpServer.h"
 #include "support/TestSupport.h"

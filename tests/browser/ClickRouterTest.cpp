@@ -1,5 +1,4 @@
 #include "app/AppDelegate.h"
-#include "app/core/Settings.h"
 #include "browser/DropTargets.h"
 #include "browser/LocalPhotoModel.h"
 #include "browser/MainWindowController.h"
@@ -10,6 +9,7 @@
 #include "platform/MapView.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Workspace.h"
+#include "shell/core/Settings.h"
 #include "support/AppDriver.h"
 #include "support/TestSupport.h"
 

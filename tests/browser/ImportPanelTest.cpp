@@ -1,8 +1,8 @@
 #include "app/AppDelegate.h"
-#include "app/core/Settings.h"
 #include "browser/FilesAndFoldersDialog.h"
 #include "browser/MainWindowController.h"
 #include "platform/core/Workspace.h"
+#include "shell/core/Settings.h"
 #include "support/LocalHttpServer.h"
 #include "support/TestSupport.h"
 

@@ -1,8 +1,6 @@
 // The local panels and the edit sheet show the selected file's data only, never what an
 // earlier photo left there.
 #include "app/AppDelegate.h"
-#include "app/Jobs.h"
-#include "app/core/Settings.h"
 #include "browser/DropTargets.h"
 #include "browser/LocalCellDelegate.h"
 #include "browser/LocalPhotoModel.h"
@@ -11,6 +9,8 @@
 #include "metadata/EditSheet.h"
 #include "platform/MapView.h"
 #include "platform/core/Workspace.h"
+#include "shell/Jobs.h"
+#include "shell/core/Settings.h"
 #include "support/AppDriver.h"
 #include "support/LocalHttpServer.h"
 #include "support/TestSupport.h"

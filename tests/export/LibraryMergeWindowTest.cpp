@@ -1,12 +1,12 @@
 // The merge window offscreen: listing, removing, the start road and the end sheet on Linux.
 #include "../library/LibraryEditTestSupport.h"
 #include "../library/LibraryTestSupport.h"
-#include "app/Jobs.h"
 #include "browser/MainWindowController.h"
 #include "browser/PRButton.h"
 #include "browser/PanelValueLabel.h"
 #include "export/MergeWindow.h"
 #include "platform/core/PhotosApplication.h"
+#include "shell/Jobs.h"
 #include "support/AppDriver.h"
 
 #include <QApplication>

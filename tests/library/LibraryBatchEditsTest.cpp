@@ -2,13 +2,13 @@
 // library save, the copies between library fields and the fields taken from the originals,
 // checked in the library's own database with the sqlite3 command and against exiftool.
 #include "LibraryEditTestSupport.h"
-#include "app/Browsers.h"
 #include "browser/MainWindowController.h"
 #include "browser/PRButton.h"
 #include "library/LibraryPanels.h"
 #include "metadata/DateWindows.h"
 #include "platform/ImageView.h"
 #include "platform/core/FileDates.h"
+#include "shell/Browsers.h"
 #include "support/JobWait.h"
 
 #include <QCheckBox>

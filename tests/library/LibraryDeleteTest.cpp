@@ -3,8 +3,6 @@
 // leaves every file where it was.
 #include "LibraryTestSupport.h"
 #include "app/AppDelegate.h"
-#include "app/Jobs.h"
-#include "app/core/Settings.h"
 #include "browser/MainWindowController.h"
 #include "export/DuplicateWindow.h"
 #include "export/core/DuplicateScan.h"
@@ -16,6 +14,8 @@
 #include "platform/core/PhotosApplication.h"
 #include "platform/core/PrivateFolder.h"
 #include "platform/core/Trash.h"
+#include "shell/Jobs.h"
+#include "shell/core/Settings.h"
 #include "support/AppDriver.h"
 
 #include <QApplication>

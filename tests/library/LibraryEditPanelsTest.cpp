@@ -2,7 +2,6 @@
 // select photos, type into fields, press the apply button; then the library's own database
 // is read with the sqlite3 command.
 #include "LibraryEditTestSupport.h"
-#include "app/Browsers.h"
 #include "browser/MainWindowController.h"
 #include "browser/PRButton.h"
 #include "browser/PanelValueLabel.h"
@@ -10,6 +9,7 @@
 #include "library/LibraryPanels.h"
 #include "platform/ImageView.h"
 #include "platform/MapView.h"
+#include "shell/Browsers.h"
 #include "support/TestSupport.h"
 
 #include <QAction>

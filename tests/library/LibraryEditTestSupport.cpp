@@ -2,7 +2,7 @@
 #include "browser/MainWindowController.h"
 
 #include "LibraryTestSupport.h"
-#include "app/core/Settings.h"
+#include "shell/core/Settings.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>

@@ -2,11 +2,11 @@
 // list each shows, its order, and what the two buttons then say.
 #include "LibraryTestSupport.h"
 #include "app/AppDelegate.h"
-#include "app/core/Settings.h"
 #include "browser/MainWindowController.h"
 #include "browser/PRButton.h"
 #include "library/core/LibrarySort.h"
 #include "platform/core/PhotosApplication.h"
+#include "shell/core/Settings.h"
 #include "support/AppDriver.h"
 
 #include <QAction>

@@ -1,10 +1,10 @@
 #include "library/core/LibraryWorkingCopy.h"
 #include "LibraryTestSupport.h"
-#include "app/core/Settings.h"
 #include "library/core/DatabaseFiles.h"
 #include "library/core/SqliteDatabase.h"
 #include "platform/core/FileCopy.h"
 #include "platform/core/PhotosApplication.h"
+#include "shell/core/Settings.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -3,11 +3,11 @@
 // on disk.
 #include "LibraryTestSupport.h"
 #include "app/AppDelegate.h"
-#include "app/core/Settings.h"
 #include "browser/MainWindowController.h"
 #include "library/LibraryWindows.h"
 #include "library/core/ReferenceRepair.h"
 #include "platform/core/PhotosApplication.h"
+#include "shell/core/Settings.h"
 #include "support/AppDriver.h"
 
 #include <QApplication>

@@ -1,8 +1,6 @@
 // The editing features on photos of a folder-backed camera (libgphoto2's "Directory
 // Browse"): each downloads the selected photos and edits the copies, never the card.
 #include "app/AppDelegate.h"
-#include "app/Jobs.h"
-#include "app/core/Settings.h"
 #include "browser/CameraWindow.h"
 #include "browser/LocalPhotoModel.h"
 #include "browser/MainWindowController.h"
@@ -17,6 +15,8 @@
 #include "platform/core/ImageSource.h"
 #include "platform/core/JobRunner.h"
 #include "platform/core/Workspace.h"
+#include "shell/Jobs.h"
+#include "shell/core/Settings.h"
 #include "support/AppDriver.h"
 #include "support/JobWait.h"
 #include "support/LocalHttpServer.h"

@@ -1,12 +1,12 @@
 // Copy from "St James Park.jpg", paste onto "wedding.jpg", section by section.
 #include "metadata/Clipboard.h"
 #include "app/AppDelegate.h"
-#include "app/core/Settings.h"
 #include "browser/DropTargets.h"
 #include "browser/MainWindowController.h"
 #include "metadata/core/MetadataClipboard.h"
 #include "platform/core/ImageSource.h"
 #include "platform/core/Workspace.h"
+#include "shell/core/Settings.h"
 #include "support/AppDriver.h"
 #include "support/ImageTestHelpers.h"
 #include "support/JobWait.h"

@@ -1,8 +1,5 @@
 // The end of a job: what the completion sheet says, its icon, and its one reveal.
 #include "app/AppDelegate.h"
-#include "app/Jobs.h"
-#include "app/Sheets.h"
-#include "app/core/Settings.h"
 #include "browser/DropTargets.h"
 #include "browser/LocalPhotoModel.h"
 #include "browser/MainWindowController.h"
@@ -10,6 +7,9 @@
 #include "metadata/core/RecipeJobReport.h"
 #include "platform/AlertSheet.h"
 #include "platform/core/Workspace.h"
+#include "shell/Jobs.h"
+#include "shell/Sheets.h"
+#include "shell/core/Settings.h"
 #include "support/AppDriver.h"
 #include "support/ImageTestHelpers.h"
 #include "support/JobWait.h"

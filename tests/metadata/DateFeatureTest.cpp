@@ -1,7 +1,6 @@
 // The date windows and date copies, run through the application object on copies of the
 // sample photos, and checked with our reader, with exiftool and on the file dates.
 #include "app/AppDelegate.h"
-#include "app/core/Settings.h"
 #include "browser/DropTargets.h"
 #include "browser/MainWindowController.h"
 #include "browser/core/LocalImport.h"
@@ -11,6 +10,7 @@
 #include "platform/core/FileDates.h"
 #include "platform/core/ImageSource.h"
 #include "platform/core/Workspace.h"
+#include "shell/core/Settings.h"
 #include "support/AppDriver.h"
 #include "support/ImageTestHelpers.h"
 #include "support/JobWait.h"

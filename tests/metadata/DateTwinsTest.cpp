@@ -1,7 +1,6 @@
 // Every copy of a photo's date moves with a date change, in JPEG and HEIC photos alike, and
 // nothing else changes: run through the application object, read back by exiftool.
 #include "app/AppDelegate.h"
-#include "app/core/Settings.h"
 #include "browser/DropTargets.h"
 #include "browser/LocalPhotoModel.h"
 #include "browser/MainWindowController.h"
@@ -9,6 +8,7 @@
 #include "metadata/DateWindows.h"
 #include "metadata/EditSheet.h"
 #include "platform/core/Workspace.h"
+#include "shell/core/Settings.h"
 #include "support/AppDriver.h"
 #include "support/DatedPhotos.h"
 #include "support/HeifPixels.h"

@@ -1,7 +1,6 @@
 // Edits made one after the other in the window all end up in the photo's one copy, and the
 // window shows that copy afterwards.
 #include "app/AppDelegate.h"
-#include "app/core/Settings.h"
 #include "batch/ImageOutput.h"
 #include "batch/NamingWindows.h"
 #include "browser/DropTargets.h"
@@ -14,6 +13,7 @@
 #include "metadata/core/WriteRecipe.h"
 #include "platform/core/FileDates.h"
 #include "platform/core/Workspace.h"
+#include "shell/core/Settings.h"
 #include "support/AppDriver.h"
 #include "support/ImageTestHelpers.h"
 #include "support/JobWait.h"

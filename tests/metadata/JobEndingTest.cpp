@@ -1,7 +1,5 @@
 // The one ending of a window job: one sheet naming what was not written, one reveal.
 #include "app/AppDelegate.h"
-#include "app/Jobs.h"
-#include "app/core/Settings.h"
 #include "browser/DropTargets.h"
 #include "browser/MainWindowController.h"
 #include "metadata/LensWindow.h"
@@ -9,6 +7,8 @@
 #include "metadata/core/RecipeJobReport.h"
 #include "platform/core/JobRunner.h"
 #include "platform/core/Workspace.h"
+#include "shell/Jobs.h"
+#include "shell/core/Settings.h"
 #include "support/AppDriver.h"
 #include "support/ImageTestHelpers.h"
 #include "support/JobWait.h"

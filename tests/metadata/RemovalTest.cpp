@@ -1,6 +1,5 @@
 // Each removal takes away exactly its keys, checked with our reader and with exiftool.
 #include "app/AppDelegate.h"
-#include "app/core/Settings.h"
 #include "browser/DropTargets.h"
 #include "browser/MainWindowController.h"
 #include "metadata/MetadataMenus.h"
@@ -9,6 +8,7 @@
 #include "metadata/core/WriteRecipe.h"
 #include "platform/core/ImageSource.h"
 #include "platform/core/Workspace.h"
+#include "shell/core/Settings.h"
 #include "support/AppDriver.h"
 #include "support/DatedPhotos.h"
 #include "support/ImageTestHelpers.h"

@@ -1,6 +1,5 @@
 // Tag-to-tag copies and the renames, on copies of the real photos.
 #include "app/AppDelegate.h"
-#include "app/core/Settings.h"
 #include "browser/DropTargets.h"
 #include "browser/MainWindowController.h"
 #include "metadata/MetadataMenus.h"
@@ -10,6 +9,7 @@
 #include "platform/core/FileDates.h"
 #include "platform/core/ImageSource.h"
 #include "platform/core/Workspace.h"
+#include "shell/core/Settings.h"
 #include "support/AppDriver.h"
 #include "support/DatedPhotos.h"
 #include "support/ImageTestHelpers.h"

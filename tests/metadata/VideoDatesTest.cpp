@@ -2,7 +2,6 @@
 // is shown and written through exiftool), and the removals, the edit sheet and the GPS window
 // on a video made here. Every track and packet stays as it was.
 #include "app/AppDelegate.h"
-#include "app/core/Settings.h"
 #include "browser/DropTargets.h"
 #include "browser/MainWindowController.h"
 #include "browser/core/LocalImport.h"
@@ -13,6 +12,7 @@
 #include "platform/core/FileDates.h"
 #include "platform/core/SafeWrite.h"
 #include "platform/core/Workspace.h"
+#include "shell/core/Settings.h"
 #include "support/AppDriver.h"
 #include "support/ImageTestHelpers.h"
 #include "support/JobWait.h"

@@ -3,7 +3,6 @@
 // writes there as it does on ext4, and never replaces a file it did not write.
 #include "../library/LibraryTestSupport.h"
 #include "app/AppDelegate.h"
-#include "app/core/Settings.h"
 #include "batch/core/BatchRename.h"
 #include "batch/core/SidecarMerge.h"
 #include "browser/MainWindowController.h"
@@ -20,6 +19,7 @@
 #include "platform/core/PhotosApplication.h"
 #include "platform/core/SafeWrite.h"
 #include "platform/core/Workspace.h"
+#include "shell/core/Settings.h"
 #include "support/AppDriver.h"
 #include "support/DatedPhotos.h"
 #include "support/ImageTestHelpers.h"

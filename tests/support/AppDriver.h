@@ -20,7 +20,7 @@ class LibraryWindows;
 class LensWindow;
 class QAbstractButton;
 class QLineEdit;
-struct MainWindowController;
+class MainWindowController;
 
 class AppDriver {
   public:

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/AppDelegate.h"
-#include "app/Jobs.h"
+#include "shell/Jobs.h"
 
 #include <QDeadlineTimer>
 #include <QMainWindow>

@@ -1,6 +1,6 @@
 #include "support/TestSupport.h"
 
-#include "app/core/Settings.h"
+#include "shell/core/Settings.h"
 
 #include <QDir>
 #include <QFile>

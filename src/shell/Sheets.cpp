@@ -1,15 +1,15 @@
 // The sheets over the main window: plain alerts, the shared ones, and the end of a job of
 // the window, the completion sheet, which says what was done, where the photos are and which
 // were not written, and offers to show them.
-#include "app/Sheets.h"
+#include "shell/Sheets.h"
 
-#include "app/AppServices.h"
-#include "app/core/Settings.h"
 #include "base/Logging.h"
 #include "metadata/core/CompletionTexts.h"
 #include "platform/AlertSheet.h"
 #include "platform/core/JobReport.h"
 #include "platform/core/Workspace.h"
+#include "shell/AppServices.h"
+#include "shell/core/Settings.h"
 
 #include <QCheckBox>
 #include <QDebug>

@@ -1,4 +1,4 @@
-#include "app/core/Settings.h"
+#include "shell/core/Settings.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,14 +1,14 @@
 // The preferences window's actions: show, cancel, folder choice, the overwrite confirmation,
 // save, and the stamp font.
-#include "app/PreferencesWindow.h"
+#include "shell/PreferencesWindow.h"
 
-#include "app/AppServices.h"
-#include "app/Sheets.h"
-#include "app/WindowDescription.h"
+#include "shell/AppServices.h"
+#include "shell/Sheets.h"
+#include "shell/WindowDescription.h"
 
-#include "app/core/Settings.h"
 #include "platform/ChoiceButtons.h"
 #include "platform/ColorWell.h"
+#include "shell/core/Settings.h"
 
 #include <QFileDialog>
 #include <QFontDialog>

@@ -1,4 +1,4 @@
-#include "app/core/AppPalette.h"
+#include "shell/core/AppPalette.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,10 +1,10 @@
 // The preferences window: storage folder, overwrite choice and the stamp settings. Each set of
 // exclusive choices is a group of radio buttons.
-#include "app/PreferencesWindow.h"
+#include "shell/PreferencesWindow.h"
 
-#include "app/AppServices.h"
-#include "app/Jobs.h"
-#include "app/WindowDescription.h"
+#include "shell/AppServices.h"
+#include "shell/Jobs.h"
+#include "shell/WindowDescription.h"
 
 #include "platform/ChoiceButtons.h"
 #include "platform/ColorWell.h"

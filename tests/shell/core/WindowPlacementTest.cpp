@@ -1,5 +1,5 @@
-#include "app/core/WindowPlacement.h"
-#include "app/core/Settings.h"
+#include "shell/core/WindowPlacement.h"
+#include "shell/core/Settings.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/core/AppState.h"
 #include "base/DataFolders.h"
+#include "shell/core/AppState.h"
 
 #include <QSettings>
 #include <QString>

@@ -1,9 +1,9 @@
 #include "app/AppDelegate.h"
-#include "app/PreferencesWindow.h"
-#include "app/core/Settings.h"
 #include "platform/ChoiceButtons.h"
 #include "platform/ColorWell.h"
 #include "platform/core/Workspace.h"
+#include "shell/PreferencesWindow.h"
+#include "shell/core/Settings.h"
 #include "support/AppDriver.h"
 #include "support/TestSupport.h"
 

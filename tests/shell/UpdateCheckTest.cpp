@@ -1,7 +1,7 @@
-#include "app/core/UpdateCheck.h"
+#include "shell/core/UpdateCheck.h"
 #include "app/AppDelegate.h"
-#include "app/PRUpdateController.h"
 #include "platform/core/Workspace.h"
+#include "shell/PRUpdateController.h"
 #include "support/LocalHttpServer.h"
 
 #include <QAction>

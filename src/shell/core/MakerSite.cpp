@@ -1,4 +1,4 @@
-#include "app/core/MakerSite.h"
+#include "shell/core/MakerSite.h"
 
 QUrl makerSiteBase() {
     QString base = qEnvironmentVariable("PHOTOKESTRY_MAKER_SITE");

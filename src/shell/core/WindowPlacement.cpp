@@ -1,4 +1,4 @@
-#include "app/core/WindowPlacement.h"
+#include "shell/core/WindowPlacement.h"
 
 #include <algorithm>
 

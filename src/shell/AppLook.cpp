@@ -1,6 +1,6 @@
-#include "app/AppLook.h"
+#include "shell/AppLook.h"
 
-#include "app/core/AppPalette.h"
+#include "shell/core/AppPalette.h"
 
 #include <QApplication>
 #include <QStyle>

@@ -1,11 +1,11 @@
 // The update window, the up-to-date window and the request behind them.
-#include "app/PRUpdateController.h"
+#include "shell/PRUpdateController.h"
 
-#include "app/core/UpdateCheck.h"
 #include "base/Logging.h"
 #include "platform/Artwork.h"
 #include "platform/ImageView.h"
 #include "platform/core/Workspace.h"
+#include "shell/core/UpdateCheck.h"
 
 #include <QDebug>
 #include <QGuiApplication>

@@ -2,11 +2,11 @@
 // palette, in which each text reads on its ground; the program has its icon and says its
 // version.
 #include "app/AppDelegate.h"
-#include "app/PreferencesWindow.h"
-#include "app/core/AppPalette.h"
 #include "browser/MainWindowController.h"
 #include "platform/AlertSheet.h"
 #include "platform/core/Workspace.h"
+#include "shell/PreferencesWindow.h"
+#include "shell/core/AppPalette.h"
 #include "support/AppDriver.h"
 #include "support/TestSupport.h"
 

@@ -1,15 +1,15 @@
 // The long jobs of the window: their runner, their progress bar, the words of the action
 // that started them and their one ending.
-#include "app/Jobs.h"
+#include "shell/Jobs.h"
 
-#include "app/AppServices.h"
-#include "app/Browsers.h"
-#include "app/Sheets.h"
 #include "metadata/core/CompletionTexts.h"
 #include "metadata/core/RecipeJobReport.h"
 #include "platform/AlertSheet.h"
 #include "platform/core/JobReport.h"
 #include "platform/core/Workspace.h"
+#include "shell/AppServices.h"
+#include "shell/Browsers.h"
+#include "shell/Sheets.h"
 
 #include <QAction>
 #include <QApplication>

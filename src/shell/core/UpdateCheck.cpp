@@ -1,7 +1,7 @@
-#include "app/core/UpdateCheck.h"
+#include "shell/core/UpdateCheck.h"
 
-#include "app/core/MakerSite.h"
 #include "platform/core/PropertyList.h"
+#include "shell/core/MakerSite.h"
 
 #include <QCoreApplication>
 #include <QDir>

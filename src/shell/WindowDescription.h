@@ -6,21 +6,13 @@
 
 #include <functional>
 
-class AppDelegate;
 class QCheckBox;
 class QComboBox;
 class QMainWindow;
 class QWidget;
 class PKImageView;
 
-// Our window description: each piece builds its own window in code; these build what the
-// application object wires itself: the pop-up menus' other items, the update window, the
-// menu bar.
-void buildPopupMenus(AppDelegate &d); // app/PopupMenus.cpp
-// Update check.
-void buildUpdateController(AppDelegate &d); // app/UpdateFeature.cpp
-// The main window's menu bar, in the desktop's order; built right after the window.
-void buildMainMenu(AppDelegate &d, QMainWindow *w); // app/MainMenu.cpp
+// Our window description: each piece builds its own window in code with these.
 
 // A secondary window: a top-level widget owned by the list of windows of its piece.
 QWidget *newAuxiliaryWindow(QList<QWidget *> &owner, const char *objectName, const QString &title);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/AppState.h"
+#include "shell/core/AppState.h"
 
 class Browsers;
 class Jobs;
