@@ -1000,3 +1000,30 @@ TEST(LibraryWorkingCopy, UpdatesThatFireThePhotoApplicationsTriggersWork) {
             QStringLiteral("1"));
     }
 }
+
+// The record a killed change leaves names the files beside it; one that names a path out of
+// its folder (a library from elsewhere, or one tampered with) moves nothing.
+TEST(LibraryWorkingCopy, AnUnfinishedChangesRecordNeverReachesOutOfItsFolder) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkpath("Database/apdb"));
+    const QString folder = dir.filePath("Database/apdb");
+    const auto write = [](const QString &path, const QByteArray &bytes) {
+        QFile f(path);
+        return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+    };
+    const QString victim = dir.filePath("Database/outside.apdb");
+    ASSERT_TRUE(write(victim, "the user's own file"));
+    ASSERT_TRUE(write(victim + ".pk-pending", "what would replace it"));
+    for (const QByteArray &name :
+         {QByteArray("..%2Foutside.apdb"), QByteArray("../outside.apdb"), QByteArray("%2E%2E")}) {
+        SCOPED_TRACE(name.toStdString());
+        ASSERT_TRUE(write(folder + "/Library.apdb.pk-together", name + "\n"));
+        QString why;
+        EXPECT_FALSE(completeInterruptedReplacement(folder, &why));
+        EXPECT_TRUE(why.contains("outside its folder")) << why.toStdString();
+        QFile f(victim);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), QByteArray("the user's own file"));
+        EXPECT_TRUE(QFile::exists(victim + ".pk-pending"));
+    }
+}

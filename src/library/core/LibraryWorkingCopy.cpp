@@ -285,9 +285,19 @@ bool finishTogether(const QString &record, QString *why) {
     }
     const QString folder = QFileInfo(record).absolutePath();
     QStringList targets;
-    for (const QByteArray &line : file.readAll().split('\n'))
-        if (!line.isEmpty())
-            targets << folder + QLatin1Char('/') + QUrl::fromPercentEncoding(line);
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        if (line.isEmpty())
+            continue;
+        // The record names files beside it, never a path: a name that climbs out of the folder
+        // or into another is no record of ours.
+        const QString name = QUrl::fromPercentEncoding(line);
+        if (name == QLatin1String(".") || name == QLatin1String("..") ||
+            name.contains(QLatin1Char('/')) || name.contains(QChar(0))) {
+            *why = QStringLiteral("\"%1\" names a file outside its folder").arg(record);
+            return false;
+        }
+        targets << folder + QLatin1Char('/') + name;
+    }
     file.close();
     int step = 3;
     for (const QString &target : targets) {
