@@ -318,3 +318,79 @@ TEST_F(RecipeJob, DamagedFilesAndForeignVideosSayWhatIsWrongInPlainWords) {
         EXPECT_FALSE(json.contains(QStringLiteral("Error"))) << name.toStdString();
     }
 }
+
+namespace {
+
+// What exiftool reads of a group of tags, every copy, without the offsets that move with them,
+// the tags the edit itself changed and the XMP writer's own name.
+QJsonObject tagsOf(const QString &path, const QString &group) {
+    QJsonObject tags = exiftoolJson(path, {QStringLiteral("-n"), QStringLiteral("-a"),
+                                           QStringLiteral("-G1"), QStringLiteral("-") + group});
+    for (const QString &key : tags.keys())
+        if (key == QLatin1String("SourceFile") || key.endsWith(QLatin1String("Start")) ||
+            key.endsWith(QLatin1String("Offset")) || key.endsWith(QLatin1String(":Title")) ||
+            key.contains(QLatin1String(":GPS")) || key == QLatin1String("XMP-x:XMPToolkit"))
+            tags.remove(key);
+    return tags;
+}
+
+QStringList warningsOf(const QString &path) {
+    QProcess p;
+    p.start(QStringLiteral("exiftool"),
+            {QStringLiteral("-a"), QStringLiteral("-s3"), QStringLiteral("-validate"),
+             QStringLiteral("-warning"), path});
+    p.waitForFinished(-1);
+    QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).split('\n');
+    lines.removeFirst(); // the count
+    lines.removeAll(QString());
+    return lines;
+}
+
+} // namespace
+
+// Every camera's and editor's file takes a title and a position, and keeps every maker-note
+// and XMP tag the edit did not change, with no new problem.
+TEST(RecipeCameraFiles, EveryCameraFileKeepsWhatTheEditDidNotChange) {
+    QTemporaryDir dir;
+    const QString photos = dir.filePath("photos"), storage = dir.filePath("storage");
+    ASSERT_TRUE(QDir().mkpath(photos) && QDir().mkpath(storage));
+    QList<IKImageItemPtr> items;
+    // CanonRaw.cr3 is refused (its metadata is damaged); the pruned R6 CR3 goes out as a JPEG.
+    for (const char *name : {"Ricoh.jpg", "Sanyo.jpg", "OlympusE1.jpg", "FLIR.jpg", "DNG.dng",
+                             "Nikon.nef", "RIFF.webp", "exiv2-bug1026.jpg"})
+        items << itemFor(copyFixture(QStringLiteral("../cameras/") + name, photos));
+    WriteRecipeOptions o;
+    o.addsUp = false;
+    o.useRawTemporary = true;
+    o.change = [](QVariantMap &working, const IKImageItem &) {
+        QVariantMap iptc = subDictionary(working, "{IPTC}");
+        iptc["ObjectName"] = "A title";
+        working["{IPTC}"] = iptc;
+        working["{GPS}"] = QVariantMap{{"Latitude", 45.5},
+                                       {"LatitudeRef", "N"},
+                                       {"Longitude", 7.25},
+                                       {"LongitudeRef", "E"},
+                                       {"GPSVersion", QVariantList{2, 2, 0, 0}}};
+        return true;
+    };
+    const WriteRecipeReport report = runWriteRecipe(items, storage, false, o);
+    ASSERT_EQ(report.photos.size(), items.size());
+    for (const WriteRecipeResult &r : report.photos) {
+        SCOPED_TRACE(r.sourcePath.toStdString());
+        ASSERT_TRUE(r.written) << r.reason.toStdString();
+        EXPECT_EQ(QFileInfo(r.outputPath).suffix(), QFileInfo(r.sourcePath).suffix());
+        for (const char *group : {"MakerNotes:all", "XMP:all"}) {
+            const QJsonObject was = tagsOf(r.sourcePath, group), now = tagsOf(r.outputPath, group);
+            for (auto it = was.begin(); it != was.end(); ++it)
+                EXPECT_EQ(now.value(it.key()), it.value()) << it.key().toStdString();
+            for (const QString &key : now.keys())
+                EXPECT_TRUE(was.contains(key)) << "new: " << key.toStdString();
+        }
+        const QStringList before = warningsOf(r.sourcePath);
+        for (const QString &w : warningsOf(r.outputPath))
+            EXPECT_TRUE(before.contains(w) || w.startsWith("[minor]") ||
+                        w.startsWith("Missing required"))
+                << w.toStdString();
+        EXPECT_NEAR(exiftoolNumbers(r.outputPath).value("GPS:GPSLatitude").toDouble(), 45.5, 1e-6);
+    }
+}
