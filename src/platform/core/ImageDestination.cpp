@@ -383,11 +383,10 @@ bool ImageDestination::finalize() {
         // exiftool will not write into a packet it finds fault with: such a packet is edited
         // here, as the Exiv2 road does, and handed over whole.
         std::optional<std::string> packet;
-        if (frame.decoded && frame.decoded->xmp.empty() &&
-            xmpPacketRefused(frame.decoded->xmpPacket)) {
+        if (frame.decoded && frame.decoded->xmpRefused) {
             Exiv2::ExifData exif = frame.decoded->exif;
             Exiv2::IptcData iptc = frame.decoded->iptc;
-            const Exiv2::XmpData lenient = readXmpLeniently(frame.decoded->xmpPacket);
+            const Exiv2::XmpData &lenient = frame.decoded->xmp;
             Exiv2::XmpData xmp = lenient;
             if (!applyEdit(exif, iptc, xmp, d->destinationProperties, frame.properties, &error)) {
                 d->error = error;
@@ -430,8 +429,8 @@ bool ImageDestination::finalize() {
                                            ? frame.decoded->xmpPacket
                                            : image->xmpPacket();
         std::optional<Exiv2::XmpData> lenient;
-        if (image->xmpData().empty() && xmpPacketRefused(packetRead)) {
-            lenient = readXmpLeniently(packetRead);
+        if (frame.decoded && frame.decoded->xmpRefused) {
+            lenient = frame.decoded->xmp;
             image->setXmpData(*lenient);
         }
         QString error;

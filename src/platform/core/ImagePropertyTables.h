@@ -143,6 +143,8 @@ struct DecodedMetadata {
     Exiv2::IptcData iptc;
     Exiv2::XmpData xmp;
     std::string xmpPacket; // as the file holds it
+    // Exiv2 refused the packet: `xmp` holds what a lenient reading found in it.
+    bool xmpRefused = false;
     QByteArray icc;
     std::string comment;
     Exiv2::ByteOrder byteOrder = Exiv2::invalidByteOrder;

@@ -6,6 +6,7 @@
 #include "platform/core/ImagePropertyTables.h"
 #include "platform/core/RawDecode.h"
 #include "platform/core/RegularFile.h"
+#include "platform/core/XmpPacketEdit.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -385,6 +386,15 @@ QVariantMap ImageSource::exifDictionary(const QByteArray &data) {
     }
 }
 
+// A packet Exiv2 refuses whole (a property given twice, say) is read leniently, so that what
+// it holds is shown and an edit starts from it.
+static void readRefusedXmpLeniently(DecodedMetadata &meta) {
+    if (!meta.xmp.empty() || !xmpPacketRefused(meta.xmpPacket))
+        return;
+    meta.xmpRefused = true;
+    meta.xmp = readXmpLeniently(meta.xmpPacket);
+}
+
 ImageSource::ImageSource() : d(std::make_unique<Private>()) {}
 
 ImageSource::ImageSource(const QByteArray &data) : ImageSource() {
@@ -421,6 +431,7 @@ ImageSource::ImageSource(const QByteArray &data) : ImageSource() {
             if (!info.xmp.empty())
                 Exiv2::XmpParser::decode(d->xmp, info.xmp);
             d->meta->xmpPacket = info.xmp;
+            readRefusedXmpLeniently(*d->meta);
             // With an Exif orientation the size is the stored one, as a JPEG's is, so that the
             // two together say how it shows; without one, or with 1 (which leaves the
             // container's turn untold), the size it shows in.
@@ -469,6 +480,7 @@ ImageSource::ImageSource(const QByteArray &data) : ImageSource() {
                                                : tiffIptcData(d->exif, d->image->byteOrder()));
             d->meta->comment = d->image->comment();
             d->meta->xmpPacket = d->image->xmpPacket();
+            readRefusedXmpLeniently(*d->meta);
             d->meta->byteOrder = d->image->byteOrder();
             if (d->image->iccProfileDefined())
                 d->icc = QByteArray(reinterpret_cast<const char *>(d->image->iccProfile()->pData_),
@@ -577,7 +589,9 @@ QVariantMap ImageSource::properties(int index) const {
     try {
         readExifSections(d->exif, d->xmp, out);
         readIptcSection(d->iptc, out);
-        if (d->iptc.empty() && looksLikeHeif(d->data, nullptr))
+        // HEIF and WebP have no place for IPTC: what the IPTC fields hold lives in XMP there.
+        if (d->iptc.empty() && (d->type == QLatin1String("org.webmproject.webp") ||
+                                looksLikeHeif(d->data, nullptr)))
             readIptcFromXmp(d->xmp, out);
         readIptcExtension(d->xmp, out);
         d->meta->properties = out;

@@ -1,6 +1,8 @@
 #include "platform/core/ImageDestination.h"
 #include "platform/core/ImageSource.h"
+#include "platform/core/MakerNotes.h"
 #include "platform/core/XmpPacketEdit.h"
+#include "support/Mutations.h"
 
 #include "support/ImageTestHelpers.h"
 #include "support/TestSupport.h"
@@ -546,5 +548,57 @@ TEST(XmpPacketEdit, ChangesOnlyWhatTheEditChangedInAPacketExiv2Refuses) {
         if (result)
             EXPECT_EQ(readXmpLeniently(*result).findKey(Exiv2::XmpKey("Xmp.dc.title"))->toString(),
                       "lang=\"x-default\" New");
+    }
+}
+
+// Damaged copies of the camera and editor files go through the readers and writers this
+// change added (the maker note's place, the lenient XMP reading and its edit, a title's write)
+// without a crash, under the sanitizers too, and a write either fails with a reason or holds
+// the title.
+TEST(ImageDestinationCameraFiles, DamagedCameraFilesAreReadAndWrittenSafely) {
+    for (const char *name : {"Ricoh.jpg", "OlympusE1.jpg", "FLIR.jpg", "exiv2-bug1026.jpg",
+                             "DNG.dng", "Nikon.nef", "RIFF.webp"}) {
+        const QByteArray base = readAll(fixturePath(QStringLiteral("../cameras/") + name));
+        ASSERT_FALSE(base.isEmpty()) << name;
+        Mutations mutations(base, {}, 7, 0, std::min<qsizetype>(base.size(), 4096));
+        for (int i = -1; i < 40; ++i) {
+            QString what = QStringLiteral("whole");
+            const QByteArray bytes = i < 0 ? base : mutations.next(&what);
+            SCOPED_TRACE(std::string(name) + ": " + what.toStdString());
+            (void)makerNotePlace(bytes);
+            const ImageSource source(bytes);
+            if (!source.isValid())
+                continue;
+            QVariantMap props = source.properties(0);
+            QVariantMap iptc = section(props, "{IPTC}");
+            iptc["ObjectName"] = "Damaged";
+            props["{IPTC}"] = iptc;
+            QByteArray out;
+            ImageDestination dest(&out, source.type(), source.count());
+            if (!dest.isValid())
+                continue;
+            dest.addImageFromSource(source, 0, props);
+            if (!dest.finalize()) {
+                EXPECT_FALSE(dest.errorString().isEmpty());
+                continue;
+            }
+            const ImageSource back(out);
+            EXPECT_EQ(section(back.properties(0), "{IPTC}").value("ObjectName"), "Damaged")
+                << back.isValid() << " " << back.errorString().toStdString() << " "
+                << source.type().toStdString();
+        }
+    }
+    // The DxO packet itself, damaged as text.
+    const std::string packet =
+        xmpPacketOf(fixturePath(QStringLiteral("../cameras/exiv2-bug1026.jpg"))).toStdString();
+    Mutations texts(QByteArray::fromStdString(packet), {}, 3);
+    for (int i = 0; i < 300; ++i) {
+        QString what;
+        const std::string text = texts.nextText(&what).toStdString();
+        const Exiv2::XmpData before = readXmpLeniently(text);
+        Exiv2::XmpData after = before;
+        after["Xmp.dc.title"] = "lang=\"x-default\" T";
+        if (const std::optional<std::string> edited = editXmpPacket(text, before, after))
+            EXPECT_NE(edited->find("T</rdf:li>"), std::string::npos) << what.toStdString();
     }
 }
