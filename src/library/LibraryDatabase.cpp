@@ -126,12 +126,20 @@ void LibraryDatabase::showTakeOverOffer(const QList<DatabaseHolder> &held,
                     [this](QMessageBox *alert, int code) { takeOverEnd(alert, code); });
 }
 
+bool LibraryDatabase::refusedDuringJob() {
+    if (!edit.jobUnderWay())
+        return false;
+    app.sheets().alert(tr("Photos are still being deleted from the library."),
+                       tr("Wait until the deletion has ended, then try again."));
+    return true;
+}
+
 void LibraryDatabase::takeOverEnd(QWidget *sheet, int returnCode) {
     if (sheet)
         sheet->close();
     const QList<DatabaseHolder> named = std::exchange(otherComputers, {});
     const KeepForTakeOver keep = std::exchange(keepForTakeOver, {});
-    if (returnCode != 1 || !edit.workingCopy())
+    if (returnCode != 1 || !edit.workingCopy() || refusedDuringJob())
         return;
     // A program here that took the library meanwhile is the user's to close first.
     QList<DatabaseHolder> here = holders();
@@ -285,7 +293,7 @@ void LibraryDatabase::savePanelDidEnd6(QWidget *sheet, int returnCode, void *) {
     const QString backup = choice ? choice->currentData().toString() : QString();
     if (sheet)
         sheet->close();
-    if (returnCode != 1)
+    if (returnCode != 1 || refusedDuringJob())
         return;
     // The backup that is the library as it is now changes nothing: say so, and leave the
     // library and its Trash as they are.

@@ -38,7 +38,6 @@ class LibraryDatabase final : public LibraryAccess {
     // database and its fault instead.
     QString whyNotWritable(const QString &why) const override;
 
-
     // The library may be written now: not read-only (said with its reason), and held by no
     // other program (the force-quit offer) or computer (the take-over offer, which runs
     // `keep` when taken). False with the sheet shown.
@@ -58,6 +57,9 @@ class LibraryDatabase final : public LibraryAccess {
     // " Take Over ": the named locks go and the library is opened again, writable, keeping
     // the selected photos and what the refused edit kept.
     void takeOverEnd(QWidget *sheet, int returnCode);
+    // While a job works on the open library, says so and answers true: no restore, take-over
+    // or other library may replace what the job works on.
+    bool refusedDuringJob();
     // The end of a library load: after a take-over, the photos selected before it are
     // selected again and the refused edit carries on. True when an edit carried on (its own
     // sheets say how it went).

@@ -93,6 +93,7 @@ void LibraryWindows::deleteLibraryPhotos(const QList<IKImageItemPtr> &items, boo
     };
     const QString forgetting = LibraryWindows::tr("Removing the photos from the library…");
     const QString trashing = LibraryWindows::tr("Moving the files to the Trash…");
+    session.setJobUnderWay(true);
     app.jobs().startLong<Outcome>(
         app.jobs().startJob(),
         [&session, keys, withCloud, plan, originalDatabase, forgetting,
@@ -140,7 +141,15 @@ void LibraryWindows::deleteLibraryPhotos(const QList<IKImageItemPtr> &items, boo
             // Written once, before the first file moves, so that a restore finds every file
             // that went even if the program stops halfway; a file that stays is never put
             // back, as it is not missing. The backup from before the deletion is kept.
-            recordTrashedLibraryFiles(originalDatabase, plan.files);
+            if (!recordTrashedLibraryFiles(originalDatabase, plan.files)) {
+                // Without the record a restore could not bring them back: they stay.
+                for (const QString &file : plan.files)
+                    report.notTrashed
+                        << LibraryWindows::tr("%1: the list a restore needs to bring it back "
+                                              "could not be written, so it stays in place")
+                               .arg(file);
+                return out;
+            }
             if (LibraryWorkingCopy *copy = session.workingCopy(); copy && !plan.files.isEmpty())
                 copy->markBackupBeforeDeletion();
             // The rows are gone for good: a Cancel now would only strand the files.
@@ -154,6 +163,7 @@ void LibraryWindows::deleteLibraryPhotos(const QList<IKImageItemPtr> &items, boo
             return out;
         },
         [this, photos, gone, then = std::move(then)](Outcome &&out, bool) {
+            database.session().setJobUnderWay(false);
             LibraryDeletionReport report = std::move(out.report);
             if (out.notBegun)
                 report.reason = database.whyNotWritable(report.reason);

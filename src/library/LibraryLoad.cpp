@@ -49,6 +49,8 @@ void MainWindowController::startScanIndicator() {
 }
 
 bool MainWindowController::LoadPhotosLibraryItemThreader(const QString &libraryPath) {
+    if (libraryDatabase.refusedDuringJob())
+        return false;
     if (app.library().scanPhotoLibStart) {
         app.sheets().alert(tr("A photo library is still loading."),
                            tr("Wait until \"%1\" has loaded, then open \"%2\".")

@@ -305,14 +305,20 @@ TEST_F(LibraryDelete, TheDeletionRunsAsAJobWhileTheWindowAnswers) {
     });
 
     // A timer of the main thread fires while the first file waits at the Trash's door.
-    bool fired = false;
-    QString rowsMeanwhile;
+    bool fired = false, refusedMeanwhile = false;
+    QString rowsMeanwhile, alertMeanwhile;
     QStringList inPlaceMeanwhile;
     QTimer timer;
     QObject::connect(&timer, &QTimer::timeout, [&] {
         if (fired || !gated.waiting.tryAcquire())
             return;
         fired = true;
+        // No other library replaces the one the job works on meanwhile.
+        refusedMeanwhile = !d->mainWindowController().LoadPhotosLibraryItemThreader(dir.path());
+        if (QMessageBox *alert = qobject_cast<QMessageBox *>(visibleSheet())) {
+            alertMeanwhile = alert->text();
+            alert->close();
+        }
         rowsMeanwhile = count(rowsOfBoth);
         for (const QString &file : files)
             if (QFile::exists(file))
@@ -323,6 +329,8 @@ TEST_F(LibraryDelete, TheDeletionRunsAsAJobWhileTheWindowAnswers) {
     finishJobs();
     timer.stop();
     EXPECT_TRUE(fired);
+    EXPECT_TRUE(refusedMeanwhile);
+    EXPECT_EQ(alertMeanwhile, "Photos are still being deleted from the library.");
     EXPECT_TRUE(gated.opened);
     // The rows were gone from the library's own database before any file moved.
     EXPECT_EQ(rowsMeanwhile, QStringLiteral("0"));

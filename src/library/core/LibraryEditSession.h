@@ -97,7 +97,13 @@ class LibraryEditSession {
     LibraryWriteResult DeletePhotofromNewPhotoLibraywithUIDD(int uidd, int assetID);
     LibraryWriteResult DeletePhotofromOldPhotoLibraywithUIDD(int uidd);
 
+    // A job works on the open library (a deletion, until its files are in the Trash): the
+    // window opens, restores and takes over no library meanwhile. Main thread only.
+    void setJobUnderWay(bool underWay) { jobUnderWay_ = underWay; }
+    bool jobUnderWay() const { return jobUnderWay_; }
+
   private:
+    bool jobUnderWay_ = false;
     // Runs one writer in the action's transaction, or alone in a transaction of its own.
     template <typename Write> LibraryWriteResult inEdit(const char *name, int key, Write &&write);
 

@@ -42,14 +42,14 @@ bool writeRecord(const QString &originalDatabase, const QStringList &paths) {
 
 } // namespace
 
-void recordTrashedLibraryFiles(const QString &originalDatabase, const QStringList &files) {
+bool recordTrashedLibraryFiles(const QString &originalDatabase, const QStringList &files) {
     if (files.isEmpty())
-        return;
+        return true;
     QStringList paths = readRecord(originalDatabase);
     for (const QString &file : files)
         if (!paths.contains(file))
             paths << file;
-    writeRecord(originalDatabase, paths);
+    return writeRecord(originalDatabase, paths);
 }
 
 TrashReturnReport returnTrashedLibraryFiles(const QString &originalDatabase,

@@ -5,8 +5,9 @@
 #include <QStringList>
 
 // The files our deletions moved to the Trash, kept beside the library's backups, so that a
-// restore of its database can put back the files that its restored rows name.
-void recordTrashedLibraryFiles(const QString &originalDatabase, const QStringList &files);
+// restore of its database can put back the files that its restored rows name. False when the
+// record could not be written: then no file may go to the Trash.
+bool recordTrashedLibraryFiles(const QString &originalDatabase, const QStringList &files);
 
 struct TrashReturnReport {
     QStringList returned;

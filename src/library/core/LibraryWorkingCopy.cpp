@@ -277,7 +277,9 @@ void setPairedReplacementStepHook(std::function<void(int)> hook) {
 namespace {
 
 // Gives every pending copy that `record` names its target's name, then removes the record.
-bool finishTogether(const QString &record, QString *why) {
+// `recovering`: a crash cut the change short, and a copy that is gone has taken its name;
+// otherwise every copy must still be there, or something else removed it meanwhile.
+bool finishTogether(const QString &record, QString *why, bool recovering) {
     QFile file(record);
     if (!file.open(QIODevice::ReadOnly)) {
         *why = QStringLiteral("\"%1\" cannot be read: %2").arg(record, file.errorString());
@@ -302,6 +304,10 @@ bool finishTogether(const QString &record, QString *why) {
     int step = 3;
     for (const QString &target : targets) {
         const QString pending = target + QLatin1String(kPendingSuffix);
+        if (!recovering && !RegularFile::isRegular(pending)) {
+            *why = QStringLiteral("the checked copy of \"%1\" is gone").arg(target);
+            return false;
+        }
         // Gone: it has taken its name already.
         if (RegularFile::isRegular(pending)) {
             // The old file's log and index must never meet the new file.
@@ -363,7 +369,7 @@ LibraryStepResult replaceDatabasesTogether(const QStringList &sources, const QSt
     }
     pairedStep(2);
     // From here on the change is made: what a crash interrupts, the next open finishes.
-    if (!finishTogether(record, &why)) {
+    if (!finishTogether(record, &why, false)) {
         result.reason = QStringLiteral("The change was written only in part (%1); the library is "
                                        "completed when it is next opened.")
                             .arg(why);
@@ -377,7 +383,7 @@ bool completeInterruptedReplacement(const QString &folder, QString *why) {
     const QDir dir(folder);
     for (const QString &name :
          dir.entryList({QLatin1Char('*') + QLatin1String(kTogetherSuffix)}, QDir::Files))
-        if (!finishTogether(dir.filePath(name), why))
+        if (!finishTogether(dir.filePath(name), why, true))
             return false;
     // Copies of a change that was never recorded: it did not happen.
     for (const QString &name :
@@ -714,10 +720,14 @@ LibraryStepResult LibraryWorkingCopy::beginOpen(const QString &originalDatabaseP
     }
     original_ = info.absoluteFilePath();
     const QString name = info.fileName();
+    QString working = applicationSupportFolder() + QLatin1Char('/') + name;
+    QDir().mkpath(applicationSupportFolder());
+    const bool alone = lockWorkingCopy(working);
     // A change of two databases that a crash cut short is finished (or, unrecorded, dropped)
-    // before anything reads either of them.
+    // before anything reads either of them; only by a run that holds the working copy's lock,
+    // never beside another Photo Kestry whose change may be under way.
     QString unfinished;
-    if (photos_.holders(original_).isEmpty() &&
+    if (alone && photos_.holders(original_).isEmpty() &&
         !completeInterruptedReplacement(info.absolutePath(), &unfinished))
         unfinished = QStringLiteral("An earlier change of the library \"%1\" could not be "
                                     "finished (%2); it is opened read-only.")
@@ -726,9 +736,7 @@ LibraryStepResult LibraryWorkingCopy::beginOpen(const QString &originalDatabaseP
         unfinished.clear();
     removeLibraryLeftovers(original_);
 
-    QString working = applicationSupportFolder() + QLatin1Char('/') + name;
-    QDir().mkpath(applicationSupportFolder());
-    if (!lockWorkingCopy(working)) {
+    if (!alone) {
         // Another Photo Kestry works on that copy: leave it alone and read a private one.
         // Named so that a start after a crash knows it as ours and removes it.
         QByteArray folder =
