@@ -1027,3 +1027,28 @@ TEST(LibraryWorkingCopy, AnUnfinishedChangesRecordNeverReachesOutOfItsFolder) {
         EXPECT_TRUE(QFile::exists(victim + ".pk-pending"));
     }
 }
+
+// Each open of an iPhoto library backs up both its databases, changed or not, so that the
+// newest backup, the restore sheet's choice, always has its partner.
+TEST(LibraryWorkingCopy, AnIPhotoLibraryRestoresItsNewestBackupAfterOneOfItsFilesChanged) {
+    QTemporaryDir dir;
+    const QString package = copyLibrary(QStringLiteral("Test-iPhoto-9.6.1"), dir.path());
+    const QString apdb = package + QStringLiteral("/Database/apdb/");
+    for (int i = 0; i < 2; ++i)
+        openIPhotoAgain(package);
+    // A change of the catalogue alone between two opens.
+    sqliteValue(apdb + "Library.apdb",
+                QStringLiteral("UPDATE RKVersion SET name = 'Renamed' WHERE modelId = 26"));
+    openIPhotoAgain(package);
+    const PairFields before = pairFields(package);
+    ASSERT_EQ(before.title, QStringLiteral("Renamed"));
+    FakePhotosApplication nobody;
+    LibraryWorkingCopy copy(&nobody);
+    ASSERT_TRUE(copy.open(apdb + "Library.apdb").ok);
+    ASSERT_TRUE(copy.openCompanion(apdb + "Properties.apdb").ok);
+    const QList<LibraryBackup> backups = copy.backups();
+    ASSERT_FALSE(backups.isEmpty());
+    const LibraryStepResult r = copy.restore(backups.first().path);
+    EXPECT_TRUE(r.ok) << r.reason.toStdString();
+    EXPECT_EQ(pairFields(package), before);
+}

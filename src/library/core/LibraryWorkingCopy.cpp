@@ -605,6 +605,10 @@ void markBackup(const QString &backup, const char *kind) {
 QString newestBackupAlike(const QString &original) {
     const QString folder = libraryBackupFolderFor(original);
     const QString name = QFileInfo(original).fileName();
+    // An iPhoto or Aperture catalogue and its properties are restored as a pair, found by the
+    // time of the open that backed both up: each open backs up both, alike or not.
+    if (name == QLatin1String("Library.apdb") || name == QLatin1String("Properties.apdb"))
+        return {};
     const QStringList stamps =
         QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::Reversed);
     for (const QString &stamp : stamps) {
