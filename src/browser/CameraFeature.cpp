@@ -15,6 +15,7 @@
 #include "browser/core/CameraItems.h"
 #include "browser/core/LocalImport.h"
 #include "browser/core/PhotoPanels.h"
+#include "metadata/core/SafeFileName.h"
 #include "platform/AlertSheet.h"
 #include "platform/core/CameraDevice.h"
 #include "platform/core/ImageSource.h"
@@ -276,8 +277,9 @@ QString firstArrived(const QStringList &arrived) {
     return {};
 }
 
+// The camera's name for the file, as one plain name a drive takes.
 QString ownName(const IKImageItemPtr &item) {
-    return item->fileName;
+    return plainFileName(item->fileName);
 }
 
 } // namespace

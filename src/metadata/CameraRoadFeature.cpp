@@ -7,6 +7,7 @@
 #include "base/Logging.h"
 #include "browser/core/LocalImport.h"
 #include "metadata/DateFeatureSupport.h"
+#include "metadata/core/SafeFileName.h"
 #include "platform/core/CameraDevice.h"
 #include "shell/core/Settings.h"
 
@@ -77,7 +78,7 @@ bool CameraWindow::withCameraCopies(
         }
         ++job->waiting;
         file->device()->requestDownloadFile(
-            file, app.preferences().storagelocation, item->fileName,
+            file, app.preferences().storagelocation, plainFileName(item->fileName),
             [self, job, i, file, finish](const PKDownloadResult &r) {
                 if (!self)
                     return;
