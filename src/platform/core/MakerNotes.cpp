@@ -126,10 +126,6 @@ std::optional<MakerNotePlace> makerNotePlace(const QByteArray &file) {
     return MakerNotePlace{offset, t.data.sliced(offset, count).toByteArray()};
 }
 
-bool hasMakerNote(const QByteArray &file) {
-    return makerNotePlace(file).has_value();
-}
-
 bool makerNotesKept(const QByteArray &before, const QByteArray &after, const QString &suffix,
                     QString *why) {
     const QString privateRoot = PrivateFolder::root(why);

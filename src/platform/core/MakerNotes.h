@@ -21,9 +21,6 @@ struct MakerNotePlace {
 };
 std::optional<MakerNotePlace> makerNotePlace(const QByteArray &file);
 
-// Whether the Exif data of `file` holds a maker note at all (JPEG, TIFF or a TIFF header).
-bool hasMakerNote(const QByteArray &file);
-
 // Compares what exiftool reads of the maker notes of two files of the same kind (`suffix`: the
 // extension exiftool should take them for), leaving out the offsets that may move with the
 // note, and whether the rewritten file has more problems than the original. True when they
