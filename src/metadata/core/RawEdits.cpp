@@ -129,7 +129,13 @@ bool rewriteWithExiftool(const ImageSource &source, const QString &suffix,
     } catch (const std::exception &e) {
         qCInfo(lcMetadata) << "RAW's XMP unread==" << e.what();
     }
-    const QStringList tags = heifTagArguments(source.properties(0), {working}, why, &xmp);
+    // RAWs built on TIFF keep an IPTC block as a TIFF does: the IPTC fields go there too.
+    static const QStringList kNoIptc = {QStringLiteral("cr3"), QStringLiteral("crw"),
+                                        QStringLiteral("raf"), QStringLiteral("mrw"),
+                                        QStringLiteral("x3f")};
+    const bool keepsIptc = !kNoIptc.contains(suffix.toLower());
+    const QStringList tags =
+        heifTagArguments(source.properties(0), {working}, why, &xmp, keepsIptc);
     if (tags.isEmpty()) {
         if (!why->isEmpty())
             return false;

@@ -321,6 +321,13 @@ QStringList heifTagArguments(const QVariantMap &original, const std::vector<QVar
             args << tag + QLatin1Char('=') + text;
         }
     }
+    // IPTC values are written as UTF-8, and the block says so.
+    if (keepsIptc && std::any_of(args.cbegin(), args.cend(), [](const QString &t) {
+            return t.startsWith(QLatin1String("-IPTC:"));
+        }))
+        args = QStringList{QStringLiteral("-charset"), QStringLiteral("iptc=UTF8"),
+                           QStringLiteral("-IPTC:CodedCharacterSet=UTF8")} +
+               args;
     if (xmp) {
         addExifDateCopies(*xmp, before, after, &args);
         addExifTextCopies(*xmp, before, after, &args);
@@ -343,12 +350,6 @@ bool writeHeifMetadata(const QByteArray &source, const QVariantMap &original,
         *output = source; // nothing changes
         return true;
     }
-    if (keepsIptc && std::any_of(tags.cbegin(), tags.cend(), [](const QString &t) {
-            return t.startsWith(QLatin1String("-IPTC:"));
-        }))
-        tags = QStringList{QStringLiteral("-charset"), QStringLiteral("iptc=UTF8"),
-                           QStringLiteral("-IPTC:CodedCharacterSet=UTF8")} +
-               tags;
     // In our private folder, so that a start after a crash finds and removes it.
     const QString privateRoot = PrivateFolder::root(error);
     QTemporaryDir dir(privateRoot + QStringLiteral("/heif-XXXXXX"));

@@ -589,9 +589,9 @@ QVariantMap ImageSource::properties(int index) const {
     try {
         readExifSections(d->exif, d->xmp, out);
         readIptcSection(d->iptc, out);
-        // HEIF and WebP have no place for IPTC: what the IPTC fields hold lives in XMP there.
+        // HEIF, WebP and RAWs without an IPTC block keep what the IPTC fields hold in XMP.
         if (d->iptc.empty() && (d->type == QLatin1String("org.webmproject.webp") ||
-                                looksLikeHeif(d->data, nullptr)))
+                                isRawType(d->type) || looksLikeHeif(d->data, nullptr)))
             readIptcFromXmp(d->xmp, out);
         readIptcExtension(d->xmp, out);
         d->meta->properties = out;

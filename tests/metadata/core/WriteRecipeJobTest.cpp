@@ -392,5 +392,8 @@ TEST(RecipeCameraFiles, EveryCameraFileKeepsWhatTheEditDidNotChange) {
                         w.startsWith("Missing required"))
                 << w.toStdString();
         EXPECT_NEAR(exiftoolNumbers(r.outputPath).value("GPS:GPSLatitude").toDouble(), 45.5, 1e-6);
+        // The title shows where the program reads it back, whichever road wrote it.
+        EXPECT_EQ(subDictionary(propertiesOf(r.outputPath), "{IPTC}").value("ObjectName"),
+                  "A title");
     }
 }
