@@ -98,7 +98,8 @@ void copyUndatedPhotos(const QList<IKImageItemPtr> &items, const QString &storag
         if (r.written || r.reason != QLatin1String(kNothingToChange))
             continue;
         const DateCopyStart start = starts.at(i);
-        const QDateTime created = FileDates::creationDate(start.source);
+        // Drives that keep no creation date (exFAT, FAT) start from the modification date.
+        const QDateTime created = fileDateStart(start.source).date;
         if (!created.isValid()) {
             r.reason = QStringLiteral("has no date to move");
             continue;
@@ -143,7 +144,7 @@ void DateWindows::ClickMutiDateChangedSaveAction() {
                     g = o;
                 QDateTime original = parseMetadataDate(o), digitized = parseMetadataDate(g);
                 if (o.isEmpty()) {
-                    original = FileDates::creationDate(item.filePath);
+                    original = fileDateStart(item.filePath).date;
                     digitized = FileDates::modificationDate(item.filePath);
                 }
                 if (!original.isValid())
