@@ -205,30 +205,41 @@ int main(int argc, char **argv) {
         return 1;
     }
     choose(d, big);
-    QList<IKImageItemPtr> chosen;
-    for (int row : bench::photosWithOwnOriginals(d, deleting, 7, photo))
-        chosen << d.library().photoLibBroserArray.at(row);
-    QProcess::execute(QStringLiteral("sync"), {});
-    QElapsedTimer t;
-    t.start();
-    const LibraryDeletionReport r = deleteAndWait(d, chosen, true, false);
-    const double seconds = t.nsecsElapsed() / 1e9;
-    const QString integrity = sqlite(databaseOf(big), QStringLiteral("PRAGMA integrity_check"));
-    failures += r.ok && integrity == QLatin1String("ok") ? 0 : 1;
-
-    // The floor swings with the disk's mood: the median of three rounds, each on new files.
-    QList<double> rounds;
-    for (int i = 0; i < 3; ++i)
-        rounds << floorRound(photo, scratch.path() + QStringLiteral("/like%1").arg(i),
+    // Both sides swing with the disk's mood: three rounds, each deleting other photos and
+    // trashing new files for the floor, and the medians of each side.
+    QList<double> ours, rounds;
+    qsizetype chosenCount = 0, deletedCount = 0, trashedCount = 0;
+    QString integrity;
+    for (int round = 0; round < 3; ++round) {
+        QList<IKImageItemPtr> chosen;
+        for (int row : bench::photosWithOwnOriginals(d, deleting, 5, photo))
+            chosen << d.library().photoLibBroserArray.at(row);
+        QProcess::execute(QStringLiteral("sync"), {});
+        QElapsedTimer t;
+        t.start();
+        const LibraryDeletionReport r = deleteAndWait(d, chosen, true, false);
+        ours << t.nsecsElapsed() / 1e9;
+        integrity = sqlite(databaseOf(big), QStringLiteral("PRAGMA integrity_check"));
+        failures +=
+            r.ok && r.deleted.size() == chosen.size() && integrity == QLatin1String("ok") ? 0 : 1;
+        chosenCount = chosen.size();
+        deletedCount = r.deleted.size();
+        trashedCount = r.trashed.size();
+        rounds << floorRound(photo, scratch.path() + QStringLiteral("/like%1").arg(round),
                              r.trashed.size(), databaseOf(big));
+    }
+    std::printf("rounds_s: ours=%.3f,%.3f,%.3f floor=%.3f,%.3f,%.3f\n", ours.at(0), ours.at(1),
+                ours.at(2), rounds.at(0), rounds.at(1), rounds.at(2));
     std::sort(rounds.begin(), rounds.end());
+    std::sort(ours.begin(), ours.end());
     const double floor = rounds.at(1);
+    const double seconds = ours.at(1);
     std::printf("grown_assets=%d chosen=%lld deleted=%lld integrity=%s\n", count,
-                qlonglong(chosen.size()), qlonglong(r.deleted.size()), qPrintable(integrity));
-    std::printf("floor_rounds_s=%.3f,%.3f,%.3f\n", rounds.at(0), rounds.at(1), rounds.at(2));
-    std::printf("lib_delete_%s_s=%.3f trashed=%lld floor_s=%.3f ratio_vs_floor=%.2f\n",
-                bench::sizeKey(chosen.size()).constData(), seconds, qlonglong(r.trashed.size()),
-                floor, seconds / floor);
+                qlonglong(chosenCount), qlonglong(deletedCount), qPrintable(integrity));
+    std::printf("medians of 3 rounds: lib_delete_%s_s=%.3f trashed=%lld floor_s=%.3f "
+                "ratio_vs_floor=%.2f (goal <= 1.50)\n",
+                bench::sizeKey(chosenCount).constData(), seconds, qlonglong(trashedCount), floor,
+                seconds / floor);
     setPhotosApplication(nullptr);
     return failures == 0 ? 0 : 1;
 }

@@ -81,7 +81,11 @@ void DuplicateWindow::FindDuplicatePhotosAction() {
         });
     runner->start(paths, [](const QString &path) {
         const ThumbnailKey k = thumbnailKey(path);
-        return JobResult{-1, !k.key.isNull(), {}, k.why, k.key};
+        JobResult r;
+        r.ok = !k.key.isNull();
+        r.reason = k.why;
+        r.data = k.key;
+        return r;
     });
 
     duplicateResultlab->hide();

@@ -108,21 +108,25 @@ void LibraryWindows::deleteLibraryPhotos(const QList<IKImageItemPtr> &items, boo
                 return out;
             }
             const int total = int(keys.size() + plan.files.size());
-            for (qsizetype i = 0; i < keys.size(); ++i) {
+            // A few hundred photos a statement: the steps run once per batch, and a Cancel
+            // or the progress comes between batches.
+            constexpr qsizetype batch = 250;
+            for (qsizetype from = 0; from < keys.size(); from += batch) {
                 if (control.isCancelled()) {
                     session.abandon();
                     report.reason = LibraryWindows::tr("The deletion was cancelled.");
                     return out;
                 }
-                const LibraryWriteResult w = session.writer().deletePhoto(keys.at(i), withCloud);
+                control.setProgress(int(from), total, forgetting);
+                qsizetype failed = -1;
+                const LibraryWriteResult w =
+                    session.writer().deletePhotos(keys.mid(from, batch), withCloud, &failed);
                 if (!w.ok) {
                     session.abandon();
-                    out.failedAt = i;
+                    out.failedAt = failed >= 0 ? from + failed : -1;
                     report.reason = w.reason;
                     return out;
                 }
-                if (i % 50 == 0)
-                    control.setProgress(int(i), total, forgetting);
             }
             control.setProgress(int(keys.size()), total, forgetting);
             // The checked copy back: until the library holds the change, no file moves.

@@ -11,6 +11,7 @@
 #include "platform/core/PhotosApplication.h"
 
 #include <QFileInfo>
+#include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -390,6 +391,61 @@ TEST_P(CurrentLibraryWrites, ATableNamedLikeSqlStaysAName) {
     ASSERT_TRUE(park);
     EXPECT_EQ(park->fileKeywords.toStdString(),
               recordNamed(before, QStringLiteral("St James Park.jpg"))->fileKeywords.toStdString());
+}
+
+// Photos deleted together leave the library exactly as the same photos deleted one at a
+// time; a photo no longer there stops the batch before any row goes, and names itself.
+TEST_P(CurrentLibraryWrites, PhotosDeletedTogetherLeaveWhatEachAloneWould) {
+    const CurrentCase c = GetParam();
+    const QString assets = QLatin1String(c.assetTable);
+    // Every table, row for row, as sqlite3 reads it.
+    const auto dump = [](const QString &db) {
+        QProcess p;
+        p.start(QStringLiteral("sqlite3"), {db, QStringLiteral(".dump")});
+        p.waitForFinished(-1);
+        return p.readAllStandardOutput();
+    };
+    QList<LibraryStore::PhotoRowKeys> keys;
+    QByteArray expected;
+    int danglingAlone = 0;
+    {
+        auto alone = openLibrary(QLatin1String(c.library));
+        const LibraryScanResult scan = alone->scanLibrary();
+        ASSERT_GE(scan.records.size(), 3);
+        for (qsizetype i = 0; i + 1 < scan.records.size(); ++i) {
+            const PRPicFileInfo &r = *scan.records.at(i);
+            keys.push_back({r.photoID, r.photoAssetID, r.iCloudphotoID});
+        }
+        auto store = begin(*alone);
+        ASSERT_TRUE(store);
+        for (const LibraryStore::PhotoRowKeys &k : keys) {
+            const LibraryWriteResult r = store->deletePhoto(k.attributes, k.asset, k.cloud);
+            ASSERT_TRUE(r.ok) << r.reason.toStdString();
+        }
+        commitAndCopyBack(*alone, *store);
+        expected = dump(alone->database);
+        danglingAlone = danglingReferences(alone->database, assets);
+    }
+    ASSERT_FALSE(expected.isEmpty());
+    auto together = openLibrary(QLatin1String(c.library));
+    const QString count = QStringLiteral("SELECT count(*) FROM %1").arg(assets);
+    const int before = sqliteValue(together->database, count).toInt();
+    {
+        auto store = begin(*together);
+        ASSERT_TRUE(store);
+        QList<LibraryStore::PhotoRowKeys> withStranger = keys;
+        withStranger.insert(1, {-1, 999999, -1});
+        qsizetype failedAt = -1;
+        EXPECT_FALSE(store->deletePhotos(withStranger, &failedAt).ok);
+        EXPECT_EQ(failedAt, 1);
+        const LibraryWriteResult r = store->deletePhotos(keys);
+        ASSERT_TRUE(r.ok) << r.reason.toStdString();
+        commitAndCopyBack(*together, *store);
+    }
+    expectWhole(together->database);
+    EXPECT_EQ(sqliteValue(together->database, count).toInt(), before - keys.size());
+    EXPECT_TRUE(dump(together->database) == expected);
+    EXPECT_EQ(danglingReferences(together->database, assets), danglingAlone);
 }
 
 INSTANTIATE_TEST_SUITE_P(Libraries, CurrentLibraryWrites,

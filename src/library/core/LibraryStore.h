@@ -121,6 +121,12 @@ class LibraryStore {
     // Removes the photo and every row that names it; detected faces stay, unlinked; the
     // cloud master only when no other asset names it (`cloudKey` -1: none).
     LibraryWriteResult deletePhoto(int attributesKey, int assetKey, int cloudKey);
+    // The same for many photos at once; `failedAt` names the one no longer in the library.
+    struct PhotoRowKeys {
+        int attributes = -1, asset = -1, cloud = -1;
+    };
+    LibraryWriteResult deletePhotos(const QList<PhotoRowKeys> &photos,
+                                    qsizetype *failedAt = nullptr);
 
     // ---- Older schema ("photos.db"): the shown version's fields, the master's file ----
     LibraryWriteResult setOlderTitle(OlderPhotoKey photo, const QString &title);

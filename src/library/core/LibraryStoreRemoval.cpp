@@ -5,6 +5,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace {
 
 struct TableColumns {
@@ -163,41 +165,89 @@ const std::vector<LibraryStore::DeletionStep> *LibraryStore::deletionSteps() {
 }
 
 LibraryWriteResult LibraryStore::deletePhoto(int attributesKey, int assetKey, int cloudKey) {
+    return deletePhotos({{attributesKey, assetKey, cloudKey}});
+}
+
+// Each step runs once over every photo, its key read from a table of the connection's own
+// temporary schema: a step per photo would cost a statement, and the opening of every index
+// of the asset table, a thousand times for a thousand photos.
+LibraryWriteResult LibraryStore::deletePhotos(const QList<PhotoRowKeys> &photos,
+                                              qsizetype *failedAt) {
     const QString &assets = schema_.assetTable;
     SqliteStatement *exists =
         db_.prepare(QStringLiteral("SELECT 1 FROM %1 WHERE Z_PK = ?1").arg(sqlName(assets)));
     if (!exists)
         return LibraryWriteResult::failed(db_.lastError());
-    exists->bind(1, int64_t(assetKey));
-    const bool found = exists->step();
-    exists->reset();
-    if (!found)
-        return LibraryWriteResult::failed(
-            QStringLiteral("the photo is no longer in the library (no asset %1)").arg(assetKey));
+    for (qsizetype i = 0; i < photos.size(); ++i) {
+        exists->reset().bind(1, int64_t(photos.at(i).asset));
+        const bool found = exists->step();
+        exists->reset();
+        if (!found) {
+            if (failedAt)
+                *failedAt = i;
+            return LibraryWriteResult::failed(
+                QStringLiteral("the photo is no longer in the library (no asset %1)")
+                    .arg(photos.at(i).asset));
+        }
+    }
     const std::vector<DeletionStep> *steps = deletionSteps();
     if (!steps)
         return LibraryWriteResult::failed(error_);
-    for (const DeletionStep &step : *steps)
-        if (step.key != DeletionStep::Cloud &&
-            !run(step.sql, {step.key == DeletionStep::Asset ? assetKey : attributesKey}))
+    static const char *const lists[] = {"pk_gone_assets", "pk_gone_attributes", "pk_gone_clouds"};
+    for (const char *list : lists)
+        if (!run(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS %1 (k INTEGER PRIMARY KEY)")
+                     .arg(QLatin1String(list)),
+                 {}) ||
+            !run(QStringLiteral("DELETE FROM temp.%1").arg(QLatin1String(list)), {}))
             return LibraryWriteResult::failed(error_);
-    LibraryWriteResult r =
-        change(QStringLiteral("DELETE FROM %1 WHERE Z_PK = ?1").arg(sqlName(assets)), {assetKey},
-               QStringLiteral("the photo could not be removed"));
-    if (!r.ok || cloudKey == -1)
-        return r;
-    SqliteStatement *others =
-        db_.prepare(QStringLiteral("SELECT 1 FROM %1 WHERE ZMASTER = ?1").arg(sqlName(assets)));
-    if (!others)
-        return LibraryWriteResult::failed(db_.lastError());
-    others->bind(1, int64_t(cloudKey));
-    const bool shared = others->step();
-    others->reset();
-    if (!shared)
-        for (const DeletionStep &step : *steps)
-            if (step.key == DeletionStep::Cloud && !run(step.sql, {cloudKey}))
-                return LibraryWriteResult::failed(error_);
-    return r;
+    const auto fill = [&](const char *list, int PhotoRowKeys::*key) {
+        for (const PhotoRowKeys &photo : photos)
+            if (photo.*key != -1 &&
+                !run(QStringLiteral("INSERT OR IGNORE INTO temp.%1 (k) VALUES (?1)")
+                         .arg(QLatin1String(list)),
+                     {photo.*key}))
+                return false;
+        return true;
+    };
+    // The step's one key becomes the list of every photo's.
+    const auto over = [](const DeletionStep &step) {
+        QString sql = step.sql;
+        return sql.replace(
+            QLatin1String("= ?1"),
+            QStringLiteral("IN (SELECT k FROM temp.%1)")
+                .arg(QLatin1String(lists[step.key == DeletionStep::Asset        ? 0
+                                         : step.key == DeletionStep::Attributes ? 1
+                                                                                : 2])));
+    };
+    if (!fill(lists[0], &PhotoRowKeys::asset) || !fill(lists[1], &PhotoRowKeys::attributes))
+        return LibraryWriteResult::failed(error_);
+    for (const DeletionStep &step : *steps)
+        if (step.key != DeletionStep::Cloud && !run(over(step), {}))
+            return LibraryWriteResult::failed(error_);
+    int removed = 0;
+    if (!run(QStringLiteral("DELETE FROM %1 WHERE Z_PK IN (SELECT k FROM temp.pk_gone_assets)")
+                 .arg(sqlName(assets)),
+             {}, &removed))
+        return LibraryWriteResult::failed(error_);
+    if (removed == 0)
+        return LibraryWriteResult::failed(QStringLiteral("the photo could not be removed"));
+    // A cloud master goes only once no asset left names it.
+    const bool clouds = std::any_of(photos.begin(), photos.end(),
+                                    [](const PhotoRowKeys &photo) { return photo.cloud != -1; });
+    if (clouds &&
+        (!fill(lists[2], &PhotoRowKeys::cloud) ||
+         !run(QStringLiteral("DELETE FROM temp.pk_gone_clouds WHERE k IN (SELECT ZMASTER FROM %1 "
+                             "WHERE ZMASTER IS NOT NULL)")
+                  .arg(sqlName(assets)),
+              {})))
+        return LibraryWriteResult::failed(error_);
+    for (const DeletionStep &step : *steps)
+        if (clouds && step.key == DeletionStep::Cloud && !run(over(step), {}))
+            return LibraryWriteResult::failed(error_);
+    for (const char *list : lists)
+        if (!run(QStringLiteral("DELETE FROM temp.%1").arg(QLatin1String(list)), {}))
+            return LibraryWriteResult::failed(error_);
+    return LibraryWriteResult::written();
 }
 
 LibraryWriteResult LibraryStore::deleteOlderPhoto(int masterKey) {

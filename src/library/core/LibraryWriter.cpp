@@ -60,6 +60,20 @@ class CurrentLibraryWriter final : public LibraryWriter {
         return session_.DeletePhotofromNewPhotoLibraywithUIDD(k.photoID, k.photoAssetID,
                                                               withCloud ? k.cloudID : -1);
     }
+    LibraryWriteResult deletePhotos(const QList<LibraryPhotoKeys> &photos, bool withCloud,
+                                    qsizetype *failedAt) override {
+        LibraryStore *edit = session_.store();
+        if (!edit)
+            return LibraryWriter::deletePhotos(photos, withCloud, failedAt);
+        QList<LibraryStore::PhotoRowKeys> rows;
+        rows.reserve(photos.size());
+        for (const LibraryPhotoKeys &k : photos)
+            rows.push_back({k.photoID, k.photoAssetID, withCloud ? k.cloudID : -1});
+        LibraryWriteResult r = edit->deletePhotos(rows, failedAt);
+        if (!r.ok)
+            r.reason = session_.libraryMessage(r.reason);
+        return r;
+    }
     std::optional<double> heldCameraSeconds(const LibraryPhotoKeys &k) override {
         if (!session_.store())
             return std::nullopt;
@@ -137,6 +151,19 @@ class OlderLibraryWriter final : public LibraryWriter {
 };
 
 } // namespace
+
+LibraryWriteResult LibraryWriter::deletePhotos(const QList<LibraryPhotoKeys> &photos,
+                                               bool withCloud, qsizetype *failedAt) {
+    for (qsizetype i = 0; i < photos.size(); ++i) {
+        const LibraryWriteResult r = deletePhoto(photos.at(i), withCloud);
+        if (!r.ok) {
+            if (failedAt)
+                *failedAt = i;
+            return r;
+        }
+    }
+    return LibraryWriteResult::written();
+}
 
 std::unique_ptr<LibraryWriter> LibraryWriter::forSchema(LibraryEditSession &session,
                                                         bool currentSchema) {

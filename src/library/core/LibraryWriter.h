@@ -63,6 +63,9 @@ class LibraryWriter {
                                                   const QString &fileName) = 0;
     // `withCloud`: its cloud master goes too, where no other photo names it.
     virtual LibraryWriteResult deletePhoto(const LibraryPhotoKeys &k, bool withCloud) = 0;
+    // Many photos in the open edit; `failedAt` names the photo that failed, where one did.
+    virtual LibraryWriteResult deletePhotos(const QList<LibraryPhotoKeys> &photos, bool withCloud,
+                                            qsizetype *failedAt);
     // The camera date the open edit holds for the photo, to the fraction of a second.
     virtual std::optional<double> heldCameraSeconds(const LibraryPhotoKeys &k) = 0;
 };
