@@ -531,6 +531,21 @@ TEST(LibraryWorkingCopy, IPhotosTwoDatabasesChangeTogetherWhereverAKillFalls) {
                 // first open back.
                 ASSERT_TRUE(runChildKilledAt({package, QStringLiteral("edit-pair")}, 99, &killed));
                 ASSERT_EQ(pairFields(package), edited);
+                // Both backups of that open are named by its time and kept as the way back
+                // from the change.
+                QStringList opens;
+                for (const char *name : {"Library.apdb", "Properties.apdb"}) {
+                    const QString folder = libraryBackupFolderFor(
+                        package + QStringLiteral("/Database/apdb/") + QLatin1String(name));
+                    const QStringList stamps =
+                        QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+                    ASSERT_FALSE(stamps.isEmpty()) << name;
+                    opens << stamps.last();
+                    EXPECT_TRUE(QFileInfo::exists(folder + QLatin1Char('/') + stamps.last() +
+                                                  QStringLiteral("/before-change")))
+                        << name;
+                }
+                EXPECT_EQ(opens.first(), opens.last());
             }
             ASSERT_TRUE(runChildKilledAt(
                 {package, restore ? QStringLiteral("restore-pair") : QStringLiteral("edit-pair")},

@@ -529,9 +529,13 @@ namespace {
 
 // A dated backup of `original` in its library's backup folder: its path, or empty with
 // *why set.
-QString makeBackupOf(const QString &original, QString *why) {
+QString backupStampNow() {
+    return QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmsszzz"));
+}
+
+// The backup goes in a folder named `stamp`, the time of the open that makes it.
+QString makeBackupOf(const QString &original, QString *why, const QString &stamp) {
     const QString folder = libraryBackupFolderFor(original);
-    QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmsszzz"));
     QString target = folder + QLatin1Char('/') + stamp;
     for (int i = 1; QFileInfo::exists(target); ++i)
         target = folder + QLatin1Char('/') + stamp + QStringLiteral("-%1").arg(i);
@@ -632,7 +636,8 @@ void LibraryWorkingCopy::markBackupBeforeDeletion() {
 
 LibraryWorkingCopy::Verification
 LibraryWorkingCopy::verifyWorkingCopy(const QString &original, const QString &working,
-                                      const DatabaseContentState &baseline, bool backUp) {
+                                      const DatabaseContentState &baseline, bool backUp,
+                                      const QString &stamp) {
     Verification v;
     QString why;
     bool madeNow = false;
@@ -641,7 +646,7 @@ LibraryWorkingCopy::verifyWorkingCopy(const QString &original, const QString &wo
         // a copy alike would push a way back out of the five for nothing.
         v.backup = newestBackupAlike(original);
         if (v.backup.isEmpty()) {
-            v.backup = makeBackupOf(original, &why);
+            v.backup = makeBackupOf(original, &why, stamp);
             madeNow = !v.backup.isEmpty();
         }
         if (v.backup.isEmpty())
@@ -711,6 +716,7 @@ LibraryStepResult LibraryWorkingCopy::finishOpen() {
 
 LibraryStepResult LibraryWorkingCopy::beginOpen(const QString &originalDatabasePath) {
     close();
+    backupStamp_ = pairedStamp_.isEmpty() ? backupStampNow() : pairedStamp_;
     LibraryStepResult result;
     const QFileInfo info(originalDatabasePath);
     if (!info.isFile()) {
@@ -817,10 +823,11 @@ LibraryStepResult LibraryWorkingCopy::beginOpen(const QString &originalDatabaseP
             }
             if (copied) {
                 current_ = working;
-                verifying_ = JobRunner::later([original = original_, working, baseline = baseline_,
-                                               backUp = readOnlyReason_.isEmpty()] {
-                    return verifyWorkingCopy(original, working, baseline, backUp);
-                });
+                verifying_ =
+                    JobRunner::later([original = original_, working, baseline = baseline_,
+                                      backUp = readOnlyReason_.isEmpty(), stamp = backupStamp_] {
+                        return verifyWorkingCopy(original, working, baseline, backUp, stamp);
+                    });
                 result.ok = true;
                 return result;
             }
@@ -1059,6 +1066,13 @@ QString LibraryWorkingCopy::companionBackupBeside(const QString &backup) const {
     const QDateTime made = libraryBackupTime(backup);
     if (!companion_ || !made.isValid())
         return {};
+    // The companion's backup of one open is named by the same time as the catalogue's.
+    const QString twin = libraryBackupFolderFor(companion_->original_) + QLatin1Char('/') +
+                         QFileInfo(QFileInfo(backup).absolutePath()).fileName() + QLatin1Char('/') +
+                         QFileInfo(companion_->original_).fileName();
+    if (QFileInfo(twin).isFile())
+        return twin;
+    // Backups of before: the companion's nearest in time.
     QList<QDateTime> opens;
     for (const LibraryBackup &b : libraryBackupsIn(libraryBackupFolderFor(original_), original_))
         opens << b.made;
@@ -1205,6 +1219,8 @@ LibraryStepResult LibraryWorkingCopy::copyBackPair() {
         w->baseline_ = databaseContentState(w->original_);
         w->baseline_.digest = fileDigest(w->original_);
         w->baselineFile_.clear();
+        // The way back from this change, for each of the two.
+        markBackup(w->backup_, "change");
     }
     return result;
 }

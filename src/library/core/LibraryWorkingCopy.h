@@ -123,7 +123,8 @@ class LibraryWorkingCopy {
         QString backup, readOnly, problem;
     };
     static Verification verifyWorkingCopy(const QString &original, const QString &working,
-                                          const DatabaseContentState &baseline, bool backUp);
+                                          const DatabaseContentState &baseline, bool backUp,
+                                          const QString &stamp);
     bool lockWorkingCopy(const QString &path);
     // Whether a changed companion would be taken, checked before O is replaced, so that a
     // refusal leaves both files as they were.
@@ -138,6 +139,9 @@ class LibraryWorkingCopy {
     QString companionBackupBeside(const QString &backup) const;
     std::unique_ptr<LibraryWorkingCopy> companion_;
     bool holdsCatalogue_ = true; // false for a companion: no RK or Z tables to check
+    // The name of the folder this open's backup goes in, the time of the open; a companion
+    // takes its catalogue's (`pairedStamp_`), so that a restore finds the two of one open.
+    QString backupStamp_, pairedStamp_;
     PhotosApplication &photos_;
     QString original_, current_, readOnlyReason_, backup_, restored_;
     QString privateFolder_; // this process's own working folder when the shared one is taken

@@ -11,6 +11,7 @@ LibraryStepResult LibraryWorkingCopy::openCompanion(const QString &originalDatab
         return {false, QStringLiteral("No library is open.")};
     auto companion = std::make_unique<LibraryWorkingCopy>(&photos_);
     companion->holdsCatalogue_ = false;
+    companion->pairedStamp_ = backupStamp_;
     const LibraryStepResult opened = companion->open(originalDatabasePath);
     if (!opened.ok)
         return opened;
