@@ -83,7 +83,11 @@ void DateWindows::ChangePhotoLibraryPhotoDateAction() {
 }
 
 void DateWindows::ClickMutiDateChangedSavePhotoLibAction() {
-    if (!database.mayEdit())
+    // Refused for another computer's lock, the change is made from the sheet's values once the
+    // library is taken over.
+    if (!database.mayEdit([this] {
+            return LibraryAccess::CarryOn([this] { ClickMutiDateChangedSavePhotoLibAction(); });
+        }))
         return;
     const QList<IKImageItemPtr> items = LibraryEditRun::selectedOrSay(app);
     if (items.isEmpty())

@@ -78,8 +78,11 @@ QList<IKImageItemPtr> LibraryEditRun::selectedOrSay(AppServices &app) {
 }
 
 void LibraryEditRun::overSelection(AppServices &app, LibraryAccess &database, const Step &step,
-                                   bool refresh) {
-    if (!database.mayEdit())
+                                   bool refresh, std::function<void()> again) {
+    LibraryAccess::KeepForTakeOver keep;
+    if (again)
+        keep = [again] { return LibraryAccess::CarryOn(again); };
+    if (!database.mayEdit(keep))
         return;
     const QList<IKImageItemPtr> items = selectedOrSay(app);
     if (items.isEmpty())

@@ -32,8 +32,9 @@ class LibraryEditRun {
                                     const PRPicFileInfoPtr &record)>;
     // The frame of such an action: the checks, one transaction, `step` for each selected
     // photo that has a library record, then finish(refresh).
+    // `again` runs the action anew once a library another computer held is taken over.
     static void overSelection(AppServices &app, LibraryAccess &database, const Step &step,
-                              bool refresh = true);
+                              bool refresh = true, std::function<void()> again = {});
 
     // Opens the action's transaction; false with a sheet when it cannot be opened.
     bool begin();

@@ -21,7 +21,7 @@ namespace {
 using CopyStep = LibraryEditRun::Step;
 
 void copyFrame(AppServices &app, LibraryAccess &database, bool readOriginalFirst, bool refresh,
-               const CopyStep &step) {
+               const CopyStep &step, std::function<void()> again) {
     LibraryEditRun::overSelection(
         app, database,
         [&](LibraryEditRun &run, const IKImageItemPtr &item, const PRPicFileInfoPtr &r) {
@@ -29,7 +29,7 @@ void copyFrame(AppServices &app, LibraryAccess &database, bool readOriginalFirst
                 getOriginalMedataDataWithItem(*item);
             return step(run, item, r);
         },
-        refresh);
+        refresh, std::move(again));
 }
 
 QString baseName(const QString &fileName) {
@@ -97,29 +97,34 @@ void LibraryPanels::CopyOriginalCameraDatetoPhotoLibraryCameraDateAction() {
             return run.take(item, w, [r, w, seconds, current] {
                 setRecordCameraDate(*r, w, seconds, current);
             });
-        });
+        },
+        again(&LibraryPanels::CopyOriginalCameraDatetoPhotoLibraryCameraDateAction));
 }
 
 void LibraryPanels::CopyCameraDatetoPhotoLibraryAddedDateAction() {
     // The copy is made inside the database, from the camera date the library holds.
-    copyFrame(app, database, true, false,
-              [this](LibraryEditRun &run, const IKImageItemPtr &item, const PRPicFileInfoPtr &r) {
-                  return run.take(item, database.session().writer().addedDateFromCameraDate(*r));
-              });
+    copyFrame(
+        app, database, true, false,
+        [this](LibraryEditRun &run, const IKImageItemPtr &item, const PRPicFileInfoPtr &r) {
+            return run.take(item, database.session().writer().addedDateFromCameraDate(*r));
+        },
+        again(&LibraryPanels::CopyCameraDatetoPhotoLibraryAddedDateAction));
 }
 
 void LibraryPanels::CopyCameraDatetoPhotoLibraryTileAction() {
-    copyFrame(app, database, true, true,
-              [this](LibraryEditRun &run, const IKImageItemPtr &item, const PRPicFileInfoPtr &r) {
-                  const QString date =
-                      r->cameraDate.text().isEmpty() ? r->createDate.text() : r->cameraDate.text();
-                  // No date: an empty title would only erase the one it has.
-                  if (date.isEmpty()) {
-                      run.skip(item, LibraryPanels::tr("it has no date"));
-                      return true;
-                  }
-                  return writeTitle(database.session().writer(), run, item, r, date);
-              });
+    copyFrame(
+        app, database, true, true,
+        [this](LibraryEditRun &run, const IKImageItemPtr &item, const PRPicFileInfoPtr &r) {
+            const QString date =
+                r->cameraDate.text().isEmpty() ? r->createDate.text() : r->cameraDate.text();
+            // No date: an empty title would only erase the one it has.
+            if (date.isEmpty()) {
+                run.skip(item, LibraryPanels::tr("it has no date"));
+                return true;
+            }
+            return writeTitle(database.session().writer(), run, item, r, date);
+        },
+        again(&LibraryPanels::CopyCameraDatetoPhotoLibraryTileAction));
 }
 
 namespace {
@@ -130,19 +135,21 @@ enum class TextField { Title, Caption };
 // text is skipped and named.
 void copyRecordText(AppServices &app, LibraryAccess &database,
                     QString (*source)(const PRPicFileInfo &), const QString &whenEmpty,
-                    TextField target) {
-    copyFrame(app, database, false, true,
-              [&database, source, whenEmpty,
-               target](LibraryEditRun &run, const IKImageItemPtr &item, const PRPicFileInfoPtr &r) {
-                  const QString text = source(*r);
-                  if (text.isEmpty()) {
-                      run.skip(item, whenEmpty);
-                      return true;
-                  }
-                  return target == TextField::Title
-                             ? writeTitle(database.session().writer(), run, item, r, text)
-                             : writeCaption(database.session().writer(), run, item, r, text);
-              });
+                    TextField target, std::function<void()> again) {
+    copyFrame(
+        app, database, false, true,
+        [&database, source, whenEmpty, target](LibraryEditRun &run, const IKImageItemPtr &item,
+                                               const PRPicFileInfoPtr &r) {
+            const QString text = source(*r);
+            if (text.isEmpty()) {
+                run.skip(item, whenEmpty);
+                return true;
+            }
+            return target == TextField::Title
+                       ? writeTitle(database.session().writer(), run, item, r, text)
+                       : writeCaption(database.session().writer(), run, item, r, text);
+        },
+        std::move(again));
 }
 
 } // namespace
@@ -150,7 +157,8 @@ void copyRecordText(AppServices &app, LibraryAccess &database,
 void LibraryPanels::CopyFileNametoPhotoLibraryTileAction() {
     copyRecordText(
         app, database, [](const PRPicFileInfo &r) { return baseName(r.fileName); },
-        LibraryPanels::tr("it has no file name"), TextField::Title);
+        LibraryPanels::tr("it has no file name"), TextField::Title,
+        again(&LibraryPanels::CopyFileNametoPhotoLibraryTileAction));
 }
 
 void LibraryPanels::CopyFileTitletoPhotoLibraryFileNameAction() {
@@ -177,23 +185,27 @@ void LibraryPanels::CopyFileTitletoPhotoLibraryFileNameAction() {
                 r->fileName = v;
                 item->fileName = v;
             });
-        });
+        },
+        again(&LibraryPanels::CopyFileTitletoPhotoLibraryFileNameAction));
 }
 
 void LibraryPanels::CopyFileTitletoPhotoLibraryCaptionAction() {
     copyRecordText(
         app, database, [](const PRPicFileInfo &r) { return r.fileTitle; },
-        LibraryPanels::tr("it has no title"), TextField::Caption);
+        LibraryPanels::tr("it has no title"), TextField::Caption,
+        again(&LibraryPanels::CopyFileTitletoPhotoLibraryCaptionAction));
 }
 
 void LibraryPanels::CopyFileNametoPhotoLibraryCaptionAction() {
     copyRecordText(
         app, database, [](const PRPicFileInfo &r) { return baseName(r.fileName); },
-        LibraryPanels::tr("it has no file name"), TextField::Caption);
+        LibraryPanels::tr("it has no file name"), TextField::Caption,
+        again(&LibraryPanels::CopyFileNametoPhotoLibraryCaptionAction));
 }
 
 void LibraryPanels::CopyFileCaptiontoPhotoLibraryTitleAction() {
     copyRecordText(
         app, database, [](const PRPicFileInfo &r) { return r.fileDescription; },
-        LibraryPanels::tr("it has no caption"), TextField::Title);
+        LibraryPanels::tr("it has no caption"), TextField::Title,
+        again(&LibraryPanels::CopyFileCaptiontoPhotoLibraryTitleAction));
 }

@@ -20,7 +20,8 @@ namespace {
 using FromOriginalStep = std::function<bool(LibraryEditRun &run, const IKImageItemPtr &item,
                                             const PRPicFileInfoPtr &r, const PRPicFileInfo &o)>;
 
-void fromOriginalFrame(AppServices &app, LibraryAccess &database, const FromOriginalStep &step) {
+void fromOriginalFrame(AppServices &app, LibraryAccess &database, const FromOriginalStep &step,
+                       std::function<void()> again) {
     LibraryEditRun::overSelection(
         app, database,
         [&](LibraryEditRun &run, const IKImageItemPtr &item, const PRPicFileInfoPtr &r) {
@@ -36,22 +37,24 @@ void fromOriginalFrame(AppServices &app, LibraryAccess &database, const FromOrig
             }
             const PRPicFileInfo o = *item->originalFileNode;
             return step(run, item, r, o);
-        });
+        },
+        true, std::move(again));
 }
 
 } // namespace
 
 void LibraryPanels::ReplacePhotoLibrarytitleWithOriginalPhototitleAction() {
-    fromOriginalFrame(app, database,
-                      [this](LibraryEditRun &run, const IKImageItemPtr &item,
-                             const PRPicFileInfoPtr &r, const PRPicFileInfo &o) {
-                          // A title of blanks is no title.
-                          const QString title =
-                              o.fileTitle.trimmed().isEmpty() ? QString() : o.fileTitle;
-                          const LibraryWriteResult w = database.session().writer().title(*r, title);
-                          const QString v = storedOr(w, title);
-                          return run.take(item, w, [r, v] { r->fileTitle = v; });
-                      });
+    fromOriginalFrame(
+        app, database,
+        [this](LibraryEditRun &run, const IKImageItemPtr &item, const PRPicFileInfoPtr &r,
+               const PRPicFileInfo &o) {
+            // A title of blanks is no title.
+            const QString title = o.fileTitle.trimmed().isEmpty() ? QString() : o.fileTitle;
+            const LibraryWriteResult w = database.session().writer().title(*r, title);
+            const QString v = storedOr(w, title);
+            return run.take(item, w, [r, v] { r->fileTitle = v; });
+        },
+        again(&LibraryPanels::ReplacePhotoLibrarytitleWithOriginalPhototitleAction));
 }
 
 void LibraryPanels::ReplacePhotoLibraryGPSInfoWithOriginalPhotoGPSInfoAction() {
@@ -80,34 +83,36 @@ void LibraryPanels::ReplacePhotoLibraryGPSInfoWithOriginalPhotoGPSInfoAction() {
                 r->setLatitudeText(latitude);
                 r->setLongitudeText(longitude);
             });
-        });
+        },
+        again(&LibraryPanels::ReplacePhotoLibraryGPSInfoWithOriginalPhotoGPSInfoAction));
 }
 
 void LibraryPanels::ReplacePhotoLibraryKeyWordsWithOriginalPhotoKeyWordsAction() {
-    fromOriginalFrame(app, database,
-                      [this](LibraryEditRun &run, const IKImageItemPtr &item,
-                             const PRPicFileInfoPtr &r, const PRPicFileInfo &o) {
-                          const QString keywords =
-                              keywordSet(o.fileKeywords).join(QLatin1Char(','));
-                          const LibraryWriteResult w =
-                              database.session().writer().keywords(*r, keywords);
-                          const QString v = storedOr(w, keywords);
-                          return run.take(item, w, [r, v] { r->fileKeywords = v; });
-                      });
+    fromOriginalFrame(
+        app, database,
+        [this](LibraryEditRun &run, const IKImageItemPtr &item, const PRPicFileInfoPtr &r,
+               const PRPicFileInfo &o) {
+            const QString keywords = keywordSet(o.fileKeywords).join(QLatin1Char(','));
+            const LibraryWriteResult w = database.session().writer().keywords(*r, keywords);
+            const QString v = storedOr(w, keywords);
+            return run.take(item, w, [r, v] { r->fileKeywords = v; });
+        },
+        again(&LibraryPanels::ReplacePhotoLibraryKeyWordsWithOriginalPhotoKeyWordsAction));
 }
 
 void LibraryPanels::ReplacePhotoLibraryDescriWithOriginalPhotoDescriAction() {
-    fromOriginalFrame(app, database,
-                      [this](LibraryEditRun &run, const IKImageItemPtr &item,
-                             const PRPicFileInfoPtr &r, const PRPicFileInfo &o) {
-                          // Some cameras fill the description with blanks: that is no caption.
-                          const QString caption =
-                              o.fileDescription.trimmed().isEmpty() ? QString() : o.fileDescription;
-                          const LibraryWriteResult w =
-                              database.session().writer().caption(*r, caption);
-                          const QString v = storedOr(w, caption);
-                          return run.take(item, w, [r, v] { r->fileDescription = v; });
-                      });
+    fromOriginalFrame(
+        app, database,
+        [this](LibraryEditRun &run, const IKImageItemPtr &item, const PRPicFileInfoPtr &r,
+               const PRPicFileInfo &o) {
+            // Some cameras fill the description with blanks: that is no caption.
+            const QString caption =
+                o.fileDescription.trimmed().isEmpty() ? QString() : o.fileDescription;
+            const LibraryWriteResult w = database.session().writer().caption(*r, caption);
+            const QString v = storedOr(w, caption);
+            return run.take(item, w, [r, v] { r->fileDescription = v; });
+        },
+        again(&LibraryPanels::ReplacePhotoLibraryDescriWithOriginalPhotoDescriAction));
 }
 
 void LibraryPanels::ReplacePhotoLibraryCameraandLensInfoWithOriginalPhotoCameraLensAction() {
@@ -132,5 +137,7 @@ void LibraryPanels::ReplacePhotoLibraryCameraandLensInfoWithOriginalPhotoCameraL
                 r->fileModel = model;
                 r->fileLensModel = lens;
             });
-        });
+        },
+        again(
+            &LibraryPanels::ReplacePhotoLibraryCameraandLensInfoWithOriginalPhotoCameraLensAction));
 }

@@ -37,6 +37,13 @@ QString baseName(const QString &fileName) {
 
 } // namespace
 
+std::function<void()> LibraryPanels::again(void (LibraryPanels::*action)()) {
+    return [self = QPointer<LibraryPanels>(this), action] {
+        if (self)
+            (self.data()->*action)();
+    };
+}
+
 std::function<void()> LibraryPanels::keepTypingThroughTakeOver() {
     // The fields typed into, as the user left them; the others show the photo as the library
     // holds it once it is open again.

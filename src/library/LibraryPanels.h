@@ -101,6 +101,8 @@ class LibraryPanels : public QObject {
     // Keeps what the user typed into the library panel while the library is opened again to
     // be taken over; what it returns puts the typing back and applies it.
     std::function<void()> keepTypingThroughTakeOver();
+    // `action` again, for the take-over of a library another computer held when it was asked.
+    std::function<void()> again(void (LibraryPanels::*action)());
     // Close keeps nothing that was typed and not applied: the fields show the photo again.
     void dropUnappliedLibraryText();
     bool eventFilter(QObject *watched, QEvent *event) override;

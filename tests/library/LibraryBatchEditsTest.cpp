@@ -4,6 +4,7 @@
 #include "LibraryEditTestSupport.h"
 #include "browser/MainWindowController.h"
 #include "browser/PRButton.h"
+#include "library/LibraryDatabase.h"
 #include "library/LibraryPanels.h"
 #include "metadata/DateWindows.h"
 #include "platform/ImageView.h"
@@ -14,11 +15,13 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QProcess>
 #include <QPushButton>
+#include <QTest>
 #include <QTimeZone>
 
 namespace {
@@ -189,6 +192,31 @@ TEST_F(LibraryEditTest, TheDateWindowsLibrarySaveAsksWhetherTheLibraryIsFree) {
     takeSheets();
     EXPECT_EQ(databaseHashes(), hashes);
     EXPECT_EQ(drive(*d).find<PRButton>("changeMutiPhotoDateBtn")->imageName(), "savechanges.png");
+}
+
+// Refused for another computer's lock, a batch date is set from the sheet's values once the
+// library is taken over and open again.
+TEST_F(LibraryEditTest, ABatchDateRefusedForAnotherComputerIsSetOnceTakenOver) {
+    setPhotosApplication(nullptr); // the lock file is read, as on the user's computer
+    ASSERT_TRUE(openLibrary("Test-10.15.7"));
+    select({"wedding.jpg"});
+    d->dateWindows().ChangePhotoLibraryPhotoDateAction();
+    field("mutSetDatelab")->setText("2021-03-04 05:06:07");
+    const QStringList hashes = databaseHashes();
+    drive(*d).click("changeMutiPhotoDateBtn");
+    ASSERT_EQ(takeSheets().value(0).text, "The photo library is open on another computer.");
+    EXPECT_EQ(databaseHashes(), hashes);
+    d->libraryDatabase().takeOverEnd(nullptr, 1);
+    QDeadlineTimer deadline(120000);
+    while (!d->library().scanComplete && !deadline.hasExpired())
+        QTest::qWait(5);
+    ASSERT_TRUE(d->library().scanComplete);
+    EXPECT_EQ(takeSheets().value(0).text, kApplied);
+    const PRPicFileInfo &r = record("wedding.jpg");
+    EXPECT_EQ(r.cameraDate.text(), "2021-03-04 05:06:07");
+    EXPECT_NEAR(libraryCameraDate(r),
+                secondsOf(inPhotoZone(QDateTime(QDate(2021, 3, 4), QTime(5, 6, 7)), r)), 1e-3);
+    EXPECT_EQ(integrity(), "ok");
 }
 
 TEST_P(LibraryBatch, CopiesBetweenFieldsSkipEmptySourcesAndNameThem) {

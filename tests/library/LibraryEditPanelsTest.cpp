@@ -402,29 +402,32 @@ TEST_F(LibraryEditTest, AnotherComputersLockRefusesTheEditUntilTakenOverThenTheE
     EXPECT_EQ(integrity(), "ok");
 }
 
-// Taken over from the offer of a panel copy, which keeps nothing typed: the selection comes
-// back and nothing is written until the user asks again.
-TEST_F(LibraryEditTest, ATakeOverForAnotherEditKeepsTheSelectionAndWritesNothing) {
+// Taken over from the offer of a panel copy: the selection comes back and the copy asked for
+// is made, once.
+TEST_F(LibraryEditTest, ATakeOverForAFieldCopyKeepsTheSelectionAndMakesTheCopy) {
     setPhotosApplication(nullptr); // the lock file is read, as on the user's computer
     ASSERT_TRUE(openLibrary("Test-10.15.7"));
     select({"Tulips.jpg"});
     const QString before = libraryTitle(record("Tulips.jpg"));
+    ASSERT_NE(before, "Tulips");
+    const QString untouched = libraryTitle(record("wedding.jpg"));
     d->libraryPanels().CopyFileNametoPhotoLibraryTileAction();
     ASSERT_EQ(takeSheets().value(0).text, "The photo library is open on another computer.");
+    EXPECT_EQ(libraryTitle(record("Tulips.jpg")), before);
     d->libraryDatabase().takeOverEnd(nullptr, 1);
     QDeadlineTimer deadline(120000);
     while (!d->library().scanComplete && !deadline.hasExpired())
         QTest::qWait(5);
     ASSERT_TRUE(d->library().scanComplete);
-    EXPECT_TRUE(takeSheets().isEmpty());
+    const QList<SheetText> sheets = takeSheets();
+    ASSERT_EQ(sheets.size(), 1);
+    EXPECT_EQ(sheets[0].text, kApplied);
     const QList<IKImageItemPtr> selected = d->browsers().selectedLibraryItems();
     ASSERT_EQ(selected.size(), 1);
     EXPECT_EQ(selected[0]->fileName, "Tulips.jpg");
-    EXPECT_EQ(libraryTitle(record("Tulips.jpg")), before);
-    // Asked again, the copy goes in.
-    d->libraryPanels().CopyFileNametoPhotoLibraryTileAction();
-    ASSERT_EQ(takeSheets().value(0).text, kApplied);
     EXPECT_EQ(libraryTitle(record("Tulips.jpg")), "Tulips");
+    EXPECT_EQ(libraryTitle(record("wedding.jpg")), untouched);
+    EXPECT_EQ(integrity(), "ok");
 }
 
 // The same lock in a library whose folder cannot be written (a read-only file system, which
