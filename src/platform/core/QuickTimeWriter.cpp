@@ -89,17 +89,20 @@ bool writeInPlace(const QString &path, const QStringList &assignments,
                                         expectedDate, expectedTitle, error);
     if (temp.isEmpty())
         return false;
+    // The new file takes the video's group, permissions and extended attributes (tags,
+    // comments, where-from) before it takes its name; until then it goes if anything fails.
+    SafeWrite::Temporary adopted;
     QString why;
-    if (!SafeWrite::takeModeOf(temp, path, &why)) {
-        QFile::remove(temp);
+    if (!adopted.adopt(temp, &why) || !adopted.keepAttributesOf(path, &why)) {
         if (error)
-            *error = QStringLiteral("the new file cannot take the video's mode (%1)").arg(why);
+            *error = QStringLiteral("the new file cannot take the video's owner, permissions "
+                                    "and attributes (%1)")
+                         .arg(why);
         return false;
     }
-    if (!SafeWrite::replaceWith(temp, path, stamp, error, true)) {
-        QFile::remove(temp);
+    if (!SafeWrite::replaceWith(temp, path, stamp, error, true))
         return false;
-    }
+    adopted.release();
     return true;
 }
 

@@ -130,21 +130,6 @@ mode_t currentUmask() {
 
 } // namespace
 
-bool takeModeOf(const QString &path, const QString &from, QString *error) {
-    struct stat st {};
-    if (::stat(QFile::encodeName(from).constData(), &st) != 0) {
-        if (error)
-            *error = systemError(errno);
-        return false;
-    }
-    if (::chmod(QFile::encodeName(path).constData(), st.st_mode & 07777) == 0 ||
-        keptByNoFileSystem(errno))
-        return true;
-    if (error)
-        *error = systemError(errno);
-    return false;
-}
-
 QString systemError(int code) {
     return QString::fromLocal8Bit(std::strerror(code));
 }

@@ -140,11 +140,6 @@ bool syncFolder(const QString &folder, QString *error = nullptr);
 bool replaceWith(const QString &tempPath, const QString &target, const FileStamp &expected,
                  QString *error, bool syncTheFolder = false);
 
-// Gives the file `path` the permission bits of `from`. A file system that keeps no
-// permissions (FAT) is no failure: the file then has what its mount gives. False, with the
-// reason, when the bits could not be read or a file system that keeps them refused.
-bool takeModeOf(const QString &path, const QString &from, QString *error = nullptr);
-
 // `bytes` as a new file named `name` (or its next free name, counting from `firstNumber`) in
 // `folder`, which is created when missing and synced. Returns the path written, or empty with
 // `error` (also when only the folder's sync failed: the file is there, but may not survive a

@@ -11,7 +11,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimeZone>
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <sys/xattr.h>
 
 namespace {
 
@@ -58,6 +60,11 @@ TEST(QuickTimeWriter, InPlaceWriteKeepsEveryTrackAndRefusesWhatDoesNotReadBack) 
     QTemporaryDir dir;
     const QString mov = copyFixture("IMG_0123.mov", dir.path());
     QFile::setPermissions(mov, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+    // A comment a file manager keeps beside the video, where the file system keeps any.
+    const QByteArray comment("the harbour at dusk");
+    const QByteArray name = QFile::encodeName(mov);
+    const bool attributes = ::setxattr(name.constData(), "user.xdg.comment", comment.constData(),
+                                       size_t(comment.size()), 0) == 0;
     const int tracks = VideoMetadata::trackCount(mov);
     EXPECT_EQ(tracks, 4); // video, audio and two "mebx" timed-metadata tracks
     const QDateTime date(QDate(2022, 5, 6), QTime(7, 8, 9), QTimeZone(2 * 3600));
@@ -69,6 +76,11 @@ TEST(QuickTimeWriter, InPlaceWriteKeepsEveryTrackAndRefusesWhatDoesNotReadBack) 
     EXPECT_EQ(QFile::permissions(mov) &
                   (QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther),
               QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+    if (attributes) {
+        char kept[64] = {};
+        const ssize_t got = ::getxattr(name.constData(), "user.xdg.comment", kept, sizeof kept);
+        EXPECT_EQ(QByteArray(kept, int(std::max<ssize_t>(got, 0))), comment);
+    }
 
     // A date the new file does not hold, or a title it lacks: the video stays as it was.
     const QByteArray before = digest(mov);
