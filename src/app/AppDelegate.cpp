@@ -209,6 +209,14 @@ const Browsers &AppDelegate::browsers() const {
     return *m_mainWindow;
 }
 
+MainWindowSetup &AppDelegate::mainWindowSetup() {
+    return *m_mainWindow;
+}
+
+const MainWindowSetup &AppDelegate::mainWindowSetup() const {
+    return *m_mainWindow;
+}
+
 QWidget *newAuxiliaryWindow(QList<QWidget *> &owner, const char *objectName, const QString &title) {
     auto *w = new QWidget(nullptr, Qt::Window);
     w->setObjectName(QLatin1String(objectName));

@@ -397,7 +397,7 @@ void MainWindowController::hideLocalMap() {
         currentlocalMapView->hide();
 }
 
-void MainWindowController::prepareBrowser(QListView *browser) {
+void MainWindowSetup::prepareBrowser(QListView *browser) {
     if (!browser)
         return;
     browser->setViewMode(QListView::IconMode);
