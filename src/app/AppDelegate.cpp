@@ -4,8 +4,10 @@
 #include "batch/ImageOutput.h"
 #include "batch/NamingWindows.h"
 #include "batch/SidecarMerges.h"
+#include "browser/AboutWindow.h"
 #include "browser/CameraWindow.h"
 #include "browser/MainWindowController.h"
+#include "browser/MapWindow.h"
 #include "browser/PRButton.h"
 #include "browser/core/DragRules.h"
 #include "export/DuplicateWindow.h"
@@ -185,8 +187,8 @@ void AppDelegate::loadWindowDescription() {
     m_libraryWindows->build();
     m_mergeWindow->build();
     m_duplicateWindow->build();
-    m_mainWindow->buildAboutWindow();
-    m_mainWindow->buildMapWindow();
+    m_mainWindow->aboutWindow().buildAboutWindow();
+    m_mainWindow->mapWindow().buildMapWindow();
     // Edit sheet and GPS window.
     m_editSheet->build();
     m_gpsWindow->build();

@@ -3,8 +3,10 @@
 #include "browser/MainWindowController.h"
 #include "shell/AppServices.h"
 
+#include "browser/AboutWindow.h"
 #include "browser/DropTargets.h"
 #include "browser/LocalPhotoModel.h"
+#include "browser/MapWindow.h"
 #include "browser/PRButton.h"
 #include "library/core/LibrarySort.h"
 #include "metadata/core/WriteRecipe.h"
@@ -22,11 +24,10 @@ MainWindowController::MainWindowController(AppServices &services, LibraryDatabas
                                            LibraryPanels &panels,
                                            std::function<bool()> modernPictures)
     : app(services), libraryDatabase(database), libraryPanels(panels),
-      modernTitleBar(std::move(modernPictures)) {}
+      modernTitleBar(std::move(modernPictures)), about(std::make_unique<AboutWindow>(services)),
+      map(std::make_unique<MapWindow>(services, [this] { return bMapPreview; })) {}
 
-MainWindowController::~MainWindowController() {
-    qDeleteAll(ownWindows);
-}
+MainWindowController::~MainWindowController() = default;
 
 namespace {
 

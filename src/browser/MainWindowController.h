@@ -16,7 +16,9 @@
 #include <functional>
 #include <memory>
 
+class AboutWindow;
 class AppServices;
+class MapWindow;
 class LibraryDatabase;
 class LibraryPanels;
 class QMessageBox;
@@ -97,8 +99,9 @@ class MainWindowController : public QObject,
     bool isLibraryBrowser(const QListView *browser) const override;
     // Select All in the browser in sight.
     void selectAllInShownBrowser() override;
-    // The About window (browser/AboutWindow.cpp).
-    void buildAboutWindow();
+    // The About window and the map window, which the menus' items open.
+    AboutWindow &aboutWindow() { return *about; }
+    MapWindow &mapWindow() { return *map; }
 
     // The window's own menu items (browser/MainWindowMenus.cpp). File: the imports and the
     // opening of a library; Actions: the local list's sorts and removals; Help.
@@ -206,10 +209,6 @@ class MainWindowController : public QObject,
     void NSDragOperationImageViewFolderNoteHandle(QObject *sender);
     // Click router, hover pictures, exit confirmation and window actions.
     void CloseTheMainWindow();
-    void ClickAbout();
-    void CLICkProductGuide();
-    void ClickProductVideoGuide();
-    void CLICkSupport();
     void ChangeToImportComputerPhoto();
     // The two modes of the main window and the opening of a library (library/LibraryOpen.cpp).
     void ChangeLocalPhotoMenuAction();
@@ -241,7 +240,6 @@ class MainWindowController : public QObject,
     QString libraryFilterImage() const;
     // Shows one album's items (the album menu's action).
     void FilterSelectOneAlbumsAction(const QString &albumTitle);
-    void ShowMapAction();
     void CheckforUpdateAction();
     // The raw EXIF reader's log lines (also written to the log).
     QStringList ReadExifDataFromPiture(const QString &path);
@@ -287,8 +285,6 @@ class MainWindowController : public QObject,
     void appendLibraryBatch(const LibraryLists &batch);
     void showLibraryBatches();
     void showLibraryAlbumMenu();
-    // The map window (browser/MapWindow.cpp).
-    void buildMapWindow();
 
     // The hand-backs of the current library load so far.
     int libraryHandBacks() const { return libraryReloadCount; }
@@ -341,7 +337,6 @@ class MainWindowController : public QObject,
     QMenu *editExifMenu = nullptr, *importPhotoMenu = nullptr, *issuePhotoMenu = nullptr,
           *showPhotoTypeMenu = nullptr, *sortLocalPhotoMenu = nullptr, *PhotolibQuickMenu = nullptr,
           *PhotolibEditExifMenu = nullptr;
-    QWidget *aboutWindow = nullptr;
     QProgressBar *previewProgressor = nullptr;
     QAction *quickActionMenu = nullptr, *exportandimportActionMenu = nullptr;
     QMenu *removeExifMenu = nullptr, *importandExportMenu = nullptr;
@@ -410,9 +405,9 @@ class MainWindowController : public QObject,
     QWidget *buildPreviewColumn(QWidget *parent);
     QAction *addItem(QMenu *menu, const QString &title, void (MainWindowController::*action)(),
                      const QKeySequence &shortcut = {}, const char *name = nullptr);
+    QAction *addItem(QMenu *menu, const QString &title, std::function<void()> action);
     void addLocalSortItems(QMenu *menu);
     QAction *addLocalRemoveItems(QMenu *menu); // returns Remove Selected
-    QList<QWidget *> ownWindows;               // the windows built here without a parent
     void startScanIndicator();
 
     quint64 currentGeocodeRequest = 0;
@@ -424,8 +419,8 @@ class MainWindowController : public QObject,
     QAction *openPhotoLibraryMenuItem = nullptr;
     QWidget *dateRangeWindow = nullptr; // the custom date range's sheet
     class QDateTimeEdit *startDatePicker = nullptr, *endDatePicker = nullptr;
-    QWidget *mapWindow = nullptr;
-    PKMapView *currentMapView = nullptr;
+    std::unique_ptr<AboutWindow> about;
+    std::unique_ptr<MapWindow> map;
     QString playerFilePath; // the video the player shows
     // The load running opened the default library, which the user did not choose: its end
     // says how to open another.

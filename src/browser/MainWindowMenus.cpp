@@ -1,6 +1,8 @@
 // The main window's own menu items: the local list's imports, sorts and removals, the
 // library browser's sorts, selections and filters, the opening of a library and Help.
+#include "browser/AboutWindow.h"
 #include "browser/MainWindowController.h"
+#include "browser/MapWindow.h"
 #include "shell/AppServices.h"
 #include "shell/Jobs.h"
 
@@ -22,6 +24,11 @@ QAction *MainWindowController::addItem(QMenu *menu, const QString &title,
     if (name)
         item->setObjectName(QLatin1String(name));
     return item;
+}
+
+QAction *MainWindowController::addItem(QMenu *menu, const QString &title,
+                                       std::function<void()> action) {
+    return app.jobs().addMenuItem(menu, title, std::move(action));
 }
 
 void MainWindowController::addFileItems(QMenu *file) {
@@ -78,7 +85,7 @@ void MainWindowController::addLocalListPopupItems(QMenu *menu) {
 }
 
 void MainWindowController::addShowMapItem(QMenu *menu) {
-    addItem(menu, tr("Show Map"), &MainWindowController::ShowMapAction);
+    addItem(menu, tr("Show Map"), [this] { map->ShowMapAction(); });
 }
 
 void MainWindowController::CheckforUpdateAction() {
@@ -86,16 +93,16 @@ void MainWindowController::CheckforUpdateAction() {
 }
 
 void MainWindowController::addHelpItems(QMenu *help) {
-    addItem(help, tr("Photo Kestry Guide"), &MainWindowController::CLICkProductGuide);
-    addItem(help, tr("Video Guides"), &MainWindowController::ClickProductVideoGuide);
-    addItem(help, tr("Support"), &MainWindowController::CLICkSupport);
+    addItem(help, tr("Photo Kestry Guide"), [this] { about->CLICkProductGuide(); });
+    addItem(help, tr("Video Guides"), [this] { about->ClickProductVideoGuide(); });
+    addItem(help, tr("Support"), [this] { about->CLICkSupport(); });
     help->addSeparator();
     addItem(help, tr("Check for Updates…"), &MainWindowController::CheckforUpdateAction, {},
             "CheckforUpdateAction");
     help->addSeparator();
-    QAction *about = addItem(help, tr("About Photo Kestry"), &MainWindowController::ClickAbout, {},
-                             "aboutMenuItem");
-    about->setMenuRole(QAction::AboutRole);
+    QAction *aboutItem = addItem(help, tr("About Photo Kestry"), [this] { about->ClickAbout(); });
+    aboutItem->setObjectName(QStringLiteral("aboutMenuItem"));
+    aboutItem->setMenuRole(QAction::AboutRole);
 }
 
 void MainWindowController::addSortAndSelectItems(QMenu *menu) {
