@@ -7,6 +7,7 @@
 #include "browser/AboutWindow.h"
 #include "browser/CameraWindow.h"
 #include "browser/MainWindowController.h"
+#include "browser/MainWindowSetup.h"
 #include "browser/MapWindow.h"
 #include "browser/PRButton.h"
 #include "browser/core/DragRules.h"
@@ -50,6 +51,7 @@ AppDelegate::AppDelegate()
       m_libraryPanels(std::make_unique<LibraryPanels>(*this, *m_libraryDatabase)),
       m_mainWindow(std::make_unique<MainWindowController>(
           *this, *m_libraryDatabase, *m_libraryPanels, [this] { return macOsVer > 9; })),
+      m_mainWindowSetup(std::make_unique<MainWindowSetup>(*m_mainWindow)),
       m_cameraWindow(std::make_unique<CameraWindow>(*this, *m_mainWindow,
                                                     [this] { return m_mainWindow->localMode(); })),
       m_editSheet(std::make_unique<EditSheet>(
@@ -208,14 +210,6 @@ Browsers &AppDelegate::browsers() {
 }
 
 const Browsers &AppDelegate::browsers() const {
-    return *m_mainWindow;
-}
-
-MainWindowSetup &AppDelegate::mainWindowSetup() {
-    return *m_mainWindow;
-}
-
-const MainWindowSetup &AppDelegate::mainWindowSetup() const {
     return *m_mainWindow;
 }
 

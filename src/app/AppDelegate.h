@@ -99,8 +99,8 @@ class AppDelegate : public QObject, public AppServices {
     const Browsers &browsers() const;
 
     // The main window as the menus, the start-up and the browsers' data source see it.
-    MainWindowSetup &mainWindowSetup();
-    const MainWindowSetup &mainWindowSetup() const;
+    MainWindowSetup &mainWindowSetup() { return *m_mainWindowSetup; }
+    const MainWindowSetup &mainWindowSetup() const { return *m_mainWindowSetup; }
     // The main window's controller, for the tests.
     MainWindowController &mainWindowController() { return *m_mainWindow; }
     const MainWindowController &mainWindowController() const { return *m_mainWindow; }
@@ -144,6 +144,7 @@ class AppDelegate : public QObject, public AppServices {
     std::unique_ptr<LibraryDatabase> m_libraryDatabase;
     std::unique_ptr<LibraryPanels> m_libraryPanels;
     std::unique_ptr<MainWindowController> m_mainWindow;
+    std::unique_ptr<MainWindowSetup> m_mainWindowSetup;
     std::unique_ptr<CameraWindow> m_cameraWindow;
     std::unique_ptr<EditSheet> m_editSheet;
     std::unique_ptr<LibraryWindows> m_libraryWindows;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "browser/MainWindow.h"
-#include "browser/MainWindowSetup.h"
 #include "model/IKImageItem.h"
 #include "platform/core/RawExifReader.h"
 #include "shell/Browsers.h"
@@ -54,12 +53,9 @@ class ReverseGeocoder;
 
 // The main window: its two views, the browsers, the right column's local panels, the
 // toolbar buttons and menus, and the import state of the local list. What the other pieces
-// ask of its browsers they ask through Browsers; what the application object asks while it
-// builds the program, through MainWindowSetup.
-class MainWindowController : public QObject,
-                             public Browsers,
-                             public MainWindow,
-                             public MainWindowSetup {
+// ask of its browsers they ask through Browsers; the application object's files other than
+// the one constructing it ask through MainWindowSetup.
+class MainWindowController : public QObject, public Browsers, public MainWindow {
     Q_OBJECT
 
   public:
@@ -71,68 +67,70 @@ class MainWindowController : public QObject,
     ~MainWindowController() override;
 
     // The local list's mode (true) or the library's: whose photos the actions reach.
-    bool localMode() const override { return m_localMode; }
-    void setLocalMode(bool local) override { m_localMode = local; }
+    bool localMode() const { return m_localMode; }
+    void setLocalMode(bool local) { m_localMode = local; }
 
     // Builds the window's views, browsers and right column (browser/MainWindowWindow.cpp)
     // and returns the window; closing it asks `shouldClose` first.
     QMainWindow *buildWindow(std::function<bool()> shouldClose);
     // At launch: the views' and edit views' backgrounds, the progress bars and the scanning
     // label hidden, the browsers' look, Show iOS Devices off until a device is found.
-    void prepareViews() override;
+    void prepareViews();
     // Then the local view with its drop pane, the preview empty.
-    void showFirstView() override;
+    void showFirstView();
     // The hidden title bar's buttons take their pictures.
-    void showTitleBarPictures() override;
+    void showTitleBarPictures();
     // The library's labels, panels and buttons, and the local sort button, wait hidden.
-    void hideUntilNeeded() override;
+    void hideUntilNeeded();
     // The local column's map waits hidden until a photo with a position is selected.
-    void hideLocalMap() override;
+    void hideLocalMap();
     // The Actions items of the two metadata submenus take them again, the import/export one
     // in sight.
-    void restoreMetadataSubmenus() override;
+    void restoreMetadataSubmenus();
     // The least width of the window's `content` with the wider of the two views in place of
     // both; 0 before the views are built.
-    int leastContentWidth(const QWidget *content) const override;
+    int leastContentWidth(const QWidget *content) const;
     // Whether `browser` is the local list's or the library's.
-    bool isLocalBrowser(const QListView *browser) const override;
-    bool isLibraryBrowser(const QListView *browser) const override;
+    bool isLocalBrowser(const QListView *browser) const;
+    bool isLibraryBrowser(const QListView *browser) const;
     // Select All in the browser in sight.
-    void selectAllInShownBrowser() override;
+    void selectAllInShownBrowser();
     // The About window and the map window, which the menus' items open.
     AboutWindow &aboutWindow() { return *about; }
     MapWindow &mapWindow() { return *map; }
 
     // The window's own menu items (browser/MainWindowMenus.cpp). File: the imports and the
     // opening of a library; Actions: the local list's sorts and removals; Help.
-    void addFileItems(QMenu *file) override;
-    void addLocalListItems(QMenu *actions) override;
-    void addHelpItems(QMenu *help) override;
+    void addFileItems(QMenu *file);
+    void addLocalListItems(QMenu *actions);
+    void addHelpItems(QMenu *help);
     // The pop-up menus of the toolbar buttons: imports, the local list's sorts and removals,
     // the map, the library's sorts and selections, its filters with the album submenu.
     void addImportItems(QMenu *menu);
     void addLocalListPopupItems(QMenu *menu);
-    void addShowMapItem(QMenu *menu) override;
+    void addShowMapItem(QMenu *menu);
     void addSortAndSelectItems(QMenu *menu);
     void addFilterItems(QMenu *menu);
     // The menus this window owns, made as children of `owner`; the other pieces add their
     // items through the accessors below. The local ones: imports, the local list's sorts and
     // removals, local edits; the library's: sorts and selections, filters, actions, edits.
-    void buildLocalPopupMenus(QWidget *owner) override;
-    void buildLibraryPopupMenus(QWidget *owner) override;
+    void buildLocalPopupMenus(QWidget *owner);
+    void buildLibraryPopupMenus(QWidget *owner);
+    // The look of an image browser: icons in a grid, several selected at once.
+    static void prepareBrowser(QListView *browser);
     // Actions' Remove Metadata and Import and Export Metadata submenus, made as children of
     // `owner`, then their items in `actions`; and Devices' Show iOS Devices.
-    void buildMetadataSubmenus(QWidget *owner) override;
-    void addMetadataSubmenuItems(QMenu *actions) override;
-    void addDevicesItems(QMenu *devices) override;
-    QMenu *localEditMenu() const override { return editExifMenu; }
-    QMenu *librarySortMenu() const override { return issuePhotoMenu; }
-    QMenu *libraryShowMenu() const override { return showPhotoTypeMenu; }
-    QMenu *libraryActionsMenu() const override { return PhotolibQuickMenu; }
-    QMenu *libraryEditMenu() const override { return PhotolibEditExifMenu; }
-    QMenu *metadataExchangeMenu() const override { return importandExportMenu; }
+    void buildMetadataSubmenus(QWidget *owner);
+    void addMetadataSubmenuItems(QMenu *actions);
+    void addDevicesItems(QMenu *devices);
+    QMenu *localEditMenu() const { return editExifMenu; }
+    QMenu *librarySortMenu() const { return issuePhotoMenu; }
+    QMenu *libraryShowMenu() const { return showPhotoTypeMenu; }
+    QMenu *libraryActionsMenu() const { return PhotolibQuickMenu; }
+    QMenu *libraryEditMenu() const { return PhotolibEditExifMenu; }
+    QMenu *metadataExchangeMenu() const { return importandExportMenu; }
     // The Actions item whose submenu follows the mode.
-    QAction *modeActionsItem() const override { return quickActionMenu; }
+    QAction *modeActionsItem() const { return quickActionMenu; }
 
     // Browsers (browser/MainWindowBrowsers.cpp).
     QList<IKImageItemPtr> selectedLocalItems() const override;
@@ -180,12 +178,12 @@ class MainWindowController : public QObject,
     void openPanelDidEnd(QFileDialog *panel, int returnCode, void *contextInfo = nullptr);
     void openPanelDidEnd1(QFileDialog *panel, int returnCode, void *contextInfo = nullptr);
     // Walks the paths on a worker thread; each item reaches the lists on the main thread.
-    void importPhotosItemThreader(const QStringList &paths) override;
+    void importPhotosItemThreader(const QStringList &paths);
     void LoadImportedPhotsonMainThread();
     void ClearLeftPhotos();
     // Appends one item to both local lists and shows it (main thread).
     void appendLocalItem(const IKImageItemPtr &item);
-    void showLocalBrowserPane() override;
+    void showLocalBrowserPane();
     // Sorting and clearing the local list.
     void ClickSortLocalPhotosByDate();
     void ClickSortLocalPhotosByName();
@@ -245,7 +243,7 @@ class MainWindowController : public QObject,
     QStringList ReadExifDataFromPiture(const QString &path);
     // Whether the last file read held a thumbnail; forgetting drops its picture.
     bool rawExifHeldThumbnail() const { return rawExif.bhasThumImage; }
-    void forgetRawExifPicture() override { rawExif.theImageData.clear(); }
+    void forgetRawExifPicture() { rawExif.theImageData.clear(); }
     // Library filters and selections (library/LibraryFilterActions.cpp). While a load runs
     // every one of them answers with the not-completed alert.
     bool libraryScanNotCompleted(); // true, with the alert shown, until the scan has ended

@@ -2,6 +2,7 @@
 // middle, the preview column on the right. Its own menu items are in
 // browser/MainWindowMenus.cpp.
 #include "browser/MainWindowController.h"
+#include "browser/MainWindowSetup.h"
 #include "shell/AppServices.h"
 #include "shell/core/WindowPlacement.h"
 
@@ -397,7 +398,7 @@ void MainWindowController::hideLocalMap() {
         currentlocalMapView->hide();
 }
 
-void MainWindowSetup::prepareBrowser(QListView *browser) {
+void MainWindowController::prepareBrowser(QListView *browser) {
     if (!browser)
         return;
     browser->setViewMode(QListView::IconMode);
@@ -433,4 +434,137 @@ void MainWindowController::selectAllInShownBrowser() {
     QListView *view = library ? photoLibBrowserView : localImageBrowserView;
     if (view)
         view->selectAll();
+}
+
+// The application object's door: each call goes to the controller.
+bool MainWindowSetup::localMode() const {
+    return window.localMode();
+}
+
+void MainWindowSetup::setLocalMode(bool local) {
+    window.setLocalMode(local);
+}
+
+void MainWindowSetup::prepareViews() {
+    window.prepareViews();
+}
+
+void MainWindowSetup::showFirstView() {
+    window.showFirstView();
+}
+
+void MainWindowSetup::showTitleBarPictures() {
+    window.showTitleBarPictures();
+}
+
+void MainWindowSetup::hideUntilNeeded() {
+    window.hideUntilNeeded();
+}
+
+void MainWindowSetup::hideLocalMap() {
+    window.hideLocalMap();
+}
+
+void MainWindowSetup::forgetRawExifPicture() {
+    window.forgetRawExifPicture();
+}
+
+void MainWindowSetup::prepareBrowser(QListView *browser) {
+    MainWindowController::prepareBrowser(browser);
+}
+
+int MainWindowSetup::leastContentWidth(const QWidget *content) const {
+    return window.leastContentWidth(content);
+}
+
+bool MainWindowSetup::isLocalBrowser(const QListView *browser) const {
+    return window.isLocalBrowser(browser);
+}
+
+bool MainWindowSetup::isLibraryBrowser(const QListView *browser) const {
+    return window.isLibraryBrowser(browser);
+}
+
+void MainWindowSetup::selectAllInShownBrowser() {
+    window.selectAllInShownBrowser();
+}
+
+void MainWindowSetup::showLocalBrowserPane() {
+    window.showLocalBrowserPane();
+}
+
+void MainWindowSetup::importPhotosItemThreader(const QStringList &paths) {
+    window.importPhotosItemThreader(paths);
+}
+
+void MainWindowSetup::addFileItems(QMenu *file) {
+    window.addFileItems(file);
+}
+
+void MainWindowSetup::addLocalListItems(QMenu *actions) {
+    window.addLocalListItems(actions);
+}
+
+void MainWindowSetup::addHelpItems(QMenu *help) {
+    window.addHelpItems(help);
+}
+
+void MainWindowSetup::addDevicesItems(QMenu *devices) {
+    window.addDevicesItems(devices);
+}
+
+void MainWindowSetup::addShowMapItem(QMenu *menu) {
+    window.addShowMapItem(menu);
+}
+
+void MainWindowSetup::buildLocalPopupMenus(QWidget *owner) {
+    window.buildLocalPopupMenus(owner);
+}
+
+void MainWindowSetup::buildLibraryPopupMenus(QWidget *owner) {
+    window.buildLibraryPopupMenus(owner);
+}
+
+void MainWindowSetup::buildMetadataSubmenus(QWidget *owner) {
+    window.buildMetadataSubmenus(owner);
+}
+
+void MainWindowSetup::addMetadataSubmenuItems(QMenu *actions) {
+    window.addMetadataSubmenuItems(actions);
+}
+
+void MainWindowSetup::restoreMetadataSubmenus() {
+    window.restoreMetadataSubmenus();
+}
+
+QMenu *MainWindowSetup::localEditMenu() const {
+    return window.localEditMenu();
+}
+
+QMenu *MainWindowSetup::librarySortMenu() const {
+    return window.librarySortMenu();
+}
+
+QMenu *MainWindowSetup::libraryShowMenu() const {
+    return window.libraryShowMenu();
+}
+
+QMenu *MainWindowSetup::libraryActionsMenu() const {
+    return window.libraryActionsMenu();
+}
+
+QMenu *MainWindowSetup::libraryEditMenu() const {
+    return window.libraryEditMenu();
+}
+
+QMenu *MainWindowSetup::removalMenu() const {
+    return window.removalMenu();
+}
+
+QMenu *MainWindowSetup::metadataExchangeMenu() const {
+    return window.metadataExchangeMenu();
+}
+
+QAction *MainWindowSetup::modeActionsItem() const {
+    return window.modeActionsItem();
 }
