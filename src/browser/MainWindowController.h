@@ -16,6 +16,8 @@
 #include <memory>
 
 class AboutWindow;
+class LibraryViewController;
+struct LibraryComparison;
 class AppServices;
 class MapWindow;
 class LibraryDatabase;
@@ -27,7 +29,6 @@ enum class LocalSortOrder;
 struct JobResult;
 struct WriteRecipeReport;
 class LibraryDatabase;
-class LibraryLoadJob;
 class LibraryPanels;
 class LocalPhotoModel;
 class NSDragImageBrowserView;
@@ -109,8 +110,6 @@ class MainWindowController : public QObject, public Browsers, public MainWindow 
     void addImportItems(QMenu *menu);
     void addLocalListPopupItems(QMenu *menu);
     void addShowMapItem(QMenu *menu);
-    void addSortAndSelectItems(QMenu *menu);
-    void addFilterItems(QMenu *menu);
     // The menus this window owns, made as children of `owner`; the other pieces add their
     // items through the accessors below. The local ones: imports, the local list's sorts and
     // removals, local edits; the library's: sorts and selections, filters, actions, edits.
@@ -124,10 +123,10 @@ class MainWindowController : public QObject, public Browsers, public MainWindow 
     void addMetadataSubmenuItems(QMenu *actions);
     void addDevicesItems(QMenu *devices);
     QMenu *localEditMenu() const { return editExifMenu; }
-    QMenu *librarySortMenu() const { return issuePhotoMenu; }
-    QMenu *libraryShowMenu() const { return showPhotoTypeMenu; }
-    QMenu *libraryActionsMenu() const { return PhotolibQuickMenu; }
-    QMenu *libraryEditMenu() const { return PhotolibEditExifMenu; }
+    QMenu *librarySortMenu() const;
+    QMenu *libraryShowMenu() const;
+    QMenu *libraryActionsMenu() const;
+    QMenu *libraryEditMenu() const;
     QMenu *metadataExchangeMenu() const { return importandExportMenu; }
     // The Actions item whose submenu follows the mode.
     QAction *modeActionsItem() const { return quickActionMenu; }
@@ -192,9 +191,10 @@ class MainWindowController : public QObject, public Browsers, public MainWindow 
     void ClearLeftPhotosWithoutExifDateMainThread(const QList<IKImageItemPtr> &toRemove);
     // The selection handler: fills the panels from the first selected photo.
     void imageBrowserSelectionDidChange(QListView *browser);
-    // Its library case (browser/LibrarySelection.cpp): the right column and the library panels.
-    void libraryBrowserSelectionDidChange();
-    // Where the library panels live (browser/LibrarySelection.cpp).
+    // Its library case: the right column shows `item` (null: nothing) with `comparison`, its
+    // two records compared.
+    void showLibraryPhotoInColumn(const IKImageItemPtr &item, const LibraryComparison *comparison);
+    // Where the library panels live.
     struct LibraryPanelHosts libraryPanelHosts() const;
     void getCityInfowithlonglab(double longitude, double latitude, const IKImageItemPtr &item);
     // Notification handlers of the custom controls (registered by init).
@@ -208,84 +208,19 @@ class MainWindowController : public QObject, public Browsers, public MainWindow 
     // Click router, hover pictures, exit confirmation and window actions.
     void CloseTheMainWindow();
     void ChangeToImportComputerPhoto();
-    // The two modes of the main window and the opening of a library (library/LibraryOpen.cpp).
+    // The two modes of the main window (browser/ModeSwitch.cpp); the open panel of a library
+    // shows the library view.
     void ChangeLocalPhotoMenuAction();
     void ChangePhotoLibraryMenuAction();
     void OpenPhotoLibraryAction();
-    void openPanelDidEnd8(QFileDialog *panel, int returnCode, void *contextInfo = nullptr);
-    void StartScanningGIFImageViewTimer();
-    // Starts the load of the library (or folder) at `libraryPath` on a worker; false, with a
-    // sheet saying so, while another load runs.
-    bool LoadPhotosLibraryItemThreader(const QString &libraryPath);
-    // The load's hand-backs, on the main thread.
-    void LoadImportedPhotoLibraryonMainThread();
-    void CompletedScanPhotoLibraryonMainThread();
-    void savePanelDidEnd12(QMessageBox *alert, int returnCode, void *contextInfo = nullptr);
-    // Library browser sorts (library/LibrarySortActions.cpp).
-    void SortAllPhotosLibraryByDateAction();
-    void SortAllPhotosLibraryByOldToNewDateAction();
-    void SortAllPhotosLibraryByTitleAction();
-    void SortAllPhotosLibraryByFileNameAction();
-    void SortAllPhotosLibraryByFileSizeAction();
-    // The list behind a filter image of showPhotoTypelibBtn.
-    QList<IKImageItemPtr> &libraryListForFilter(const QString &imageName);
-    // The library view shown, named on the Show button, whose picture says which list it is;
-    // the sort button goes back to newest first.
-    void markLibraryFilter(const QString &image, const QString &title);
-    // The sort button's picture, the order of the list shown.
-    void markLibrarySort(const QString &image);
-    // The Show button's picture: which list the sorts sort.
-    QString libraryFilterImage() const;
-    // Shows one album's items (the album menu's action).
-    void FilterSelectOneAlbumsAction(const QString &albumTitle);
     void CheckforUpdateAction();
     // The raw EXIF reader's log lines (also written to the log).
     QStringList ReadExifDataFromPiture(const QString &path);
     // Whether the last file read held a thumbnail; forgetting drops its picture.
     bool rawExifHeldThumbnail() const { return rawExif.bhasThumImage; }
     void forgetRawExifPicture() { rawExif.theImageData.clear(); }
-    // Library filters and selections (library/LibraryFilterActions.cpp). While a load runs
-    // every one of them answers with the not-completed alert.
-    bool libraryScanNotCompleted(); // true, with the alert shown, until the scan has ended
-    void ShowAllItemsBtninPhotoLibraryAction();
-    void ShowLivePhotoBtninPhotoLibraryAction();
-    void ShowJPGPhotoBtninPhotoLibraryAction();
-    void ShowUnDownloadediCloudPhotoLibraryAction();
-    void ShowRAWPhotoBtninPhotoLibraryAction();
-    void ShowPNGPhotoBtninPhotoLibraryAction();
-    void ShowFavortePhotoBtninPhotoLibraryAction();
-    void ShowEditedPhotoBtninPhotoLibraryAction();
-    void ShowNoAlbumPhotoBtninPhotoLibraryAction();
-    void ShowNoTitlePhotoBtninPhotoLibraryAction();
-    void ShowNoCaptionPhotoBtninPhotoLibraryAction();
-    void ShowNoLocationPhotoBtninPhotoLibraryAction();
-    void ShowNoKeywordsPhotoBtninPhotoLibraryAction();
-    void ShowTwentyfourHoursinPhotoLibraryAction();
-    void ShowSevenDaysinPhotoLibraryAction();
-    void ShowThirtyDaysinPhotoLibraryAction();
-    void ShowNineDaysinPhotoLibraryAction();
-    void ShowOneYearDaysinPhotoLibraryAction();
-    void ShowVideosBtninPhotoLibraryAction();
-    void ShowReferencePhotosinPhotoLibraryAction();
-    void ShowLostReferencePhotosinPhotoLibraryAction();
-    // The photos dated from startDatePicker to endDatePicker, both ends included.
-    void ShowCustomRangePhotoLibraryAction();
-    // The sheet holding the two pickers; its OK shows the range.
-    void ShowCustomRangeWindow();
-    void ensureDateRangePickers();
-    void SelectAllPhotosLibraryAction();
-    void SelectAllissuesPhotosAction();
-    // Every photo whose file name another photo has too, grouped by name.
-    void SelectSamePhotosNameAction();
-    void FindSameFileNameinPhotoLibraryAction();
-    // Appends one batch of the load on the main thread; the browser shows it at once, or
-    // with the batches after it once a wait that grows with the list has passed.
-    void appendLibraryBatch(const LibraryLists &batch);
-    void showLibraryBatches();
-    void showLibraryAlbumMenu();
-
-    // The hand-backs of the current library load so far.
-    int libraryHandBacks() const { return libraryReloadCount; }
+    // The library view: its browser, buttons, load, sorts and filters.
+    LibraryViewController &libraryView() { return *m_libraryView; }
 
   signals:
     // A cell of the local or library browser was double-clicked.
@@ -304,8 +239,6 @@ class MainWindowController : public QObject, public Browsers, public MainWindow 
 
   private:
     RawExifState rawExif; // what the raw EXIF reader keeps between files
-    LibraryDatabase &libraryDatabase;
-    LibraryPanels &libraryPanels;
     std::function<bool()> modernTitleBar;
     bool m_localMode = true;
 
@@ -316,14 +249,11 @@ class MainWindowController : public QObject, public Browsers, public MainWindow 
     QString bImportLocalPath;
     QWidget *MainView = nullptr;
     QWidget *localphotoView = nullptr;
-    QWidget *photolibView = nullptr;
     QWidget *previewContentView = nullptr;
     PKImageView *previewImageView = nullptr;
     QWidget *theplayerView = nullptr;
     PKImageView *localPhotoViewImageView = nullptr;
-    PKImageView *photoLibraryImageView = nullptr;
     NSDragImageBrowserView *localImageBrowserView = nullptr;
-    QListView *photoLibBrowserView = nullptr;
     PRClosedButton *closedButton = nullptr;
     PKMapView *currentlocalMapView = nullptr;
     QLabel *photoNamelab = nullptr, *photoCreateDatelab = nullptr, *photoFileSizelab = nullptr,
@@ -332,14 +262,11 @@ class MainWindowController : public QObject, public Browsers, public MainWindow 
     QTreeWidget *localExifDataView = nullptr;
     bool bMapPreview = false;
     ReverseGeocoder *geocoder = nullptr;
-    QMenu *editExifMenu = nullptr, *importPhotoMenu = nullptr, *issuePhotoMenu = nullptr,
-          *showPhotoTypeMenu = nullptr, *sortLocalPhotoMenu = nullptr, *PhotolibQuickMenu = nullptr,
-          *PhotolibEditExifMenu = nullptr;
+    QMenu *editExifMenu = nullptr, *importPhotoMenu = nullptr, *sortLocalPhotoMenu = nullptr;
     QProgressBar *previewProgressor = nullptr;
     QAction *quickActionMenu = nullptr, *exportandimportActionMenu = nullptr;
     QMenu *removeExifMenu = nullptr, *importandExportMenu = nullptr;
     QAction *changtoiOSmodemenu = nullptr;
-    QAction *albumsFolderMenuItem = nullptr; // the album submenu of showPhotoTypeMenu
     LocalPhotoModel *localPhotoModel = nullptr;
 
     // The local panel's information lines: each value after its caption, one line each, so
@@ -348,7 +275,7 @@ class MainWindowController : public QObject, public Browsers, public MainWindow 
     // The map's slot, always the same height: the map when the photo has a position, else a
     // plain "No position" in its place, so the property tree below never jumps.
     QWidget *buildLocalMapSlot(QWidget *column);
-    // The local and library grids' cells, with titles shortened in the middle.
+    // The local grid's cells, with titles shortened in the middle.
     void useFittedCellTitles();
     // The right column's lines, table and map for one description; only a local photo
     // (`item`) has its place looked up (browser/SelectionHandler.cpp).
@@ -364,23 +291,17 @@ class MainWindowController : public QObject, public Browsers, public MainWindow 
     QFileDialog *openImportPanel(bool foldersToo, const QString &message);
     // Sorts the local list on the runner and shows it sorted.
     void showSorted(LocalSortOrder order);
-    // The library's view in place of the local one, and the panel choosing a library.
+    // The library's view in place of the local one.
     void showLibraryView();
-    void showOpenPanel();
 
     QWidget *leftphotoScrView = nullptr;
     QWidget *leftTipView = nullptr;
     PKImageView *leftTipCameraImageView = nullptr;
     PRButton *sortLocalPhotoBtn = nullptr;
     QLabel *previewOriginalphtoinfolab = nullptr;
-    PRButton *filterPhotolibBtn = nullptr, *showPhotoTypelibBtn = nullptr;
     QPushButton *minButton = nullptr, *maxButton = nullptr;
     QProgressBar *taskProgressor = nullptr;
-    QProgressBar *scanProcesser = nullptr;
-    QLabel *scanninginfolab = nullptr;
     QLabel *previewPhotolibinfolab = nullptr;
-    QWidget *photolibEditView = nullptr, *photoOriginalEditView = nullptr;
-    PKImageView *photolibEiteBGImageView = nullptr, *photoOrigEiteBGImageView = nullptr;
     PKImageView *editImageView = nullptr;
 
     QWidget *leftContentView = nullptr;
@@ -391,39 +312,23 @@ class MainWindowController : public QObject, public Browsers, public MainWindow 
     // The mode buttons, one copy on each of the two views.
     PRButton *localphotoBtn = nullptr, *photoliblocalphotoBtn = nullptr, *cameraphotoBtn = nullptr,
              *photolibcameraphotoBtn = nullptr;
-    PRButton *PhotolibQuickBtn = nullptr, *PhotolibEditExifBtn = nullptr;
     PKImageView *playerFrameView = nullptr; // the video's first picture, in theplayerView
-    int libraryReloadCount = 0;             // hand-backs of the current load
     // Checks the mode buttons of `library`'s mode and shows their pictures.
     void showModeButtons(bool library);
 
     QWidget *buildLocalView(QWidget *parent);
     QWidget *buildLocalContent(QWidget *parent);
-    QWidget *buildLibraryView(QWidget *parent);
     QWidget *buildPreviewColumn(QWidget *parent);
     QAction *addItem(QMenu *menu, const QString &title, void (MainWindowController::*action)(),
                      const QKeySequence &shortcut = {}, const char *name = nullptr);
     QAction *addItem(QMenu *menu, const QString &title, std::function<void()> action);
     void addLocalSortItems(QMenu *menu);
     QAction *addLocalRemoveItems(QMenu *menu); // returns Remove Selected
-    void startScanIndicator();
 
     quint64 currentGeocodeRequest = 0;
-    QTimer *scanGifTimer = nullptr;
-    // While a library loads, the browser catches up with its batches on this timer once
-    // the wait since libraryShownClock has passed.
-    QTimer *libraryShowTimer = nullptr;
-    QElapsedTimer libraryShownClock;
     QAction *openPhotoLibraryMenuItem = nullptr;
-    QWidget *dateRangeWindow = nullptr; // the custom date range's sheet
-    class QDateTimeEdit *startDatePicker = nullptr, *endDatePicker = nullptr;
+    std::unique_ptr<LibraryViewController> m_libraryView;
     std::unique_ptr<AboutWindow> about;
     std::unique_ptr<MapWindow> map;
     QString playerFilePath; // the video the player shows
-    // The load running opened the default library, which the user did not choose: its end
-    // says how to open another.
-    bool loadOfDefaultLibrary = false;
-    // The running library load, if any; its runner cancels and waits for it when the window
-    // goes.
-    std::shared_ptr<LibraryLoadJob> libraryLoad;
 };

@@ -3,6 +3,7 @@
 #include "browser/AboutWindow.h"
 #include "browser/MainWindowController.h"
 #include "browser/MapWindow.h"
+#include "library/LibraryViewController.h"
 #include "shell/AppServices.h"
 #include "shell/Jobs.h"
 
@@ -10,10 +11,6 @@
 #include <QKeySequence>
 #include <QMenu>
 #include <QWidget>
-
-namespace {
-using Action = void (MainWindowController::*)();
-} // namespace
 
 QAction *MainWindowController::addItem(QMenu *menu, const QString &title,
                                        void (MainWindowController::*action)(),
@@ -105,67 +102,6 @@ void MainWindowController::addHelpItems(QMenu *help) {
     aboutItem->setMenuRole(QAction::AboutRole);
 }
 
-void MainWindowController::addSortAndSelectItems(QMenu *menu) {
-    addItem(menu, tr("Sort by Date (Newest First)"),
-            &MainWindowController::SortAllPhotosLibraryByDateAction);
-    addItem(menu, tr("Sort by Date (Oldest First)"),
-            &MainWindowController::SortAllPhotosLibraryByOldToNewDateAction);
-    addItem(menu, tr("Sort by Title"), &MainWindowController::SortAllPhotosLibraryByTitleAction);
-    addItem(menu, tr("Sort by File Name"),
-            &MainWindowController::SortAllPhotosLibraryByFileNameAction);
-    addItem(menu, tr("Sort by File Size"),
-            &MainWindowController::SortAllPhotosLibraryByFileSizeAction);
-    menu->addSeparator();
-    addItem(menu, tr("All Photos"), &MainWindowController::SelectAllPhotosLibraryAction);
-    addItem(menu, tr("All Photos with Differing Metadata"),
-            &MainWindowController::SelectAllissuesPhotosAction);
-    addItem(menu, tr("Photos with the Same File Name"),
-            &MainWindowController::SelectSamePhotosNameAction);
-}
-
-void MainWindowController::addFilterItems(QMenu *menu) {
-    using C = MainWindowController;
-    const std::pair<const char *, Action> filters[] = {
-        {QT_TR_NOOP("All Photos and Videos"), &C::ShowAllItemsBtninPhotoLibraryAction},
-        {QT_TR_NOOP("Live Photos"), &C::ShowLivePhotoBtninPhotoLibraryAction},
-        {QT_TR_NOOP("JPEG Photos"), &C::ShowJPGPhotoBtninPhotoLibraryAction},
-        {QT_TR_NOOP("RAW Photos"), &C::ShowRAWPhotoBtninPhotoLibraryAction},
-        {QT_TR_NOOP("PNG Photos"), &C::ShowPNGPhotoBtninPhotoLibraryAction},
-        {QT_TR_NOOP("Videos"), &C::ShowVideosBtninPhotoLibraryAction},
-        {QT_TR_NOOP("Favorites"), &C::ShowFavortePhotoBtninPhotoLibraryAction},
-        {QT_TR_NOOP("Edited Photos"), &C::ShowEditedPhotoBtninPhotoLibraryAction},
-        {QT_TR_NOOP("Not Downloaded from iCloud"), &C::ShowUnDownloadediCloudPhotoLibraryAction},
-        {nullptr, nullptr},
-        {QT_TR_NOOP("Without Title"), &C::ShowNoTitlePhotoBtninPhotoLibraryAction},
-        {QT_TR_NOOP("Without Caption"), &C::ShowNoCaptionPhotoBtninPhotoLibraryAction},
-        {QT_TR_NOOP("Without Keywords"), &C::ShowNoKeywordsPhotoBtninPhotoLibraryAction},
-        {QT_TR_NOOP("Without Location"), &C::ShowNoLocationPhotoBtninPhotoLibraryAction},
-        {QT_TR_NOOP("In No Album"), &C::ShowNoAlbumPhotoBtninPhotoLibraryAction},
-        {nullptr, nullptr},
-        {QT_TR_NOOP("Last 24 Hours"), &C::ShowTwentyfourHoursinPhotoLibraryAction},
-        {QT_TR_NOOP("Last 7 Days"), &C::ShowSevenDaysinPhotoLibraryAction},
-        {QT_TR_NOOP("Last 30 Days"), &C::ShowThirtyDaysinPhotoLibraryAction},
-        {QT_TR_NOOP("Last 90 Days"), &C::ShowNineDaysinPhotoLibraryAction},
-        {QT_TR_NOOP("Last 365 Days"), &C::ShowOneYearDaysinPhotoLibraryAction},
-        {QT_TR_NOOP("Custom Date Range…"), &C::ShowCustomRangeWindow},
-        {nullptr, nullptr},
-        {QT_TR_NOOP("Referenced Photos"), &C::ShowReferencePhotosinPhotoLibraryAction},
-        {QT_TR_NOOP("Referenced Photos Whose File Is Missing"),
-         &C::ShowLostReferencePhotosinPhotoLibraryAction},
-    };
-    for (const auto &[title, action] : filters) {
-        if (title)
-            addItem(menu, tr(title), action);
-        else
-            menu->addSeparator();
-    }
-    menu->addSeparator();
-    // Its submenu is built at the end of each library load.
-    albumsFolderMenuItem = menu->addAction(tr("Albums"));
-    albumsFolderMenuItem->setObjectName(QStringLiteral("albumsFolderMenuItem"));
-    albumsFolderMenuItem->setEnabled(false);
-}
-
 namespace {
 QMenu *newMenu(QWidget *owner, const char *name, const QString &title = {}) {
     auto *menu = new QMenu(title, owner);
@@ -183,12 +119,23 @@ void MainWindowController::buildLocalPopupMenus(QWidget *owner) {
 }
 
 void MainWindowController::buildLibraryPopupMenus(QWidget *owner) {
-    issuePhotoMenu = newMenu(owner, "issuePhotoMenu");
-    showPhotoTypeMenu = newMenu(owner, "showPhotoTypeMenu");
-    addSortAndSelectItems(issuePhotoMenu);
-    addFilterItems(showPhotoTypeMenu);
-    PhotolibQuickMenu = newMenu(owner, "PhotolibQuickMenu", tr("Library Actions"));
-    PhotolibEditExifMenu = newMenu(owner, "PhotolibEditExifMenu");
+    m_libraryView->buildLibraryPopupMenus(owner);
+}
+
+QMenu *MainWindowController::librarySortMenu() const {
+    return m_libraryView->librarySortMenu();
+}
+
+QMenu *MainWindowController::libraryShowMenu() const {
+    return m_libraryView->libraryShowMenu();
+}
+
+QMenu *MainWindowController::libraryActionsMenu() const {
+    return m_libraryView->libraryActionsMenu();
+}
+
+QMenu *MainWindowController::libraryEditMenu() const {
+    return m_libraryView->libraryEditMenu();
 }
 
 void MainWindowController::buildMetadataSubmenus(QWidget *owner) {
