@@ -5,32 +5,24 @@
 #include "platform/core/RawExifReader.h"
 #include "shell/Browsers.h"
 
-#include <QDateTime>
-#include <QElapsedTimer>
 #include <QKeySequence>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QtGlobal>
 #include <functional>
 #include <memory>
 
 class AboutWindow;
-class LibraryViewController;
-struct LibraryComparison;
 class AppServices;
-class MapWindow;
+struct JobResult;
+struct LibraryComparison;
 class LibraryDatabase;
 class LibraryPanels;
-class QMessageBox;
-struct LibraryLists;
+class LibraryViewController;
+class LocalPhotoModel;
 struct LocalPhotoPanels;
 enum class LocalSortOrder;
-struct JobResult;
-struct WriteRecipeReport;
-class LibraryDatabase;
-class LibraryPanels;
-class LocalPhotoModel;
+class MapWindow;
 class NSDragImageBrowserView;
 class PKImageView;
 class PKMapView;
@@ -46,14 +38,15 @@ class QMainWindow;
 class QMenu;
 class QProgressBar;
 class QPushButton;
-class QTimer;
 class QTreeWidget;
 class QUrl;
 class QWidget;
 class ReverseGeocoder;
+struct WriteRecipeReport;
 
-// The main window: its two views, the browsers, the right column's local panels, the
-// toolbar buttons and menus, and the import state of the local list. What the other pieces
+// The main window: the local view with its browser, the library view (a piece of its own),
+// the right column's panels, the toolbar buttons and menus, and the import state of the
+// local list. What the other pieces
 // ask of its browsers they ask through Browsers; the application object's files other than
 // the one constructing it ask through MainWindowSetup.
 class MainWindowController : public QObject, public Browsers, public MainWindow {
@@ -105,14 +98,15 @@ class MainWindowController : public QObject, public Browsers, public MainWindow 
     void addFileItems(QMenu *file);
     void addLocalListItems(QMenu *actions);
     void addHelpItems(QMenu *help);
-    // The pop-up menus of the toolbar buttons: imports, the local list's sorts and removals,
-    // the map, the library's sorts and selections, its filters with the album submenu.
+    // The pop-up menus' items of the local view's buttons: imports, the local list's sorts and
+    // removals, the map.
     void addImportItems(QMenu *menu);
     void addLocalListPopupItems(QMenu *menu);
     void addShowMapItem(QMenu *menu);
     // The menus this window owns, made as children of `owner`; the other pieces add their
     // items through the accessors below. The local ones: imports, the local list's sorts and
-    // removals, local edits; the library's: sorts and selections, filters, actions, edits.
+    // removals, local edits; the library's, which the library view owns: sorts and
+    // selections, filters, actions, edits.
     void buildLocalPopupMenus(QWidget *owner);
     void buildLibraryPopupMenus(QWidget *owner);
     // The look of an image browser: icons in a grid, several selected at once.
