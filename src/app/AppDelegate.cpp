@@ -4,8 +4,11 @@
 #include "batch/ImageOutput.h"
 #include "batch/NamingWindows.h"
 #include "batch/SidecarMerges.h"
+#include "browser/AboutWindow.h"
 #include "browser/CameraWindow.h"
 #include "browser/MainWindowController.h"
+#include "browser/MainWindowSetup.h"
+#include "browser/MapWindow.h"
 #include "browser/PRButton.h"
 #include "browser/core/DragRules.h"
 #include "export/DuplicateWindow.h"
@@ -48,6 +51,7 @@ AppDelegate::AppDelegate()
       m_libraryPanels(std::make_unique<LibraryPanels>(*this, *m_libraryDatabase)),
       m_mainWindow(std::make_unique<MainWindowController>(
           *this, *m_libraryDatabase, *m_libraryPanels, [this] { return macOsVer > 9; })),
+      m_mainWindowSetup(std::make_unique<MainWindowSetup>(*m_mainWindow)),
       m_cameraWindow(std::make_unique<CameraWindow>(*this, *m_mainWindow,
                                                     [this] { return m_mainWindow->localMode(); })),
       m_editSheet(std::make_unique<EditSheet>(
@@ -185,8 +189,8 @@ void AppDelegate::loadWindowDescription() {
     m_libraryWindows->build();
     m_mergeWindow->build();
     m_duplicateWindow->build();
-    m_mainWindow->buildAboutWindow();
-    m_mainWindow->buildMapWindow();
+    m_mainWindow->aboutWindow().buildAboutWindow();
+    m_mainWindow->mapWindow().buildMapWindow();
     // Edit sheet and GPS window.
     m_editSheet->build();
     m_gpsWindow->build();

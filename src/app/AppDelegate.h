@@ -40,6 +40,7 @@ class NamingWindows;
 class SidecarMerges;
 class PreferencesWindow;
 class MainWindowController;
+class MainWindowSetup;
 
 // The application object: one for the program's lifetime. It owns the state the windows
 // share (preferences, selection, the library, the local lists), the jobs and sheets, and
@@ -97,7 +98,10 @@ class AppDelegate : public QObject, public AppServices {
     const LocalLists &localLists() const { return m_localLists; }
     const Browsers &browsers() const;
 
-    // The main window's controller; the menus and tests reach it here.
+    // The main window as the menus, the start-up and the browsers' data source see it.
+    MainWindowSetup &mainWindowSetup() { return *m_mainWindowSetup; }
+    const MainWindowSetup &mainWindowSetup() const { return *m_mainWindowSetup; }
+    // The main window's controller, for the tests.
     MainWindowController &mainWindowController() { return *m_mainWindow; }
     const MainWindowController &mainWindowController() const { return *m_mainWindow; }
     // The library wing: its database, its panels and its secondary windows.
@@ -140,6 +144,7 @@ class AppDelegate : public QObject, public AppServices {
     std::unique_ptr<LibraryDatabase> m_libraryDatabase;
     std::unique_ptr<LibraryPanels> m_libraryPanels;
     std::unique_ptr<MainWindowController> m_mainWindow;
+    std::unique_ptr<MainWindowSetup> m_mainWindowSetup;
     std::unique_ptr<CameraWindow> m_cameraWindow;
     std::unique_ptr<EditSheet> m_editSheet;
     std::unique_ptr<LibraryWindows> m_libraryWindows;

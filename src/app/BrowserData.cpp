@@ -2,7 +2,7 @@
 #include "app/AppDelegate.h"
 #include "browser/CameraWindow.h"
 #include "browser/DropTargets.h"
-#include "browser/MainWindowController.h"
+#include "browser/MainWindowSetup.h"
 #include "platform/core/Workspace.h"
 
 #include <QListView>
@@ -11,9 +11,9 @@
 int AppDelegate::numberOfItemsInImageBrowser(QListView *browser) const {
     if (!browser)
         return 0;
-    if (mainWindowController().isLocalBrowser(browser))
+    if (mainWindowSetup().isLocalBrowser(browser))
         return int(localLists().localPhotoItemArray.size());
-    if (mainWindowController().isLibraryBrowser(browser))
+    if (mainWindowSetup().isLibraryBrowser(browser))
         return int(library().photoLibBroserArray.size());
     if (browser == m_cameraWindow->photoBrowser())
         return int(m_cameraWindow->photos().size());
@@ -24,9 +24,9 @@ IKImageItemPtr AppDelegate::imageBrowser(QListView *browser, int index) const {
     const QList<IKImageItemPtr> *items = nullptr;
     if (!browser)
         return nullptr;
-    if (mainWindowController().isLocalBrowser(browser))
+    if (mainWindowSetup().isLocalBrowser(browser))
         items = &localLists().localPhotoItemArray;
-    else if (mainWindowController().isLibraryBrowser(browser))
+    else if (mainWindowSetup().isLibraryBrowser(browser))
         items = &library().photoLibBroserArray;
     else if (browser == m_cameraWindow->photoBrowser())
         items = &m_cameraWindow->photos();

@@ -4,7 +4,7 @@
 #include "app/AppDelegate.h"
 #include "app/AppWiring.h"
 #include "batch/SidecarMerges.h"
-#include "browser/MainWindowController.h"
+#include "browser/MainWindowSetup.h"
 #include "shell/Jobs.h"
 #include "shell/PreferencesWindow.h"
 #include "shell/WindowDescription.h"
@@ -28,7 +28,7 @@ namespace {
 void buildFileMenu(AppDelegate &d, QMainWindow *w) {
     QMenu *file = w->menuBar()->addMenu(AppDelegate::tr("&File"));
     file->setObjectName(QStringLiteral("fileMenu"));
-    d.mainWindowController().addFileItems(file);
+    d.mainWindowSetup().addFileItems(file);
     file->addSeparator();
     QAction *quit = file->addAction(AppDelegate::tr("&Quit"));
     quit->setObjectName(QStringLiteral("quitMenuItem"));
@@ -46,7 +46,7 @@ void buildEditMenu(AppDelegate &d, QMainWindow *w) {
     selectAll->setObjectName(QStringLiteral("selectAllMenuItem"));
     selectAll->setShortcut(QKeySequence::SelectAll);
     QObject::connect(selectAll, &QAction::triggered, &d,
-                     [&d] { d.mainWindowController().selectAllInShownBrowser(); });
+                     [&d] { d.mainWindowSetup().selectAllInShownBrowser(); });
     edit->addSeparator();
     // Metadata copy and paste of sections between photos.
     d.clipboard().addItems(edit);
@@ -75,11 +75,11 @@ void buildCopyTagsMenu(AppDelegate &d, QMenu *actions) {
 void buildActionsMenu(AppDelegate &d, QMainWindow *w) {
     QMenu *actions = w->menuBar()->addMenu(AppDelegate::tr("&Actions"));
     actions->setObjectName(QStringLiteral("actionsMenu"));
-    d.mainWindowController().addLocalListItems(actions);
+    d.mainWindowSetup().addLocalListItems(actions);
     actions->addSeparator();
     d.lensWindow().addShowItem(actions);
     buildDatesMenu(d, actions);
-    MainWindowController &main = d.mainWindowController();
+    MainWindowSetup &main = d.mainWindowSetup();
     main.buildMetadataSubmenus(w);
     d.metadataMenus().addRemovalItems(main.removalMenu());
     buildPlistMenu(d, main.metadataExchangeMenu());
@@ -108,7 +108,7 @@ void buildActionsMenu(AppDelegate &d, QMainWindow *w) {
 void buildHelpMenu(AppDelegate &d, QMainWindow *w) {
     QMenu *help = w->menuBar()->addMenu(AppDelegate::tr("&Help"));
     help->setObjectName(QStringLiteral("helpMenu"));
-    d.mainWindowController().addHelpItems(help);
+    d.mainWindowSetup().addHelpItems(help);
 }
 
 } // namespace
@@ -119,6 +119,6 @@ void buildMainMenu(AppDelegate &d, QMainWindow *w) {
     buildActionsMenu(d, w);
     QMenu *devices = w->menuBar()->addMenu(AppDelegate::tr("&Devices"));
     devices->setObjectName(QStringLiteral("devicesMenu"));
-    d.mainWindowController().addDevicesItems(devices);
+    d.mainWindowSetup().addDevicesItems(devices);
     buildHelpMenu(d, w);
 }

@@ -3,7 +3,7 @@
 #include "app/AppDelegate.h"
 #include "app/AppWiring.h"
 #include "batch/ImageOutput.h"
-#include "browser/MainWindowController.h"
+#include "browser/MainWindowSetup.h"
 #include "export/DuplicateWindow.h"
 #include "export/MergeWindow.h"
 #include "library/LibraryDatabase.h"
@@ -21,7 +21,7 @@
 
 void buildPopupMenus(AppDelegate &d) {
     QWidget *owner = d.window;
-    MainWindowController &main = d.mainWindowController();
+    MainWindowSetup &main = d.mainWindowSetup();
     main.buildLocalPopupMenus(owner);
 
     // The editing features of local photos.
@@ -108,7 +108,7 @@ void AppDelegate::showActionsForMode(bool libraryMode) {
         if (!its.isEmpty())
             a->setVisible(its == mode);
     }
-    if (QAction *modeItem = mainWindowController().modeActionsItem())
+    if (QAction *modeItem = mainWindowSetup().modeActionsItem())
         modeItem->setText(libraryMode ? tr("Library Actions") : tr("Remove Metadata"));
     // The edit shortcut belongs to the edit item in sight: the edit sheet's, hidden in the
     // library mode and so deaf to its key, or the library fields'. Never both at once, or

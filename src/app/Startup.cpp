@@ -3,7 +3,7 @@
 #include "app/AppDelegate.h"
 #include "batch/NamingWindows.h"
 #include "browser/CameraWindow.h"
-#include "browser/MainWindowController.h"
+#include "browser/MainWindowSetup.h"
 #include "shell/AppLook.h"
 #include "shell/PreferencesWindow.h"
 #include "shell/Sheets.h"
@@ -52,8 +52,8 @@ void AppDelegate::awakeFromNib() {
         macOSmajor = major;
 
     m_cameraWindow->prepareControls();
-    mainWindowController().prepareViews();
-    MainWindowController::prepareBrowser(m_cameraWindow->photoBrowser());
+    mainWindowSetup().prepareViews();
+    MainWindowSetup::prepareBrowser(m_cameraWindow->photoBrowser());
     m_gpsWindow->restoreLaunchState();
 
     m_dateWindows->restoreLaunchState(optionFont());
@@ -62,23 +62,23 @@ void AppDelegate::awakeFromNib() {
 
     m_clipboard->forgetCopies();
 
-    mainWindowController().restoreMetadataSubmenus();
+    mainWindowSetup().restoreMetadataSubmenus();
     showActionsForMode(false);
 }
 
 void AppDelegate::applicationDidFinishLaunching() {
-    m_mainWindow->forgetRawExifPicture();
+    mainWindowSetup().forgetRawExifPicture();
     m_cameraWindow->clearPhotos();
     m_localLists.localPhotoItemArray.clear();
     m_localLists.localImportPhotoItemArray.clear();
 
-    mainWindowController().showFirstView();
+    mainWindowSetup().showFirstView();
 
     restoreWindowGeometry();
 
-    mainWindowController().showTitleBarPictures();
+    mainWindowSetup().showTitleBarPictures();
 
-    mainWindowController().hideLocalMap();
+    mainWindowSetup().hideLocalMap();
     if (window) {
         window->show();
         window->raise();
@@ -87,7 +87,7 @@ void AppDelegate::applicationDidFinishLaunching() {
 
     restoreSettings();
 
-    mainWindowController().hideUntilNeeded();
+    mainWindowSetup().hideUntilNeeded();
 }
 
 void AppDelegate::restoreSettings() {

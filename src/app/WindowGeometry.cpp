@@ -1,6 +1,6 @@
 // The main window's size and place, kept in the user defaults across launches.
 #include "app/AppDelegate.h"
-#include "browser/MainWindowController.h"
+#include "browser/MainWindowSetup.h"
 #include "shell/Sheets.h"
 #include "shell/WindowDescription.h"
 
@@ -88,7 +88,7 @@ void AppDelegate::restoreWindowGeometry() {
     // Both views count, the hidden one too (called before the library view's buttons hide).
     QSize least = kMainWindowMinimumSize;
     least.setWidth(
-        std::max(least.width(), mainWindowController().leastContentWidth(window->centralWidget())));
+        std::max(least.width(), mainWindowSetup().leastContentWidth(window->centralWidget())));
     window->setMinimumSize(minimumWindowSize(area, least));
     // restoreGeometry moves a window whose screen has gone onto one that is there.
     const QByteArray kept = storedMainWindowGeometry(*userDefaults());

@@ -1,5 +1,5 @@
 // The About window and the maker's web pages.
-#include "browser/MainWindowController.h"
+#include "browser/AboutWindow.h"
 #include "shell/AppLook.h"
 #include "shell/AppServices.h"
 #include "shell/WindowDescription.h"
@@ -12,7 +12,13 @@
 #include <QLabel>
 #include <QMainWindow>
 
-void MainWindowController::buildAboutWindow() {
+AboutWindow::AboutWindow(AppServices &services) : app(services) {}
+
+AboutWindow::~AboutWindow() {
+    qDeleteAll(ownWindows);
+}
+
+void AboutWindow::buildAboutWindow() {
     QVBoxLayout *column =
         newColumnWindow(ownWindows, aboutWindow, "aboutWindow", tr("About Photo Kestry"));
     auto *icon = new QLabel(aboutWindow);
@@ -47,18 +53,18 @@ void MainWindowController::buildAboutWindow() {
     QObject::connect(dismiss, &QAction::triggered, aboutWindow, &QWidget::close);
 }
 
-void MainWindowController::ClickAbout() {
+void AboutWindow::ClickAbout() {
     showCentredOnScreen(aboutWindow, app.mainWindow());
 }
 
-void MainWindowController::CLICkProductGuide() {
+void AboutWindow::CLICkProductGuide() {
     Workspace::openURL(productGuideUrl());
 }
 
-void MainWindowController::ClickProductVideoGuide() {
+void AboutWindow::ClickProductVideoGuide() {
     Workspace::openURL(videoGuideUrl());
 }
 
-void MainWindowController::CLICkSupport() {
+void AboutWindow::CLICkSupport() {
     Workspace::openURL(supportPageUrl());
 }

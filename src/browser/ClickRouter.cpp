@@ -61,22 +61,9 @@ void MainWindowController::MybuttonMouseDownHandle(QObject *sender) {
         {photolibcameraphotoBtn, [&] { ChangePhotoLibraryMenuAction(); }},
         {localphotoBtn, [&] { ChangeLocalPhotoMenuAction(); }},
         {photoliblocalphotoBtn, [&] { ChangeLocalPhotoMenuAction(); }},
-        {filterPhotolibBtn,
-         [&] { popUpButtonMenu(issuePhotoMenu, filterPhotolibBtn, quarter(filterPhotolibBtn)); }},
-        {showPhotoTypelibBtn,
-         [&] {
-             popUpButtonMenu(showPhotoTypeMenu, showPhotoTypelibBtn, quarter(showPhotoTypelibBtn));
-         }},
         {sortLocalPhotoBtn,
          [&] {
              popUpButtonMenu(sortLocalPhotoMenu, sortLocalPhotoBtn, quarter(sortLocalPhotoBtn));
-         }},
-        {PhotolibQuickBtn,
-         [&] { popUpButtonMenu(PhotolibQuickMenu, PhotolibQuickBtn, quarter(PhotolibQuickBtn)); }},
-        {PhotolibEditExifBtn,
-         [&] {
-             popUpButtonMenu(PhotolibEditExifMenu, PhotolibEditExifBtn,
-                             quarter(PhotolibEditExifBtn));
          }},
     };
     for (const Route &route : routes) {

@@ -76,9 +76,8 @@ QWidget *MainWindowController::buildLocalMapSlot(QWidget *column) {
 }
 
 void MainWindowController::useFittedCellTitles() {
-    for (QListView *view : {static_cast<QListView *>(localImageBrowserView), photoLibBrowserView})
-        if (view)
-            view->setItemDelegate(new LocalCellDelegate(view));
+    if (localImageBrowserView)
+        localImageBrowserView->setItemDelegate(new LocalCellDelegate(localImageBrowserView));
 }
 
 QStringList MainWindowController::ReadExifDataFromPiture(const QString &path) {

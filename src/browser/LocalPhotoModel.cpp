@@ -7,8 +7,12 @@
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QHash>
+#include <QItemSelectionModel>
+#include <QListView>
 #include <QSize>
 #include <QStyle>
+
+#include <algorithm>
 
 namespace {
 constexpr int kThumbSide = 170; // twice the cell, for sharp cells on dense screens
@@ -142,4 +146,23 @@ void LocalPhotoModel::requestThumbnail(const QString &path) const {
         // The cell first, the desktop's cache after.
         Thumbnails::store(path, toStore);
     });
+}
+
+QList<int> selectedBrowserRows(const QListView *browser) {
+    QList<int> rows;
+    if (!browser || !browser->selectionModel())
+        return rows;
+    for (const QModelIndex &index : browser->selectionModel()->selectedIndexes())
+        rows << index.row();
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    return rows;
+}
+
+void refreshBrowserCells(QListView *browser) {
+    if (!browser || !browser->model())
+        return;
+    QAbstractItemModel *model = browser->model();
+    if (const int rows = model->rowCount(); rows > 0)
+        emit model->dataChanged(model->index(0, 0), model->index(rows - 1, 0));
 }

@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QSet>
 
+class QListView;
+
 // The local browser's rows: the items of a list the application object owns. Pictures
 // are made off the main thread and cached, so scrolling never waits on a decode.
 class LocalPhotoModel : public QAbstractListModel {
@@ -38,3 +40,8 @@ class LocalPhotoModel : public QAbstractListModel {
     QList<IKImageItemPtr> m_shownPrefix; // first and last rows shown, to tell an append
     int m_shownCount = 0;
 };
+
+// The rows selected in `browser`, in the order of its list.
+QList<int> selectedBrowserRows(const QListView *browser);
+// Every cell of `browser` drawn again from its item.
+void refreshBrowserCells(QListView *browser);

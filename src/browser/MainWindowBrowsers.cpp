@@ -3,10 +3,12 @@
 #include "browser/MainWindowController.h"
 #include "shell/AppServices.h"
 
+#include "browser/AboutWindow.h"
 #include "browser/DropTargets.h"
 #include "browser/LocalPhotoModel.h"
+#include "browser/MapWindow.h"
 #include "browser/PRButton.h"
-#include "library/core/LibrarySort.h"
+#include "library/LibraryViewController.h"
 #include "metadata/core/WriteRecipe.h"
 #include "platform/core/JobRunner.h"
 
@@ -21,58 +23,40 @@
 MainWindowController::MainWindowController(AppServices &services, LibraryDatabase &database,
                                            LibraryPanels &panels,
                                            std::function<bool()> modernPictures)
-    : app(services), libraryDatabase(database), libraryPanels(panels),
-      modernTitleBar(std::move(modernPictures)) {}
-
-MainWindowController::~MainWindowController() {
-    qDeleteAll(ownWindows);
+    : app(services), modernTitleBar(std::move(modernPictures)),
+      m_libraryView(std::make_unique<LibraryViewController>(
+          services, database, panels, *this,
+          [this](const IKImageItemPtr &item, const LibraryComparison *comparison) {
+              showLibraryPhotoInColumn(item, comparison);
+          })),
+      about(std::make_unique<AboutWindow>(services)),
+      map(std::make_unique<MapWindow>(services, [this] { return bMapPreview; })) {
+    connect(m_libraryView.get(), &LibraryViewController::cellDoubleClicked, this,
+            &MainWindowController::cellDoubleClicked);
+    connect(m_libraryView.get(), &LibraryViewController::mergeLibraryRequested, this,
+            &MainWindowController::mergeLibraryRequested);
+    connect(m_libraryView.get(), &LibraryViewController::libraryChosen, this,
+            [this] { setLocalMode(false); });
 }
 
-namespace {
-
-// The rows selected in `browser`, in the order of its list.
-void refreshCells(QListView *browser) {
-    if (!browser || !browser->model())
-        return;
-    QAbstractItemModel *model = browser->model();
-    if (const int rows = model->rowCount(); rows > 0)
-        emit model->dataChanged(model->index(0, 0), model->index(rows - 1, 0));
-}
-
-QList<int> selectedRows(const QListView *browser) {
-    QList<int> rows;
-    if (!browser || !browser->selectionModel())
-        return rows;
-    for (const QModelIndex &index : browser->selectionModel()->selectedIndexes())
-        rows << index.row();
-    std::sort(rows.begin(), rows.end());
-    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-    return rows;
-}
-
-} // namespace
+MainWindowController::~MainWindowController() = default;
 
 QList<IKImageItemPtr> MainWindowController::selectedLocalItems() const {
     QList<IKImageItemPtr> out;
     // In the order of the list, as the jobs walk it.
     const QList<IKImageItemPtr> &shown = app.localLists().localPhotoItemArray;
-    for (int row : selectedRows(localImageBrowserView))
+    for (int row : selectedBrowserRows(localImageBrowserView))
         if (row >= 0 && row < shown.size())
             out << shown.at(row);
     return out;
 }
 
 QList<IKImageItemPtr> MainWindowController::selectedLibraryItems() const {
-    QList<IKImageItemPtr> out;
-    const QList<IKImageItemPtr> &shown = app.library().photoLibBroserArray;
-    for (int row : selectedRows(photoLibBrowserView))
-        if (row >= 0 && row < shown.size() && shown.at(row))
-            out << shown.at(row);
-    return out;
+    return m_libraryView->selectedLibraryItems();
 }
 
 QList<int> MainWindowController::selectedLibraryRows() const {
-    return selectedRows(photoLibBrowserView);
+    return m_libraryView->selectedLibraryRows();
 }
 
 LibraryPhotoKey LibraryPhotoKey::of(const IKImageItem &item) {
@@ -93,59 +77,13 @@ QList<LibraryPhotoKey> MainWindowController::selectedLibraryKeys() const {
     return keys;
 }
 
-void MainWindowController::selectLibraryPhotos(const QList<LibraryPhotoKey> &keys) {
-    if (!photoLibBrowserView || !photoLibBrowserView->selectionModel())
-        return;
-    // Looked up once per shown photo: a library may show a million, and all may be selected.
-    QSet<QPair<qint64, qint64>> rowsKept;
-    QSet<QString> filesKept;
-    for (const LibraryPhotoKey &k : keys) {
-        if (k.photoID >= 0)
-            rowsKept.insert({k.photoID, k.versionID});
-        else
-            filesKept.insert(k.filePath);
-    }
-    QItemSelectionModel *selection = photoLibBrowserView->selectionModel();
-    QAbstractItemModel *model = photoLibBrowserView->model();
-    const QList<IKImageItemPtr> &shown = app.library().photoLibBroserArray;
-    QItemSelection again;
-    QModelIndex first;
-    for (int row = 0; row < shown.size() && row < model->rowCount(); ++row) {
-        if (!shown.at(row))
-            continue;
-        const LibraryPhotoKey k = LibraryPhotoKey::of(*shown.at(row));
-        if (k.photoID >= 0 ? !rowsKept.contains({k.photoID, k.versionID})
-                           : !filesKept.contains(k.filePath))
-            continue;
-        const QModelIndex index = model->index(row, 0);
-        again.select(index, index);
-        if (!first.isValid())
-            first = index;
-    }
-    // As a click would: the column and the panels follow the selection's signal; a selection
-    // that stays as it was is shown again here.
-    const QItemSelection was = selection->selection();
-    selection->select(again, QItemSelectionModel::ClearAndSelect);
-    if (first.isValid()) {
-        selection->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
-        photoLibBrowserView->scrollTo(first);
-    }
-    if (selection->selection() == was)
-        imageBrowserSelectionDidChange(photoLibBrowserView);
-}
-
-bool MainWindowController::libraryInSight() const {
-    return photolibView && !photolibView->isHidden();
-}
-
 void MainWindowController::showLocalSelection() {
     if (localImageBrowserView)
         imageBrowserSelectionDidChange(localImageBrowserView);
 }
 
 void MainWindowController::showLibrarySelection() {
-    if (photoLibBrowserView)
-        imageBrowserSelectionDidChange(photoLibBrowserView);
+    m_libraryView->libraryBrowserSelectionDidChange();
 }
 
 void MainWindowController::showEditedPhotos(const WriteRecipeReport &report) {
@@ -179,11 +117,7 @@ void MainWindowController::showRewrittenPhotos(const QList<IKImageItemPtr> &item
 }
 
 void MainWindowController::refreshLocalCells() {
-    refreshCells(localImageBrowserView);
-}
-
-void MainWindowController::refreshLibraryCells() {
-    refreshCells(photoLibBrowserView);
+    refreshBrowserCells(localImageBrowserView);
 }
 
 void MainWindowController::showLocalBrowser() {
@@ -199,41 +133,29 @@ void MainWindowController::reloadLocalBrowser() {
 }
 
 void MainWindowController::reloadLibraryBrowser() {
-    LoadImportedPhotoLibraryonMainThread();
-}
-
-void MainWindowController::reloadLibraryBrowserKeepingSelection() {
-    if (!photoLibBrowserView)
-        return;
-    const QList<IKImageItemPtr> chosen = selectedLibraryItems();
-    if (auto *model = qobject_cast<LocalPhotoModel *>(photoLibBrowserView->model()))
-        model->reload();
-    QItemSelectionModel *selectionModel = photoLibBrowserView->selectionModel();
-    QAbstractItemModel *model = photoLibBrowserView->model();
-    const QList<IKImageItemPtr> &shown = app.library().photoLibBroserArray;
-    if (selectionModel && model) {
-        // A reset forgets the selection; the same photos are chosen again, once.
-        QItemSelection again;
-        for (int row = 0; row < shown.size() && row < model->rowCount(); ++row)
-            if (chosen.contains(shown.at(row)))
-                again.select(model->index(row, 0), model->index(row, 0));
-        const QSignalBlocker quiet(selectionModel);
-        selectionModel->select(again, QItemSelectionModel::ClearAndSelect);
-    }
-    photoLibBrowserView->viewport()->update();
-    imageBrowserSelectionDidChange(photoLibBrowserView);
+    m_libraryView->LoadImportedPhotoLibraryonMainThread();
 }
 
 bool MainWindowController::loadLibrary(const QString &path) {
-    return LoadPhotosLibraryItemThreader(path);
+    return m_libraryView->LoadPhotosLibraryItemThreader(path);
+}
+
+void MainWindowController::selectLibraryPhotos(const QList<LibraryPhotoKey> &keys) {
+    m_libraryView->selectLibraryPhotos(keys);
+}
+
+bool MainWindowController::libraryInSight() const {
+    return m_libraryView->libraryInSight();
+}
+
+void MainWindowController::refreshLibraryCells() {
+    m_libraryView->refreshLibraryCells();
+}
+
+void MainWindowController::reloadLibraryBrowserKeepingSelection() {
+    m_libraryView->reloadLibraryBrowserKeepingSelection();
 }
 
 bool MainWindowController::libraryShowsMissingFiles() const {
-    // Their filter, with no selection of other photos shown over it.
-    if (!showPhotoTypelibBtn || libraryListForFilterImage(showPhotoTypelibBtn->imageName()) !=
-                                    LibraryListId::LostReferenced)
-        return false;
-    return !filterPhotolibBtn ||
-           (filterPhotolibBtn->imageName() != QLatin1String("allphotoinphotolib.png") &&
-            filterPhotolibBtn->imageName() != QLatin1String("allincorrectphotos.png"));
+    return m_libraryView->libraryShowsMissingFiles();
 }

@@ -1,6 +1,9 @@
 // The main window's own menu items: the local list's imports, sorts and removals, the
 // library browser's sorts, selections and filters, the opening of a library and Help.
+#include "browser/AboutWindow.h"
 #include "browser/MainWindowController.h"
+#include "browser/MapWindow.h"
+#include "library/LibraryViewController.h"
 #include "shell/AppServices.h"
 #include "shell/Jobs.h"
 
@@ -8,10 +11,6 @@
 #include <QKeySequence>
 #include <QMenu>
 #include <QWidget>
-
-namespace {
-using Action = void (MainWindowController::*)();
-} // namespace
 
 QAction *MainWindowController::addItem(QMenu *menu, const QString &title,
                                        void (MainWindowController::*action)(),
@@ -22,6 +21,11 @@ QAction *MainWindowController::addItem(QMenu *menu, const QString &title,
     if (name)
         item->setObjectName(QLatin1String(name));
     return item;
+}
+
+QAction *MainWindowController::addItem(QMenu *menu, const QString &title,
+                                       std::function<void()> action) {
+    return app.jobs().addMenuItem(menu, title, std::move(action));
 }
 
 void MainWindowController::addFileItems(QMenu *file) {
@@ -78,7 +82,7 @@ void MainWindowController::addLocalListPopupItems(QMenu *menu) {
 }
 
 void MainWindowController::addShowMapItem(QMenu *menu) {
-    addItem(menu, tr("Show Map"), &MainWindowController::ShowMapAction);
+    addItem(menu, tr("Show Map"), [this] { map->ShowMapAction(); });
 }
 
 void MainWindowController::CheckforUpdateAction() {
@@ -86,77 +90,16 @@ void MainWindowController::CheckforUpdateAction() {
 }
 
 void MainWindowController::addHelpItems(QMenu *help) {
-    addItem(help, tr("Photo Kestry Guide"), &MainWindowController::CLICkProductGuide);
-    addItem(help, tr("Video Guides"), &MainWindowController::ClickProductVideoGuide);
-    addItem(help, tr("Support"), &MainWindowController::CLICkSupport);
+    addItem(help, tr("Photo Kestry Guide"), [this] { about->CLICkProductGuide(); });
+    addItem(help, tr("Video Guides"), [this] { about->ClickProductVideoGuide(); });
+    addItem(help, tr("Support"), [this] { about->CLICkSupport(); });
     help->addSeparator();
     addItem(help, tr("Check for Updates…"), &MainWindowController::CheckforUpdateAction, {},
             "CheckforUpdateAction");
     help->addSeparator();
-    QAction *about = addItem(help, tr("About Photo Kestry"), &MainWindowController::ClickAbout, {},
-                             "aboutMenuItem");
-    about->setMenuRole(QAction::AboutRole);
-}
-
-void MainWindowController::addSortAndSelectItems(QMenu *menu) {
-    addItem(menu, tr("Sort by Date (Newest First)"),
-            &MainWindowController::SortAllPhotosLibraryByDateAction);
-    addItem(menu, tr("Sort by Date (Oldest First)"),
-            &MainWindowController::SortAllPhotosLibraryByOldToNewDateAction);
-    addItem(menu, tr("Sort by Title"), &MainWindowController::SortAllPhotosLibraryByTitleAction);
-    addItem(menu, tr("Sort by File Name"),
-            &MainWindowController::SortAllPhotosLibraryByFileNameAction);
-    addItem(menu, tr("Sort by File Size"),
-            &MainWindowController::SortAllPhotosLibraryByFileSizeAction);
-    menu->addSeparator();
-    addItem(menu, tr("All Photos"), &MainWindowController::SelectAllPhotosLibraryAction);
-    addItem(menu, tr("All Photos with Differing Metadata"),
-            &MainWindowController::SelectAllissuesPhotosAction);
-    addItem(menu, tr("Photos with the Same File Name"),
-            &MainWindowController::SelectSamePhotosNameAction);
-}
-
-void MainWindowController::addFilterItems(QMenu *menu) {
-    using C = MainWindowController;
-    const std::pair<const char *, Action> filters[] = {
-        {QT_TR_NOOP("All Photos and Videos"), &C::ShowAllItemsBtninPhotoLibraryAction},
-        {QT_TR_NOOP("Live Photos"), &C::ShowLivePhotoBtninPhotoLibraryAction},
-        {QT_TR_NOOP("JPEG Photos"), &C::ShowJPGPhotoBtninPhotoLibraryAction},
-        {QT_TR_NOOP("RAW Photos"), &C::ShowRAWPhotoBtninPhotoLibraryAction},
-        {QT_TR_NOOP("PNG Photos"), &C::ShowPNGPhotoBtninPhotoLibraryAction},
-        {QT_TR_NOOP("Videos"), &C::ShowVideosBtninPhotoLibraryAction},
-        {QT_TR_NOOP("Favorites"), &C::ShowFavortePhotoBtninPhotoLibraryAction},
-        {QT_TR_NOOP("Edited Photos"), &C::ShowEditedPhotoBtninPhotoLibraryAction},
-        {QT_TR_NOOP("Not Downloaded from iCloud"), &C::ShowUnDownloadediCloudPhotoLibraryAction},
-        {nullptr, nullptr},
-        {QT_TR_NOOP("Without Title"), &C::ShowNoTitlePhotoBtninPhotoLibraryAction},
-        {QT_TR_NOOP("Without Caption"), &C::ShowNoCaptionPhotoBtninPhotoLibraryAction},
-        {QT_TR_NOOP("Without Keywords"), &C::ShowNoKeywordsPhotoBtninPhotoLibraryAction},
-        {QT_TR_NOOP("Without Location"), &C::ShowNoLocationPhotoBtninPhotoLibraryAction},
-        {QT_TR_NOOP("In No Album"), &C::ShowNoAlbumPhotoBtninPhotoLibraryAction},
-        {nullptr, nullptr},
-        {QT_TR_NOOP("Last 24 Hours"), &C::ShowTwentyfourHoursinPhotoLibraryAction},
-        {QT_TR_NOOP("Last 7 Days"), &C::ShowSevenDaysinPhotoLibraryAction},
-        {QT_TR_NOOP("Last 30 Days"), &C::ShowThirtyDaysinPhotoLibraryAction},
-        {QT_TR_NOOP("Last 90 Days"), &C::ShowNineDaysinPhotoLibraryAction},
-        {QT_TR_NOOP("Last 365 Days"), &C::ShowOneYearDaysinPhotoLibraryAction},
-        {QT_TR_NOOP("Custom Date Range…"), &C::ShowCustomRangeWindow},
-        {nullptr, nullptr},
-        {QT_TR_NOOP("Referenced Photos"), &C::ShowReferencePhotosinPhotoLibraryAction},
-        {QT_TR_NOOP("Referenced Photos Whose File Is Missing"),
-         &C::ShowLostReferencePhotosinPhotoLibraryAction},
-    };
-    for (const auto &[title, action] : filters) {
-        if (title)
-            addItem(menu, tr(title), action);
-        else
-            menu->addSeparator();
-    }
-    menu->addSeparator();
-    // Its submenu is built at the end of each library load.
-    albumsFolderMenuItem = menu->addAction(tr("Albums"));
-    albumsFolderMenuItem->setObjectName(QStringLiteral("albumsFolderMenuItem"));
-    albumsFolderMenuItem->setEnabled(false);
+    QAction *aboutItem = addItem(help, tr("About Photo Kestry"), [this] { about->ClickAbout(); });
+    aboutItem->setObjectName(QStringLiteral("aboutMenuItem"));
+    aboutItem->setMenuRole(QAction::AboutRole);
 }
 
 namespace {
@@ -176,12 +119,23 @@ void MainWindowController::buildLocalPopupMenus(QWidget *owner) {
 }
 
 void MainWindowController::buildLibraryPopupMenus(QWidget *owner) {
-    issuePhotoMenu = newMenu(owner, "issuePhotoMenu");
-    showPhotoTypeMenu = newMenu(owner, "showPhotoTypeMenu");
-    addSortAndSelectItems(issuePhotoMenu);
-    addFilterItems(showPhotoTypeMenu);
-    PhotolibQuickMenu = newMenu(owner, "PhotolibQuickMenu", tr("Library Actions"));
-    PhotolibEditExifMenu = newMenu(owner, "PhotolibEditExifMenu");
+    m_libraryView->buildLibraryPopupMenus(owner);
+}
+
+QMenu *MainWindowController::librarySortMenu() const {
+    return m_libraryView->librarySortMenu();
+}
+
+QMenu *MainWindowController::libraryShowMenu() const {
+    return m_libraryView->libraryShowMenu();
+}
+
+QMenu *MainWindowController::libraryActionsMenu() const {
+    return m_libraryView->libraryActionsMenu();
+}
+
+QMenu *MainWindowController::libraryEditMenu() const {
+    return m_libraryView->libraryEditMenu();
 }
 
 void MainWindowController::buildMetadataSubmenus(QWidget *owner) {

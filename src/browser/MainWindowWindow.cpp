@@ -2,12 +2,16 @@
 // middle, the preview column on the right. Its own menu items are in
 // browser/MainWindowMenus.cpp.
 #include "browser/MainWindowController.h"
+#include "browser/MainWindowSetup.h"
 #include "shell/AppServices.h"
 #include "shell/core/WindowPlacement.h"
 
 #include "browser/DropTargets.h"
 #include "browser/LocalPhotoModel.h"
 #include "browser/PRButton.h"
+#include "browser/ViewParts.h"
+#include "library/LibraryPanels.h"
+#include "library/LibraryViewController.h"
 #include "platform/Artwork.h"
 #include "platform/ImageView.h"
 #include "platform/MapView.h"
@@ -51,27 +55,6 @@ class PKMainWindow : public QMainWindow {
   private:
     std::function<bool()> m_shouldClose;
 };
-
-template <typename T> T *named(T *w, const char *name) {
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
-
-// A view whose background picture lies under its content.
-QGridLayout *layered(QWidget *view, PKImageView *background) {
-    auto *grid = new QGridLayout(view);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->addWidget(background, 0, 0);
-    return grid;
-}
-
-// The image buttons of the views' bars: they act through the click router. Tab reaches
-// them; a click leaves the focus where it was, in the browser.
-PRButton *toolButton(QWidget *parent, const char *name, const QString &text) {
-    auto *button = named(new PRButton(text, parent), name);
-    button->setFocusPolicy(Qt::TabFocus);
-    return button;
-}
 
 // The two mode buttons; each view has its own pair.
 void addModeButtons(QHBoxLayout *bar, QWidget *parent, PRButton **local, PRButton **library) {
@@ -156,57 +139,6 @@ QWidget *MainWindowController::buildLocalView(QWidget *parent) {
     content->addWidget(buildLocalContent(localphotoView), 1);
     grid->addLayout(content, 0, 0);
     return localphotoView;
-}
-
-QWidget *MainWindowController::buildLibraryView(QWidget *parent) {
-    photolibView = named(new QWidget(parent), "photolibView");
-    photoLibraryImageView = named(new PKImageView(photolibView), "photoLibraryImageView");
-    QGridLayout *grid = layered(photolibView, photoLibraryImageView);
-    auto *content = new QVBoxLayout;
-    content->setContentsMargins(8, 8, 8, 8);
-    auto *bar = new QHBoxLayout;
-    filterPhotolibBtn =
-        toolButton(photolibView, "filterPhotolibBtn", MainWindowController::tr("Filter"));
-    showPhotoTypelibBtn =
-        toolButton(photolibView, "showPhotoTypelibBtn", MainWindowController::tr("Show"));
-    PhotolibQuickBtn =
-        toolButton(photolibView, "PhotolibQuickBtn", MainWindowController::tr("Actions"));
-    PhotolibEditExifBtn =
-        toolButton(photolibView, "PhotolibEditExifBtn", MainWindowController::tr("Edit"));
-    PRButton *mergeBtn =
-        toolButton(photolibView, "photolibMergeBtn", MainWindowController::tr("Merge"));
-    PRButton::whenPressed(mergeBtn, [this] { emit mergeLibraryRequested(); });
-    scanProcesser = named(new QProgressBar(photolibView), "scanProcesser");
-    scanProcesser->setRange(0, 0);
-    scanninginfolab =
-        named(new QLabel(MainWindowController::tr("Scanning."), photolibView), "scanninginfolab");
-    for (PRButton *b :
-         {filterPhotolibBtn, showPhotoTypelibBtn, PhotolibQuickBtn, PhotolibEditExifBtn, mergeBtn})
-        bar->addWidget(b);
-    bar->addStretch(1);
-    bar->addWidget(scanninginfolab);
-    bar->addWidget(scanProcesser);
-    addModeButtons(bar, photolibView, &photoliblocalphotoBtn, &photolibcameraphotoBtn);
-    photoLibBrowserView = named(new QListView(photolibView), "photoLibBrowserView");
-    photoLibBrowserView->setModel(
-        new LocalPhotoModel(&app.library().photoLibBroserArray, photoLibBrowserView));
-    QObject::connect(photoLibBrowserView, &QListView::doubleClicked, this,
-                     [this](const QModelIndex &index) {
-                         emit cellDoubleClicked(photoLibBrowserView, index.row());
-                     });
-    photolibEditView = named(new QWidget(photolibView), "photolibEditView");
-    photolibEiteBGImageView = named(new PKImageView(photolibEditView), "photolibEiteBGImageView");
-    layered(photolibEditView, photolibEiteBGImageView);
-    photoOriginalEditView = named(new QWidget(photolibView), "photoOriginalEditView");
-    photoOrigEiteBGImageView =
-        named(new PKImageView(photoOriginalEditView), "photoOrigEiteBGImageView");
-    layered(photoOriginalEditView, photoOrigEiteBGImageView);
-    content->addLayout(bar);
-    content->addWidget(photoLibBrowserView, 1);
-    content->addWidget(photolibEditView);
-    content->addWidget(photoOriginalEditView);
-    grid->addLayout(content, 0, 0);
-    return photolibView;
 }
 
 namespace {
@@ -322,7 +254,13 @@ QMainWindow *MainWindowController::buildWindow(std::function<bool()> shouldClose
     auto *mainStack = new QGridLayout(MainView);
     mainStack->setContentsMargins(0, 0, 0, 0);
     mainStack->addWidget(buildLocalView(MainView), 0, 0);
-    mainStack->addWidget(buildLibraryView(MainView), 0, 0);
+    mainStack->addWidget(m_libraryView->buildLibraryView(MainView,
+                                                         [this](QHBoxLayout *bar, QWidget *view) {
+                                                             addModeButtons(
+                                                                 bar, view, &photoliblocalphotoBtn,
+                                                                 &photolibcameraphotoBtn);
+                                                         }),
+                         0, 0);
     row->addWidget(MainView, 1);
     row->addWidget(buildPreviewColumn(central));
     w->setCentralWidget(central);
@@ -331,22 +269,17 @@ QMainWindow *MainWindowController::buildWindow(std::function<bool()> shouldClose
 }
 
 void MainWindowController::prepareViews() {
-    for (PKImageView *v : {localPhotoViewImageView, photoLibraryImageView})
-        if (v)
-            v->setImage(namedImage(QStringLiteral("bgroud.png")));
-    for (PKImageView *v : {editImageView, photolibEiteBGImageView, photoOrigEiteBGImageView})
-        if (v)
-            v->setImage(namedImage(QStringLiteral("editimageview.png")));
+    if (localPhotoViewImageView)
+        localPhotoViewImageView->setImage(namedImage(QStringLiteral("bgroud.png")));
+    if (editImageView)
+        editImageView->setImage(namedImage(QStringLiteral("editimageview.png")));
+    m_libraryView->prepareLibraryView();
     if (taskProgressor) {
         taskProgressor->hide();
         taskProgressor->setValue(0);
     }
-    if (scanProcesser)
-        scanProcesser->hide();
-    if (scanninginfolab)
-        scanninginfolab->hide();
     prepareBrowser(localImageBrowserView);
-    prepareBrowser(photoLibBrowserView);
+    prepareBrowser(m_libraryView->browser());
     if (previewProgressor)
         previewProgressor->hide();
     if (changtoiOSmodemenu)
@@ -354,9 +287,9 @@ void MainWindowController::prepareViews() {
 }
 
 void MainWindowController::showFirstView() {
-    if (localphotoView && photolibView) {
+    if (QWidget *libraryView = m_libraryView->view(); localphotoView && libraryView) {
         localphotoView->show();
-        photolibView->hide();
+        libraryView->hide();
     }
     if (leftphotoScrView && leftTipView && leftTipCameraImageView) {
         leftphotoScrView->hide();
@@ -386,10 +319,10 @@ void MainWindowController::showTitleBarPictures() {
 
 void MainWindowController::hideUntilNeeded() {
     for (QWidget *w : std::initializer_list<QWidget *>{
-             previewPhotolibinfolab, previewOriginalphtoinfolab, filterPhotolibBtn,
-             showPhotoTypelibBtn, photolibEditView, photoOriginalEditView, sortLocalPhotoBtn})
+             previewPhotolibinfolab, previewOriginalphtoinfolab, sortLocalPhotoBtn})
         if (w)
             w->hide();
+    m_libraryView->hideUntilNeeded();
 }
 
 void MainWindowController::hideLocalMap() {
@@ -414,7 +347,7 @@ int MainWindowController::leastContentWidth(const QWidget *content) const {
     if (!content || !MainView)
         return 0;
     int views = 0;
-    for (QWidget *view : {localphotoView, photolibView})
+    for (QWidget *view : {localphotoView, m_libraryView->view()})
         if (view && view->layout())
             views = std::max(views, view->layout()->minimumSize().width());
     return content->minimumSizeHint().width() - MainView->minimumSizeHint().width() + views;
@@ -425,12 +358,149 @@ bool MainWindowController::isLocalBrowser(const QListView *browser) const {
 }
 
 bool MainWindowController::isLibraryBrowser(const QListView *browser) const {
-    return browser && browser == photoLibBrowserView;
+    return browser && browser == m_libraryView->browser();
 }
 
 void MainWindowController::selectAllInShownBrowser() {
-    const bool library = photolibView && photolibView->isVisible();
-    QListView *view = library ? photoLibBrowserView : localImageBrowserView;
+    const bool library = m_libraryView->view() && m_libraryView->view()->isVisible();
+    QListView *view = library ? m_libraryView->browser() : localImageBrowserView;
     if (view)
         view->selectAll();
+}
+
+LibraryPanelHosts MainWindowController::libraryPanelHosts() const {
+    return m_libraryView->libraryPanelHosts(localPhotoViewImageView);
+}
+
+// The application object's door: each call goes to the controller.
+bool MainWindowSetup::localMode() const {
+    return window.localMode();
+}
+
+void MainWindowSetup::setLocalMode(bool local) {
+    window.setLocalMode(local);
+}
+
+void MainWindowSetup::prepareViews() {
+    window.prepareViews();
+}
+
+void MainWindowSetup::showFirstView() {
+    window.showFirstView();
+}
+
+void MainWindowSetup::showTitleBarPictures() {
+    window.showTitleBarPictures();
+}
+
+void MainWindowSetup::hideUntilNeeded() {
+    window.hideUntilNeeded();
+}
+
+void MainWindowSetup::hideLocalMap() {
+    window.hideLocalMap();
+}
+
+void MainWindowSetup::forgetRawExifPicture() {
+    window.forgetRawExifPicture();
+}
+
+void MainWindowSetup::prepareBrowser(QListView *browser) {
+    MainWindowController::prepareBrowser(browser);
+}
+
+int MainWindowSetup::leastContentWidth(const QWidget *content) const {
+    return window.leastContentWidth(content);
+}
+
+bool MainWindowSetup::isLocalBrowser(const QListView *browser) const {
+    return window.isLocalBrowser(browser);
+}
+
+bool MainWindowSetup::isLibraryBrowser(const QListView *browser) const {
+    return window.isLibraryBrowser(browser);
+}
+
+void MainWindowSetup::selectAllInShownBrowser() {
+    window.selectAllInShownBrowser();
+}
+
+void MainWindowSetup::showLocalBrowserPane() {
+    window.showLocalBrowserPane();
+}
+
+void MainWindowSetup::importPhotosItemThreader(const QStringList &paths) {
+    window.importPhotosItemThreader(paths);
+}
+
+void MainWindowSetup::addFileItems(QMenu *file) {
+    window.addFileItems(file);
+}
+
+void MainWindowSetup::addLocalListItems(QMenu *actions) {
+    window.addLocalListItems(actions);
+}
+
+void MainWindowSetup::addHelpItems(QMenu *help) {
+    window.addHelpItems(help);
+}
+
+void MainWindowSetup::addDevicesItems(QMenu *devices) {
+    window.addDevicesItems(devices);
+}
+
+void MainWindowSetup::addShowMapItem(QMenu *menu) {
+    window.addShowMapItem(menu);
+}
+
+void MainWindowSetup::buildLocalPopupMenus(QWidget *owner) {
+    window.buildLocalPopupMenus(owner);
+}
+
+void MainWindowSetup::buildLibraryPopupMenus(QWidget *owner) {
+    window.buildLibraryPopupMenus(owner);
+}
+
+void MainWindowSetup::buildMetadataSubmenus(QWidget *owner) {
+    window.buildMetadataSubmenus(owner);
+}
+
+void MainWindowSetup::addMetadataSubmenuItems(QMenu *actions) {
+    window.addMetadataSubmenuItems(actions);
+}
+
+void MainWindowSetup::restoreMetadataSubmenus() {
+    window.restoreMetadataSubmenus();
+}
+
+QMenu *MainWindowSetup::localEditMenu() const {
+    return window.localEditMenu();
+}
+
+QMenu *MainWindowSetup::librarySortMenu() const {
+    return window.librarySortMenu();
+}
+
+QMenu *MainWindowSetup::libraryShowMenu() const {
+    return window.libraryShowMenu();
+}
+
+QMenu *MainWindowSetup::libraryActionsMenu() const {
+    return window.libraryActionsMenu();
+}
+
+QMenu *MainWindowSetup::libraryEditMenu() const {
+    return window.libraryEditMenu();
+}
+
+QMenu *MainWindowSetup::removalMenu() const {
+    return window.removalMenu();
+}
+
+QMenu *MainWindowSetup::metadataExchangeMenu() const {
+    return window.metadataExchangeMenu();
+}
+
+QAction *MainWindowSetup::modeActionsItem() const {
+    return window.modeActionsItem();
 }

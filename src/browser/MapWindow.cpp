@@ -1,5 +1,5 @@
 // The map window of the selected photo's position.
-#include "browser/MainWindowController.h"
+#include "browser/MapWindow.h"
 #include "shell/AppServices.h"
 #include "shell/Sheets.h"
 #include "shell/WindowDescription.h"
@@ -10,7 +10,14 @@
 #include <QMainWindow>
 #include <QVBoxLayout>
 
-void MainWindowController::buildMapWindow() {
+MapWindow::MapWindow(AppServices &services, std::function<bool()> hasPosition)
+    : app(services), photoHasPosition(std::move(hasPosition)) {}
+
+MapWindow::~MapWindow() {
+    qDeleteAll(ownWindows);
+}
+
+void MapWindow::buildMapWindow() {
     mapWindow = newAuxiliaryWindow(ownWindows, "mapWindow", tr("Map"));
     mapWindow->resize(640, 480);
     auto *layout = new QVBoxLayout(mapWindow);
@@ -20,8 +27,8 @@ void MainWindowController::buildMapWindow() {
     layout->addWidget(currentMapView);
 }
 
-void MainWindowController::ShowMapAction() {
-    if (!bMapPreview) {
+void MapWindow::ShowMapAction() {
+    if (!photoHasPosition()) {
         app.sheets().alert(tr("No GPS Data"), tr("This photo does not contain GPS information."));
         return;
     }

@@ -7,11 +7,13 @@
 #include "base/Logging.h"
 #include "browser/DropTargets.h"
 #include "browser/core/PhotoPanels.h"
+#include "library/core/LibraryComparison.h"
 #include "platform/ImageView.h"
 #include "platform/MapView.h"
 #include "platform/core/JobRunner.h"
 #include "platform/core/ReverseGeocoder.h"
 #include "platform/core/Thumbnails.h"
+#include "platform/core/VideoFrame.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -209,8 +211,8 @@ void MainWindowController::showPhotoInColumn(const IKImageItemPtr &item, bool li
 }
 
 void MainWindowController::imageBrowserSelectionDidChange(QListView *browser) {
-    if (browser && browser == photoLibBrowserView) {
-        libraryBrowserSelectionDidChange();
+    if (isLibraryBrowser(browser)) {
+        showLibrarySelection();
         return;
     }
     if (!browser || browser != localImageBrowserView)
@@ -264,4 +266,52 @@ void MainWindowController::getCityInfowithlonglab(double longitude, double latit
             if (locationCitylab)
                 locationCitylab->setText(name);
         });
+}
+
+namespace {
+void colourLabel(QLabel *label, const QColor &colour) {
+    if (label)
+        label->setStyleSheet(QStringLiteral("color: %1;").arg(colour.name(QColor::HexRgb)));
+}
+} // namespace
+
+// The first selected library photo in the right column, with its preview (whole, in its
+// proportions; a HEIC too) or a video's first picture.
+void MainWindowController::showLibraryPhotoInColumn(const IKImageItemPtr &item,
+                                                    const LibraryComparison *c) {
+    if (!item || !c) {
+        showPhotoInColumn(nullptr, true);
+        for (QLabel *label : {previewPhotolibinfolab, previewOriginalphtoinfolab})
+            if (label)
+                label->clear();
+        if (theplayerView)
+            theplayerView->hide();
+        return;
+    }
+    if (previewPhotolibinfolab)
+        previewPhotolibinfolab->show();
+    if (previewOriginalphtoinfolab) {
+        previewOriginalphtoinfolab->show();
+        previewOriginalphtoinfolab->setText(c->originalCaption);
+        colourLabel(previewOriginalphtoinfolab,
+                    c->originalCaptionDiffers ? libraryDifferenceColor() : QColor(Qt::white));
+    }
+    showPhotoInColumn(item, true);
+    if (!c->isImage) {
+        if (previewImageView)
+            previewImageView->hide();
+        if (theplayerView)
+            theplayerView->show();
+        playerFilePath = c->previewPath;
+        QString why;
+        const QImage frame = firstVideoFrame(c->previewPath, &why);
+        if (playerFrameView) {
+            if (frame.isNull()) {
+                qCDebug(lcBrowser).noquote() << "No video preview:" << why;
+                playerFrameView->clear();
+            } else {
+                playerFrameView->setImage(QPixmap::fromImage(frame));
+            }
+        }
+    }
 }

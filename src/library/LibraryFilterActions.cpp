@@ -1,6 +1,6 @@
 // The library browser's filters and selections: each puts one list of the last scan on
 // screen and marks it on the filter button, which the sorts read back.
-#include "browser/MainWindowController.h"
+#include "library/LibraryViewController.h"
 #include "shell/AppServices.h"
 #include "shell/Sheets.h"
 
@@ -19,7 +19,7 @@
 #include <QMainWindow>
 
 // The toolbar's layout places and sizes both buttons; only their marks change here.
-void MainWindowController::markLibraryFilter(const QString &image, const QString &title) {
+void LibraryViewController::markLibraryFilter(const QString &image, const QString &title) {
     if (PRButton *b = showPhotoTypelibBtn) {
         b->setImageName(image);
         const QString text = tr("Show: %1").arg(title);
@@ -29,28 +29,28 @@ void MainWindowController::markLibraryFilter(const QString &image, const QString
     markLibrarySort(QStringLiteral("sortphotobydate.png"));
 }
 
-void MainWindowController::markLibrarySort(const QString &image) {
+void LibraryViewController::markLibrarySort(const QString &image) {
     if (PRButton *b = filterPhotolibBtn)
         b->setImageName(image);
 }
 
-QString MainWindowController::libraryFilterImage() const {
+QString LibraryViewController::libraryFilterImage() const {
     return showPhotoTypelibBtn ? showPhotoTypelibBtn->imageName() : QString();
 }
 
 namespace {
 
-void markFilter(MainWindowController &w, const LibraryFilterLook &look) {
+void markFilter(LibraryViewController &w, const LibraryFilterLook &look) {
     w.markLibraryFilter(QLatin1String(look.image),
                         QCoreApplication::translate("LibraryFilters", look.title));
 }
 
-void showList(MainWindowController &w, QList<IKImageItemPtr> items) {
+void showList(LibraryViewController &w, QList<IKImageItemPtr> items) {
     w.app.library().photoLibBroserArray = std::move(items);
     w.LoadImportedPhotoLibraryonMainThread();
 }
 
-void showFilter(MainWindowController &w, LibraryFilter filter) {
+void showFilter(LibraryViewController &w, LibraryFilter filter) {
     if (w.libraryScanNotCompleted())
         return;
     const LibraryFilterLook &look = libraryFilterLook(filter);
@@ -59,7 +59,8 @@ void showFilter(MainWindowController &w, LibraryFilter filter) {
     markFilter(w, look);
 }
 
-void showSelection(MainWindowController &w, const QList<IKImageItemPtr> &items, const char *image) {
+void showSelection(LibraryViewController &w, const QList<IKImageItemPtr> &items,
+                   const char *image) {
     if (w.libraryScanNotCompleted())
         return;
     showList(w, items);
@@ -69,7 +70,7 @@ void showSelection(MainWindowController &w, const QList<IKImageItemPtr> &items, 
 
 } // namespace
 
-bool MainWindowController::libraryScanNotCompleted() {
+bool LibraryViewController::libraryScanNotCompleted() {
     // While a load runs its lists are still being filled: no view of them yet.
     if (app.library().scanComplete && !app.library().scanPhotoLibStart)
         return false;
@@ -78,71 +79,71 @@ bool MainWindowController::libraryScanNotCompleted() {
     return true;
 }
 
-void MainWindowController::ShowAllItemsBtninPhotoLibraryAction() {
+void LibraryViewController::ShowAllItemsBtninPhotoLibraryAction() {
     showFilter(*this, LibraryFilter::All);
 }
-void MainWindowController::ShowLivePhotoBtninPhotoLibraryAction() {
+void LibraryViewController::ShowLivePhotoBtninPhotoLibraryAction() {
     showFilter(*this, LibraryFilter::LivePhotos);
 }
-void MainWindowController::ShowJPGPhotoBtninPhotoLibraryAction() {
+void LibraryViewController::ShowJPGPhotoBtninPhotoLibraryAction() {
     showFilter(*this, LibraryFilter::Jpeg);
 }
-void MainWindowController::ShowUnDownloadediCloudPhotoLibraryAction() {
+void LibraryViewController::ShowUnDownloadediCloudPhotoLibraryAction() {
     showFilter(*this, LibraryFilter::NotDownloaded);
 }
-void MainWindowController::ShowRAWPhotoBtninPhotoLibraryAction() {
+void LibraryViewController::ShowRAWPhotoBtninPhotoLibraryAction() {
     showFilter(*this, LibraryFilter::Raw);
 }
-void MainWindowController::ShowPNGPhotoBtninPhotoLibraryAction() {
+void LibraryViewController::ShowPNGPhotoBtninPhotoLibraryAction() {
     showFilter(*this, LibraryFilter::Png);
 }
-void MainWindowController::ShowFavortePhotoBtninPhotoLibraryAction() {
+void LibraryViewController::ShowFavortePhotoBtninPhotoLibraryAction() {
     showFilter(*this, LibraryFilter::Favourites);
 }
-void MainWindowController::ShowEditedPhotoBtninPhotoLibraryAction() {
+void LibraryViewController::ShowEditedPhotoBtninPhotoLibraryAction() {
     showFilter(*this, LibraryFilter::Edited);
 }
-void MainWindowController::ShowNoAlbumPhotoBtninPhotoLibraryAction() {
+void LibraryViewController::ShowNoAlbumPhotoBtninPhotoLibraryAction() {
     showFilter(*this, LibraryFilter::NoAlbum);
 }
-void MainWindowController::ShowNoTitlePhotoBtninPhotoLibraryAction() {
+void LibraryViewController::ShowNoTitlePhotoBtninPhotoLibraryAction() {
     showFilter(*this, LibraryFilter::NoTitle);
 }
-void MainWindowController::ShowNoCaptionPhotoBtninPhotoLibraryAction() {
+void LibraryViewController::ShowNoCaptionPhotoBtninPhotoLibraryAction() {
     showFilter(*this, LibraryFilter::NoCaption);
 }
-void MainWindowController::ShowNoLocationPhotoBtninPhotoLibraryAction() {
+void LibraryViewController::ShowNoLocationPhotoBtninPhotoLibraryAction() {
     showFilter(*this, LibraryFilter::NoLocation);
 }
-void MainWindowController::ShowNoKeywordsPhotoBtninPhotoLibraryAction() {
+void LibraryViewController::ShowNoKeywordsPhotoBtninPhotoLibraryAction() {
     showFilter(*this, LibraryFilter::NoKeywords);
 }
-void MainWindowController::ShowTwentyfourHoursinPhotoLibraryAction() {
+void LibraryViewController::ShowTwentyfourHoursinPhotoLibraryAction() {
     showFilter(*this, LibraryFilter::Last24Hours);
 }
-void MainWindowController::ShowSevenDaysinPhotoLibraryAction() {
+void LibraryViewController::ShowSevenDaysinPhotoLibraryAction() {
     showFilter(*this, LibraryFilter::Last7Days);
 }
-void MainWindowController::ShowThirtyDaysinPhotoLibraryAction() {
+void LibraryViewController::ShowThirtyDaysinPhotoLibraryAction() {
     showFilter(*this, LibraryFilter::Last30Days);
 }
-void MainWindowController::ShowNineDaysinPhotoLibraryAction() {
+void LibraryViewController::ShowNineDaysinPhotoLibraryAction() {
     showFilter(*this, LibraryFilter::Last90Days);
 }
-void MainWindowController::ShowOneYearDaysinPhotoLibraryAction() {
+void LibraryViewController::ShowOneYearDaysinPhotoLibraryAction() {
     showFilter(*this, LibraryFilter::LastYear);
 }
-void MainWindowController::ShowVideosBtninPhotoLibraryAction() {
+void LibraryViewController::ShowVideosBtninPhotoLibraryAction() {
     showFilter(*this, LibraryFilter::Videos);
 }
-void MainWindowController::ShowReferencePhotosinPhotoLibraryAction() {
+void LibraryViewController::ShowReferencePhotosinPhotoLibraryAction() {
     showFilter(*this, LibraryFilter::Referenced);
 }
-void MainWindowController::ShowLostReferencePhotosinPhotoLibraryAction() {
+void LibraryViewController::ShowLostReferencePhotosinPhotoLibraryAction() {
     showFilter(*this, LibraryFilter::LostReferenced);
 }
 
-void MainWindowController::FilterSelectOneAlbumsAction(const QString &albumTitle) {
+void LibraryViewController::FilterSelectOneAlbumsAction(const QString &albumTitle) {
     if (libraryScanNotCompleted())
         return;
     const auto album = app.library().albumDictionary.constFind(albumTitle);
@@ -154,7 +155,7 @@ void MainWindowController::FilterSelectOneAlbumsAction(const QString &albumTitle
     markLibraryFilter(QLatin1String(look.image), albumTitle);
 }
 
-void MainWindowController::ShowCustomRangePhotoLibraryAction() {
+void LibraryViewController::ShowCustomRangePhotoLibraryAction() {
     if (libraryScanNotCompleted())
         return;
     ensureDateRangePickers();
@@ -168,7 +169,7 @@ void MainWindowController::ShowCustomRangePhotoLibraryAction() {
     markFilter(*this, look);
 }
 
-void MainWindowController::ensureDateRangePickers() {
+void LibraryViewController::ensureDateRangePickers() {
     if (dateRangeWindow)
         return;
     auto *sheet = new QDialog(app.mainWindow());
@@ -200,22 +201,22 @@ void MainWindowController::ensureDateRangePickers() {
     dateRangeWindow = sheet;
 }
 
-void MainWindowController::ShowCustomRangeWindow() {
+void LibraryViewController::ShowCustomRangeWindow() {
     if (libraryScanNotCompleted())
         return;
     ensureDateRangePickers();
     static_cast<QDialog *>(dateRangeWindow)->open();
 }
 
-void MainWindowController::SelectAllPhotosLibraryAction() {
+void LibraryViewController::SelectAllPhotosLibraryAction() {
     showSelection(*this, app.library().backupdifPhotoLibItemArray, "allphotoinphotolib.png");
 }
 
-void MainWindowController::SelectAllissuesPhotosAction() {
+void LibraryViewController::SelectAllissuesPhotosAction() {
     showSelection(*this, app.library().difPhotoLibItemArray, "allincorrectphotos.png");
 }
 
-void MainWindowController::SelectSamePhotosNameAction() {
+void LibraryViewController::SelectSamePhotosNameAction() {
     if (libraryScanNotCompleted())
         return;
     showList(*this, sameFileNameItems(app.library().nameDictionary));
@@ -226,6 +227,6 @@ void MainWindowController::SelectSamePhotosNameAction() {
     markLibraryFilter(QStringLiteral("samephotoname.png"), tr("Photos with the Same File Name"));
 }
 
-void MainWindowController::FindSameFileNameinPhotoLibraryAction() {
+void LibraryViewController::FindSameFileNameinPhotoLibraryAction() {
     SelectSamePhotosNameAction();
 }

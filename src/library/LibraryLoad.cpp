@@ -1,7 +1,7 @@
 // The library load: started on the main thread, run on a worker, its batches appended and
 // its end shown on the main thread. The worker never touches the lists the browser draws.
-#include "browser/MainWindowController.h"
 #include "library/LibraryDatabase.h"
+#include "library/LibraryViewController.h"
 #include "shell/AppServices.h"
 #include "shell/Sheets.h"
 
@@ -35,7 +35,7 @@ class LibraryLoadJob {
     QString path;
 };
 
-void MainWindowController::startScanIndicator() {
+void LibraryViewController::startScanIndicator() {
     if (scanProcesser)
         scanProcesser->show();
     if (scanninginfolab)
@@ -48,7 +48,7 @@ void MainWindowController::startScanIndicator() {
     scanGifTimer->start(100);
 }
 
-bool MainWindowController::LoadPhotosLibraryItemThreader(const QString &libraryPath) {
+bool LibraryViewController::LoadPhotosLibraryItemThreader(const QString &libraryPath) {
     if (libraryDatabase.refusedDuringJob())
         return false;
     if (app.library().scanPhotoLibStart) {
@@ -138,7 +138,7 @@ bool MainWindowController::LoadPhotosLibraryItemThreader(const QString &libraryP
 constexpr qint64 kShowWaitPerThousand = 1;
 constexpr qint64 kLongestShowWait = 1000;
 
-void MainWindowController::appendLibraryBatch(const LibraryLists &batch) {
+void LibraryViewController::appendLibraryBatch(const LibraryLists &batch) {
     app.library().append(batch);
     const qint64 wait =
         std::min(kLongestShowWait,
@@ -160,14 +160,14 @@ void MainWindowController::appendLibraryBatch(const LibraryLists &batch) {
         libraryShowTimer->start(int(wait - since));
 }
 
-void MainWindowController::showLibraryBatches() {
+void LibraryViewController::showLibraryBatches() {
     if (libraryShowTimer)
         libraryShowTimer->stop();
     LoadImportedPhotoLibraryonMainThread();
     libraryShownClock.start();
 }
 
-void MainWindowController::LoadImportedPhotoLibraryonMainThread() {
+void LibraryViewController::LoadImportedPhotoLibraryonMainThread() {
     ++libraryReloadCount;
     if (photoLibBrowserView)
         if (auto *model = qobject_cast<LocalPhotoModel *>(photoLibBrowserView->model()))
@@ -176,7 +176,7 @@ void MainWindowController::LoadImportedPhotoLibraryonMainThread() {
     libraryBrowserSelectionDidChange();
 }
 
-void MainWindowController::CompletedScanPhotoLibraryonMainThread() {
+void LibraryViewController::CompletedScanPhotoLibraryonMainThread() {
     const bool unasked = std::exchange(loadOfDefaultLibrary, false);
     app.library().scanComplete = true;
     app.library().scanPhotoLibStart = false;
@@ -233,7 +233,7 @@ void MainWindowController::CompletedScanPhotoLibraryonMainThread() {
         tr("Do not show this message again"));
 }
 
-void MainWindowController::savePanelDidEnd12(QMessageBox *alert, int returnCode, void *) {
+void LibraryViewController::savePanelDidEnd12(QMessageBox *alert, int returnCode, void *) {
     if (returnCode != 1)
         return;
     if (QCheckBox *box = suppressionButton(alert); box && box->isChecked())
@@ -242,7 +242,7 @@ void MainWindowController::savePanelDidEnd12(QMessageBox *alert, int returnCode,
         alert->close();
 }
 
-void MainWindowController::showLibraryAlbumMenu() {
+void LibraryViewController::showLibraryAlbumMenu() {
     if (!albumsFolderMenuItem)
         return;
     auto *menu = new QMenu(app.mainWindow());

@@ -1,5 +1,5 @@
 // The library browser's five sorts: the current filter's list, sorted into the shown list.
-#include "browser/MainWindowController.h"
+#include "library/LibraryViewController.h"
 #include "shell/AppServices.h"
 
 #include "browser/PRButton.h"
@@ -8,7 +8,7 @@
 #include <QListView>
 
 namespace {
-void sortShownList(MainWindowController &w, LibrarySortOrder order, const char *image) {
+void sortShownList(LibraryViewController &w, LibrarySortOrder order, const char *image) {
     const QString filter = w.libraryFilterImage();
     // Copy first: the source may be the shown list itself.
     const QList<IKImageItemPtr> source = w.libraryListForFilter(filter);
@@ -22,7 +22,7 @@ void sortShownList(MainWindowController &w, LibrarySortOrder order, const char *
 }
 } // namespace
 
-QList<IKImageItemPtr> &MainWindowController::libraryListForFilter(const QString &imageName) {
+QList<IKImageItemPtr> &LibraryViewController::libraryListForFilter(const QString &imageName) {
     LibraryState &l = app.library();
     switch (libraryListForFilterImage(imageName)) {
     case LibraryListId::All:
@@ -76,18 +76,18 @@ QList<IKImageItemPtr> &MainWindowController::libraryListForFilter(const QString 
     return l.photoLibBroserArray;
 }
 
-void MainWindowController::SortAllPhotosLibraryByDateAction() {
+void LibraryViewController::SortAllPhotosLibraryByDateAction() {
     sortShownList(*this, LibrarySortOrder::NewestFirst, "sortphotobydate.png");
 }
-void MainWindowController::SortAllPhotosLibraryByOldToNewDateAction() {
+void LibraryViewController::SortAllPhotosLibraryByOldToNewDateAction() {
     sortShownList(*this, LibrarySortOrder::OldestFirst, "sortbyolddate.png");
 }
-void MainWindowController::SortAllPhotosLibraryByTitleAction() {
+void LibraryViewController::SortAllPhotosLibraryByTitleAction() {
     sortShownList(*this, LibrarySortOrder::Title, "sortbytitle.png");
 }
-void MainWindowController::SortAllPhotosLibraryByFileNameAction() {
+void LibraryViewController::SortAllPhotosLibraryByFileNameAction() {
     sortShownList(*this, LibrarySortOrder::FileName, "sortbyname.png");
 }
-void MainWindowController::SortAllPhotosLibraryByFileSizeAction() {
+void LibraryViewController::SortAllPhotosLibraryByFileSizeAction() {
     sortShownList(*this, LibrarySortOrder::FileSize, "sortbyfilesize.png");
 }

@@ -2,6 +2,7 @@
 // arrive in the local list.
 #include "app/AppDelegate.h"
 #include "batch/SidecarMerges.h"
+#include "browser/AboutWindow.h"
 #include "browser/MainWindowController.h"
 #include "platform/core/Workspace.h"
 #include "shell/PreferencesWindow.h"
@@ -139,7 +140,7 @@ TEST_F(WindowGeometry, SecondaryWindowsOpenOverTheMainWindowAndEscCloses) {
         return w->width() >= QFontMetrics(bold).horizontalAdvance(w->windowTitle()) + 100;
     };
 
-    d->mainWindowController().ClickAbout();
+    d->mainWindowController().aboutWindow().ClickAbout();
     QWidget *about = drive(*d).find("aboutWindow");
     ASSERT_TRUE(about && about->isVisible());
     EXPECT_TRUE(centredOver(about)) << about->frameGeometry().center().x() << " " << over.x();

@@ -5,6 +5,7 @@
 #include "batch/NamingWindows.h"
 #include "browser/MainWindowController.h"
 #include "library/LibraryDatabase.h"
+#include "library/LibraryViewController.h"
 #include "platform/core/PhotosApplication.h"
 #include "platform/core/Workspace.h"
 #include "shell/Jobs.h"
@@ -57,7 +58,7 @@ class LibraryNaming : public ::testing::TestWithParam<LibraryCase> {
         panel->setOption(QFileDialog::DontUseNativeDialog, true);
         panel->setFileMode(QFileDialog::AnyFile);
         panel->selectFile(lib);
-        d->mainWindowController().openPanelDidEnd8(panel, 1);
+        d->mainWindowController().libraryView().openPanelDidEnd8(panel, 1);
         delete panel;
         QDeadlineTimer deadline(120000);
         while (!d->library().scanComplete && !deadline.hasExpired())

@@ -1,7 +1,9 @@
 #include "app/AppDelegate.h"
+#include "browser/AboutWindow.h"
 #include "browser/DropTargets.h"
 #include "browser/LocalPhotoModel.h"
 #include "browser/MainWindowController.h"
+#include "browser/MapWindow.h"
 #include "browser/PRButton.h"
 #include "browser/core/LibraryLocation.h"
 #include "browser/core/LocalImport.h"
@@ -230,7 +232,7 @@ TEST_F(ClickRouter, AboutAndWebPages) {
     QWidget *about = view("aboutWindow");
     ASSERT_TRUE(about);
     EXPECT_FALSE(about->isVisible());
-    d->mainWindowController().ClickAbout();
+    d->mainWindowController().aboutWindow().ClickAbout();
     ASSERT_TRUE(about->isVisible());
     // In the middle of the screen, and Esc closes it.
     const QRect area = d->window->screen()->availableGeometry();
@@ -239,11 +241,11 @@ TEST_F(ClickRouter, AboutAndWebPages) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(about));
     QTest::keyClick(about, Qt::Key_Escape);
     EXPECT_FALSE(about->isVisible());
-    d->mainWindowController().ClickAbout();
+    d->mainWindowController().aboutWindow().ClickAbout();
     EXPECT_TRUE(about->isVisible());
-    d->mainWindowController().CLICkProductGuide();
-    d->mainWindowController().ClickProductVideoGuide();
-    d->mainWindowController().CLICkSupport();
+    d->mainWindowController().aboutWindow().CLICkProductGuide();
+    d->mainWindowController().aboutWindow().ClickProductVideoGuide();
+    d->mainWindowController().aboutWindow().CLICkSupport();
     ASSERT_EQ(opened.size(), 3);
     EXPECT_TRUE(opened[0].toString().endsWith("guide.html"));
     EXPECT_TRUE(opened[2].toString().endsWith("support.html"));
@@ -254,7 +256,7 @@ TEST_F(ClickRouter, MapWindowAndDoubleClick) {
     d->window->show();
     // Nothing is selected yet: no position to show.
     EXPECT_FALSE(localMap()->hasPin());
-    d->mainWindowController().ShowMapAction();
+    d->mainWindowController().mapWindow().ShowMapAction();
     QMessageBox *sheet = openSheet();
     ASSERT_TRUE(sheet);
     EXPECT_EQ(sheet->text(), "No GPS Data");
@@ -269,8 +271,8 @@ TEST_F(ClickRouter, MapWindowAndDoubleClick) {
     drive(*d).selectRows("localImageBrowserView", {0});
     ASSERT_TRUE(localMap()->hasPin());
     ASSERT_FALSE(localMap()->isHidden());
-    d->mainWindowController().ShowMapAction();
-    d->mainWindowController().ShowMapAction();
+    d->mainWindowController().mapWindow().ShowMapAction();
+    d->mainWindowController().mapWindow().ShowMapAction();
     EXPECT_TRUE(drive(*d).find<QWidget>("mapWindow")->isVisible());
     EXPECT_NEAR(drive(*d).find<PKMapView>("currentMapView")->centerLatitude(), 51.503572, 1e-5);
     EXPECT_EQ(drive(*d).find<PKMapView>("currentMapView")->annotationCount(),

@@ -1,6 +1,7 @@
 #include "library/core/LibraryComparison.h"
 #include "app/AppDelegate.h"
 #include "browser/MainWindowController.h"
+#include "library/LibraryViewController.h"
 #include "platform/ImageView.h"
 #include "platform/MapView.h"
 #include "platform/core/VideoFrame.h"
@@ -204,7 +205,7 @@ TEST(LibrarySelection, ColumnsMapsAndPreviewOfTheSelectedPhoto) {
         QStandardItemModel model(3, 1);
         browser->setModel(&model);
         browser->selectionModel()->select(model.index(0, 0), QItemSelectionModel::ClearAndSelect);
-        d.mainWindowController().libraryBrowserSelectionDidChange();
+        d.mainWindowController().libraryView().libraryBrowserSelectionDidChange();
 
         EXPECT_EQ(drive(d).find<QLabel>("photolibtitlelab")->text(), "Title: Another title");
         EXPECT_EQ(drive(d).find<QLabel>("origphototitlelab")->text(), "Title: St. James's Park");
@@ -231,7 +232,7 @@ TEST(LibrarySelection, ColumnsMapsAndPreviewOfTheSelectedPhoto) {
         EXPECT_TRUE(player->isHidden());
 
         browser->selectionModel()->select(model.index(1, 0), QItemSelectionModel::ClearAndSelect);
-        d.mainWindowController().libraryBrowserSelectionDidChange();
+        d.mainWindowController().libraryView().libraryBrowserSelectionDidChange();
         EXPECT_TRUE(preview->isHidden());
         EXPECT_FALSE(player->isHidden());
         EXPECT_FALSE(drive(d).find<PKImageView>("playerFrameView")->image().isNull());
@@ -243,7 +244,7 @@ TEST(LibrarySelection, ColumnsMapsAndPreviewOfTheSelectedPhoto) {
 
         // A library HEIC, upright: shown whole, bars left and right, nothing stretched.
         browser->selectionModel()->select(model.index(2, 0), QItemSelectionModel::ClearAndSelect);
-        d.mainWindowController().libraryBrowserSelectionDidChange();
+        d.mainWindowController().libraryView().libraryBrowserSelectionDidChange();
         EXPECT_EQ(drive(d).text("photoNamelab"), "IMG_3092.heic");
         EXPECT_FALSE(preview->isHidden());
         ASSERT_TRUE(QTest::qWaitFor([&] { return !preview->image().isNull(); }));
@@ -253,7 +254,7 @@ TEST(LibrarySelection, ColumnsMapsAndPreviewOfTheSelectedPhoto) {
 
         // Nothing selected: the column lets go of the photo.
         browser->selectionModel()->clearSelection();
-        d.mainWindowController().libraryBrowserSelectionDidChange();
+        d.mainWindowController().libraryView().libraryBrowserSelectionDidChange();
         EXPECT_TRUE(drive(d).text("photoNamelab").isEmpty());
         EXPECT_EQ(exif->topLevelItemCount(), 0);
         EXPECT_TRUE(preview->isHidden());

@@ -5,6 +5,7 @@
 #include "browser/LocalCellDelegate.h"
 #include "browser/LocalPhotoModel.h"
 #include "browser/MainWindowController.h"
+#include "browser/MapWindow.h"
 #include "browser/core/LocalImport.h"
 #include "metadata/EditSheet.h"
 #include "platform/MapView.h"
@@ -68,7 +69,7 @@ class LocalPanels : public ::testing::Test {
     }
     // Whether Show Map has a position to show; without one it says so in a sheet, closed here.
     bool showMapFindsAPosition() {
-        d->mainWindowController().ShowMapAction();
+        d->mainWindowController().mapWindow().ShowMapAction();
         for (QMessageBox *sheet : d->window->findChildren<QMessageBox *>())
             if (sheet->isVisible() && sheet->text() == "No GPS Data") {
                 sheet->buttons().first()->click();

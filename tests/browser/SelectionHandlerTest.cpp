@@ -2,6 +2,7 @@
 #include "browser/DropTargets.h"
 #include "browser/LocalPhotoModel.h"
 #include "browser/MainWindowController.h"
+#include "browser/MapWindow.h"
 #include "browser/core/LocalImport.h"
 #include "platform/MapView.h"
 #include "platform/core/JobRunner.h"
@@ -26,7 +27,7 @@
 namespace {
 // Whether Show Map has a position to show; without one it says so in a sheet, closed here.
 bool showMapFindsAPosition(AppDelegate &d) {
-    d.mainWindowController().ShowMapAction();
+    d.mainWindowController().mapWindow().ShowMapAction();
     for (QMessageBox *sheet : d.window->findChildren<QMessageBox *>())
         if (sheet->isVisible() && sheet->text() == "No GPS Data") {
             sheet->buttons().first()->click();

@@ -7,6 +7,7 @@
 #include "export/DuplicateWindow.h"
 #include "export/core/DuplicateScan.h"
 #include "library/LibraryDatabase.h"
+#include "library/LibraryViewController.h"
 #include "library/LibraryWindows.h"
 #include "library/core/LibraryDeletion.h"
 #include "library/core/LibraryWorkingCopy.h"
@@ -110,7 +111,8 @@ class LibraryDelete : public ::testing::Test {
                               : QStringLiteral("/database/Photos.sqlite"));
         if (!sql.isEmpty())
             sqliteValue(database, sql);
-        if (lib.isEmpty() || !d->mainWindowController().LoadPhotosLibraryItemThreader(lib))
+        if (lib.isEmpty() ||
+            !d->mainWindowController().libraryView().LoadPhotosLibraryItemThreader(lib))
             return false;
         waitForScan();
         closeSheets();
@@ -314,7 +316,8 @@ TEST_F(LibraryDelete, TheDeletionRunsAsAJobWhileTheWindowAnswers) {
             return;
         fired = true;
         // No other library replaces the one the job works on meanwhile.
-        refusedMeanwhile = !d->mainWindowController().LoadPhotosLibraryItemThreader(dir.path());
+        refusedMeanwhile =
+            !d->mainWindowController().libraryView().LoadPhotosLibraryItemThreader(dir.path());
         if (QMessageBox *alert = qobject_cast<QMessageBox *>(visibleSheet())) {
             alertMeanwhile = alert->text();
             alert->close();
@@ -384,7 +387,7 @@ TEST_F(LibraryDelete, ARestoreInALaterRunNamesItsBackupAndOffersTheOlderOnes) {
     d.reset();
     d = std::make_unique<AppDelegate>();
     d->launch();
-    ASSERT_TRUE(d->mainWindowController().LoadPhotosLibraryItemThreader(lib));
+    ASSERT_TRUE(d->mainWindowController().libraryView().LoadPhotosLibraryItemThreader(lib));
     waitForScan();
     closeSheets();
     ASSERT_FALSE(item(QStringLiteral("wedding.jpg")));
@@ -469,7 +472,7 @@ TEST_F(LibraryDelete, TheBackupBeforeADeletionOutlastsLaterOpens) {
     ASSERT_FALSE(QFile::exists(weddingFile));
     const auto reopen = [&] {
         closeSheets();
-        ASSERT_TRUE(d->mainWindowController().LoadPhotosLibraryItemThreader(lib));
+        ASSERT_TRUE(d->mainWindowController().libraryView().LoadPhotosLibraryItemThreader(lib));
         waitForScan();
         closeSheets();
     };
@@ -599,7 +602,7 @@ TEST_F(LibraryDelete, WithoutAReadableDatabaseNothingIsDeletedAndTheSheetSaysWhy
     for (const char *f : {"Photos.sqlite-wal", "Photos.sqlite-shm"})
         QFile::remove(lib + QStringLiteral("/database/") + QLatin1String(f));
     writeBytes(database, QByteArray("SQLite format 3").append(4096, '\x7f'));
-    ASSERT_TRUE(d->mainWindowController().LoadPhotosLibraryItemThreader(lib));
+    ASSERT_TRUE(d->mainWindowController().libraryView().LoadPhotosLibraryItemThreader(lib));
     waitForScan();
     closeSheets();
     // The folder walk still shows the originals.

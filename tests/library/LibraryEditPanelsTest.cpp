@@ -7,6 +7,7 @@
 #include "browser/PanelValueLabel.h"
 #include "library/LibraryDatabase.h"
 #include "library/LibraryPanels.h"
+#include "library/LibraryViewController.h"
 #include "platform/ImageView.h"
 #include "platform/MapView.h"
 #include "shell/Browsers.h"
@@ -340,7 +341,7 @@ TEST_F(LibraryEditTest, AnotherComputersLockRefusesTheEditUntilTakenOverThenTheE
     const QStringList before = databaseHashes();
     const QString untouched = libraryTitle(record("St James Park.jpg"));
     // Oldest first: the open that takes the library over lists the newest first.
-    d->mainWindowController().SortAllPhotosLibraryByOldToNewDateAction();
+    d->mainWindowController().libraryView().SortAllPhotosLibraryByOldToNewDateAction();
     const QStringList names = {"wedding.jpg", "Tulips.jpg"};
     select(names);
     const QList<int> rowsBefore = d->browsers().selectedLibraryRows();

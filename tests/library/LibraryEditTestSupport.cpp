@@ -1,5 +1,6 @@
 #include "LibraryEditTestSupport.h"
 #include "browser/MainWindowController.h"
+#include "library/LibraryViewController.h"
 
 #include "LibraryTestSupport.h"
 #include "shell/core/Settings.h"
@@ -57,7 +58,7 @@ bool LibraryEditTest::openLibrary(const QString &name,
     panel->setOption(QFileDialog::DontUseNativeDialog, true);
     panel->setFileMode(QFileDialog::AnyFile);
     panel->selectFile(libraryPath);
-    d->mainWindowController().openPanelDidEnd8(panel, 1);
+    d->mainWindowController().libraryView().openPanelDidEnd8(panel, 1);
     delete panel;
     QDeadlineTimer deadline(120000);
     while (!d->library().scanComplete && !deadline.hasExpired())

@@ -4,6 +4,7 @@
 #include "app/AppDelegate.h"
 #include "browser/MainWindowController.h"
 #include "browser/PRButton.h"
+#include "library/LibraryViewController.h"
 #include "library/core/LibrarySort.h"
 #include "platform/core/PhotosApplication.h"
 #include "shell/core/Settings.h"
@@ -52,7 +53,7 @@ class LibraryFilters : public ::testing::Test {
         setPhotosApplication(nullptr);
     }
     bool open() {
-        if (!d->mainWindowController().LoadPhotosLibraryItemThreader(lib))
+        if (!d->mainWindowController().libraryView().LoadPhotosLibraryItemThreader(lib))
             return false;
         QDeadlineTimer deadline(120000);
         while (!d->library().scanComplete && !deadline.hasExpired())
@@ -133,27 +134,27 @@ TEST_F(LibraryFilters, EachFilterShowsItsListNewestFirstAndMarksTheButtons) {
     EXPECT_EQ(drive(*d).find<PRButton>("showPhotoTypelibBtn")->text(),
               QStringLiteral("Show: All Photos and Videos"));
     // A sort first, so the filters have a sort button to reset.
-    d->mainWindowController().SortAllPhotosLibraryByFileNameAction();
+    d->mainWindowController().libraryView().SortAllPhotosLibraryByFileNameAction();
     expectToolbarInShape();
     const QList<IKImageItemPtr> jpegs = l.jpgPhotosItemArray;
     ASSERT_GT(jpegs.size(), 5);
-    d->mainWindowController().ShowJPGPhotoBtninPhotoLibraryAction();
+    d->mainWindowController().libraryView().ShowJPGPhotoBtninPhotoLibraryAction();
     EXPECT_EQ(l.photoLibBroserArray, newest(jpegs));
     EXPECT_NE(l.photoLibBroserArray, jpegs) << "the scan order is not newest first here";
     EXPECT_EQ(l.jpgPhotosItemArray, jpegs) << "the source keeps its order";
     expectButtons("showjpgphotobtn.png", QStringLiteral("JPEG Photos"));
     // The sorts now sort the JPEG list.
-    d->mainWindowController().SortAllPhotosLibraryByFileSizeAction();
+    d->mainWindowController().libraryView().SortAllPhotosLibraryByFileSizeAction();
     EXPECT_EQ(l.photoLibBroserArray.size(), jpegs.size());
 
-    d->mainWindowController().ShowVideosBtninPhotoLibraryAction();
+    d->mainWindowController().libraryView().ShowVideosBtninPhotoLibraryAction();
     EXPECT_EQ(names(l.photoLibBroserArray).size(), 2);
     for (const IKImageItemPtr &v : l.photoLibBroserArray)
         EXPECT_EQ(v->fileType, QStringLiteral("Movie"));
     expectButtons("showvideobtn.png", QStringLiteral("Videos"));
 
     // Lost files come in the order the check found them, not by date.
-    d->mainWindowController().ShowLostReferencePhotosinPhotoLibraryAction();
+    d->mainWindowController().libraryView().ShowLostReferencePhotosinPhotoLibraryAction();
     EXPECT_EQ(l.photoLibBroserArray, l.lostReferencePhotoItemArray);
     QStringList lost = names(l.photoLibBroserArray);
     lost.sort();
@@ -161,7 +162,7 @@ TEST_F(LibraryFilters, EachFilterShowsItsListNewestFirstAndMarksTheButtons) {
     expectButtons("missreferencephoto.png",
                   QStringLiteral("Referenced Photos Whose File Is Missing"));
 
-    d->mainWindowController().ShowAllItemsBtninPhotoLibraryAction();
+    d->mainWindowController().libraryView().ShowAllItemsBtninPhotoLibraryAction();
     EXPECT_EQ(l.photoLibBroserArray, newest(l.backupdifPhotoLibItemArray));
     expectButtons("showallitembtn.png", QStringLiteral("All Photos and Videos"));
 }
@@ -169,7 +170,7 @@ TEST_F(LibraryFilters, EachFilterShowsItsListNewestFirstAndMarksTheButtons) {
 TEST_F(LibraryFilters, EveryFilterActionShowsItsOwnList) {
     ASSERT_TRUE(open());
     LibraryState &l = d->library();
-    using C = MainWindowController;
+    using C = LibraryViewController;
     using M = QList<IKImageItemPtr> LibraryLists::*;
     const std::tuple<void (C::*)(), M, const char *> filters[] = {
         {&C::ShowAllItemsBtninPhotoLibraryAction, &LibraryLists::backupdifPhotoLibItemArray,
@@ -219,13 +220,13 @@ TEST_F(LibraryFilters, EveryFilterActionShowsItsOwnList) {
         (l.*list).append(marker);
     }
     for (const auto &[action, list, image] : filters) {
-        (d->mainWindowController().*action)();
+        (d->mainWindowController().libraryView().*action)();
         EXPECT_EQ(l.photoLibBroserArray, newest(l.*list)) << image;
         EXPECT_TRUE(names(l.photoLibBroserArray).contains(QLatin1String(image))) << image;
         EXPECT_EQ(drive(*d).find<PRButton>("showPhotoTypelibBtn")->imageName(),
                   QLatin1String(image));
         // The sorts find the same list again through the button's picture.
-        EXPECT_EQ(&d->mainWindowController().libraryListForFilter(
+        EXPECT_EQ(&d->mainWindowController().libraryView().libraryListForFilter(
                       drive(*d).find<PRButton>("showPhotoTypelibBtn")->imageName()),
                   &(l.*list));
     }
@@ -246,13 +247,13 @@ TEST_F(LibraryFilters, AnAlbumFromItsMenuItemShowsNewestFirstAndKeepsScanOrder) 
     EXPECT_EQ(l.photoLibBroserArray, newest(album));
     expectButtons("showalbums.png", QStringLiteral("Pumpkin Farm"));
     // A sort afterwards sorts the album, not the whole library.
-    d->mainWindowController().SortAllPhotosLibraryByFileNameAction();
+    d->mainWindowController().libraryView().SortAllPhotosLibraryByFileNameAction();
     EXPECT_EQ(l.photoLibBroserArray.size(), 3);
 
     // A title with "&" is shown escaped and found by the item's data.
     const QList<IKImageItemPtr> kids = {album.first()};
     d->library().albumDictionary.insert(QStringLiteral("Kids & Dogs"), kids);
-    d->mainWindowController().showLibraryAlbumMenu();
+    d->mainWindowController().libraryView().showLibraryAlbumMenu();
     QAction *amp = nullptr;
     for (QAction *a : drive(*d).find<QAction>("albumsFolderMenuItem")->menu()->actions())
         if (a->text() == QLatin1String("Kids && Dogs"))
@@ -266,7 +267,7 @@ TEST_F(LibraryFilters, AnAlbumFromItsMenuItemShowsNewestFirstAndKeepsScanOrder) 
     // A title longer than the bar has room for is shortened, whole in the tooltip.
     const QString longTitle = QStringLiteral("Summer in the Mountains with the Whole Family, 2019");
     d->library().albumDictionary.insert(longTitle, kids);
-    d->mainWindowController().FilterSelectOneAlbumsAction(longTitle);
+    d->mainWindowController().libraryView().FilterSelectOneAlbumsAction(longTitle);
     expectButtons("showalbums.png", longTitle);
     d->window->resize(leastWidth, 500);
     QApplication::sendPostedEvents();
@@ -278,7 +279,8 @@ TEST_F(LibraryFilters, AnAlbumFromItsMenuItemShowsNewestFirstAndKeepsScanOrder) 
 
     // An album title the last scan does not know changes nothing.
     const QList<IKImageItemPtr> shown = l.photoLibBroserArray;
-    d->mainWindowController().FilterSelectOneAlbumsAction(QStringLiteral("No Such Album"));
+    d->mainWindowController().libraryView().FilterSelectOneAlbumsAction(
+        QStringLiteral("No Such Album"));
     EXPECT_EQ(l.photoLibBroserArray, shown);
     EXPECT_EQ(l.currentAlbumArray, kids);
 }
@@ -286,8 +288,8 @@ TEST_F(LibraryFilters, AnAlbumFromItsMenuItemShowsNewestFirstAndKeepsScanOrder) 
 TEST_F(LibraryFilters, SelectionsKeepTheFilterAndSameNamesComeGroupedByName) {
     ASSERT_TRUE(open());
     const LibraryState &l = d->library();
-    d->mainWindowController().ShowVideosBtninPhotoLibraryAction();
-    d->mainWindowController().SelectAllissuesPhotosAction();
+    d->mainWindowController().libraryView().ShowVideosBtninPhotoLibraryAction();
+    d->mainWindowController().libraryView().SelectAllissuesPhotosAction();
     EXPECT_EQ(l.photoLibBroserArray, l.difPhotoLibItemArray);
     EXPECT_EQ(drive(*d).find<PRButton>("showPhotoTypelibBtn")->imageName(),
               QStringLiteral("showvideobtn.png"));
@@ -295,15 +297,15 @@ TEST_F(LibraryFilters, SelectionsKeepTheFilterAndSameNamesComeGroupedByName) {
               QStringLiteral("allincorrectphotos.png"));
     expectToolbarInShape();
     // The sort still sorts the videos.
-    d->mainWindowController().SortAllPhotosLibraryByDateAction();
+    d->mainWindowController().libraryView().SortAllPhotosLibraryByDateAction();
     EXPECT_EQ(l.photoLibBroserArray, newest(l.videosItemArray));
 
-    d->mainWindowController().SelectAllPhotosLibraryAction();
+    d->mainWindowController().libraryView().SelectAllPhotosLibraryAction();
     EXPECT_EQ(l.photoLibBroserArray, l.backupdifPhotoLibItemArray);
     EXPECT_EQ(drive(*d).find<PRButton>("filterPhotolibBtn")->imageName(),
               QStringLiteral("allphotoinphotolib.png"));
 
-    d->mainWindowController().FindSameFileNameinPhotoLibraryAction();
+    d->mainWindowController().libraryView().FindSameFileNameinPhotoLibraryAction();
     QStringList groups = names(l.photoLibBroserArray);
     groups.removeDuplicates();
     QStringList composed = groups;
@@ -323,7 +325,7 @@ TEST_F(LibraryFilters, SelectionsKeepTheFilterAndSameNamesComeGroupedByName) {
 TEST_F(LibraryFilters, CustomRangeOverThePickers) {
     ASSERT_TRUE(open());
     const LibraryState &l = d->library();
-    d->mainWindowController().ensureDateRangePickers();
+    d->mainWindowController().libraryView().ensureDateRangePickers();
     ASSERT_TRUE(drive(*d).find<QDateTimeEdit>("startDatePicker") &&
                 drive(*d).find<QDateTimeEdit>("endDatePicker"));
     // The title is not cut: room for it, bold, beside a title bar's buttons.
@@ -342,7 +344,7 @@ TEST_F(LibraryFilters, CustomRangeOverThePickers) {
 
     drive(*d).find<QDateTimeEdit>("startDatePicker")->setDateTime(now.addDays(1));
     drive(*d).find<QDateTimeEdit>("endDatePicker")->setDateTime(now.addDays(3));
-    d->mainWindowController().ShowCustomRangePhotoLibraryAction();
+    d->mainWindowController().libraryView().ShowCustomRangePhotoLibraryAction();
     EXPECT_EQ(l.photoLibBroserArray, (QList<IKImageItemPtr>{future}));
     EXPECT_EQ(l.currentAlbumArray, (QList<IKImageItemPtr>{future}));
     expectButtons("daterangebtn.png", QStringLiteral("Custom Date Range"));
@@ -351,12 +353,12 @@ TEST_F(LibraryFilters, CustomRangeOverThePickers) {
     const QDateTime ten(QDate(1999, 7, 1), QTime(10, 0));
     drive(*d).find<QDateTimeEdit>("startDatePicker")->setDateTime(ten);
     drive(*d).find<QDateTimeEdit>("endDatePicker")->setDateTime(ten);
-    d->mainWindowController().ShowCustomRangePhotoLibraryAction();
+    d->mainWindowController().libraryView().ShowCustomRangePhotoLibraryAction();
     EXPECT_EQ(l.photoLibBroserArray, (QList<IKImageItemPtr>{dashed}));
 
     drive(*d).find<QDateTimeEdit>("startDatePicker")->setDateTime(now.addDays(3));
     drive(*d).find<QDateTimeEdit>("endDatePicker")->setDateTime(now.addDays(1));
-    d->mainWindowController().ShowCustomRangePhotoLibraryAction();
+    d->mainWindowController().libraryView().ShowCustomRangePhotoLibraryAction();
     EXPECT_TRUE(l.photoLibBroserArray.isEmpty());
     EXPECT_TRUE(l.currentAlbumArray.isEmpty());
 
@@ -366,7 +368,7 @@ TEST_F(LibraryFilters, CustomRangeOverThePickers) {
         .find<QDateTimeEdit>("startDatePicker")
         ->setDateTime(QDateTime(QDate(1990, 1, 1), QTime(0, 0)));
     drive(*d).find<QDateTimeEdit>("endDatePicker")->setDateTime(now.addDays(3));
-    d->mainWindowController().ShowCustomRangePhotoLibraryAction();
+    d->mainWindowController().libraryView().ShowCustomRangePhotoLibraryAction();
     EXPECT_EQ(l.photoLibBroserArray, newest(l.currentAlbumArray));
     EXPECT_GE(l.currentAlbumArray.size(), l.backupdifPhotoLibItemArray.size() - 2);
     for (qsizetype i = 1; i < l.currentAlbumArray.size(); ++i)
@@ -375,13 +377,13 @@ TEST_F(LibraryFilters, CustomRangeOverThePickers) {
 }
 
 TEST_F(LibraryFilters, WhileALoadRunsEveryViewSaysTheScanIsNotComplete) {
-    ASSERT_TRUE(d->mainWindowController().LoadPhotosLibraryItemThreader(lib));
-    for (void (MainWindowController::*action)() :
-         {&MainWindowController::ShowJPGPhotoBtninPhotoLibraryAction,
-          &MainWindowController::SelectAllissuesPhotosAction,
-          &MainWindowController::SelectSamePhotosNameAction,
-          &MainWindowController::ShowCustomRangePhotoLibraryAction}) {
-        (d->mainWindowController().*action)();
+    ASSERT_TRUE(d->mainWindowController().libraryView().LoadPhotosLibraryItemThreader(lib));
+    for (void (LibraryViewController::*action)() :
+         {&LibraryViewController::ShowJPGPhotoBtninPhotoLibraryAction,
+          &LibraryViewController::SelectAllissuesPhotosAction,
+          &LibraryViewController::SelectSamePhotosNameAction,
+          &LibraryViewController::ShowCustomRangePhotoLibraryAction}) {
+        (d->mainWindowController().libraryView().*action)();
         QMessageBox *sheet = visibleSheet();
         ASSERT_TRUE(sheet);
         EXPECT_EQ(sheet->text(), QStringLiteral("The Scan is not completed."));
@@ -389,7 +391,8 @@ TEST_F(LibraryFilters, WhileALoadRunsEveryViewSaysTheScanIsNotComplete) {
                   QStringLiteral("Please wait a while to complete the scan."));
         closeSheets();
     }
-    d->mainWindowController().FilterSelectOneAlbumsAction(QStringLiteral("Pumpkin Farm"));
+    d->mainWindowController().libraryView().FilterSelectOneAlbumsAction(
+        QStringLiteral("Pumpkin Farm"));
     EXPECT_TRUE(visibleSheet());
     closeSheets();
     EXPECT_TRUE(d->library().currentAlbumArray.isEmpty());

@@ -4,6 +4,7 @@
 #include "LibraryTestSupport.h"
 #include "app/AppDelegate.h"
 #include "browser/MainWindowController.h"
+#include "library/LibraryViewController.h"
 #include "library/LibraryWindows.h"
 #include "library/core/ReferenceRepair.h"
 #include "platform/core/PhotosApplication.h"
@@ -47,7 +48,7 @@ class ReferenceRepair : public ::testing::Test {
         lib = copyLibrary(QLatin1String(libraryName()), dir.path());
         database = lib + (older() ? QStringLiteral("/database/photos.db")
                                   : QStringLiteral("/database/Photos.sqlite"));
-        ASSERT_TRUE(d->mainWindowController().LoadPhotosLibraryItemThreader(lib));
+        ASSERT_TRUE(d->mainWindowController().libraryView().LoadPhotosLibraryItemThreader(lib));
         QDeadlineTimer deadline(120000);
         while (!d->library().scanComplete && !deadline.hasExpired())
             QTest::qWait(5);
@@ -108,7 +109,7 @@ class ReferenceRepair : public ::testing::Test {
     }
     // The library loaded again after a change of its database: the photo of `asset`.
     IKImageItemPtr reloaded(int asset) {
-        if (!d->mainWindowController().LoadPhotosLibraryItemThreader(lib))
+        if (!d->mainWindowController().libraryView().LoadPhotosLibraryItemThreader(lib))
             return nullptr;
         QDeadlineTimer deadline(120000);
         while (!d->library().scanComplete && !deadline.hasExpired())
@@ -148,10 +149,10 @@ TEST_F(ReferenceRepair, AMovedFileOfTheRecordsSizeIsRelinkedAndTheOthersListed) 
     QFile::remove(root + QStringLiteral("/Shared/two.jpg"));
     writeSized(root + QStringLiteral("/Shared/Pumpkins4.jpg"), kPumpkinsSize);
     // From the view of the photos whose file is missing, which lets go of it once relinked.
-    d->mainWindowController().ShowLostReferencePhotosinPhotoLibraryAction();
+    d->mainWindowController().libraryView().ShowLostReferencePhotosinPhotoLibraryAction();
     ASSERT_TRUE(d->library().photoLibBroserArray.contains(pumpkins));
     d->library().photoLibBroserArray << wedding;
-    d->mainWindowController().LoadImportedPhotoLibraryonMainThread();
+    d->mainWindowController().libraryView().LoadImportedPhotoLibraryonMainThread();
     select({pumpkins, wedding});
     chooseRoot(root);
     EXPECT_FALSE(d->library().photoLibBroserArray.contains(pumpkins));

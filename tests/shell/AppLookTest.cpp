@@ -2,6 +2,7 @@
 // palette, in which each text reads on its ground; the program has its icon and says its
 // version.
 #include "app/AppDelegate.h"
+#include "browser/AboutWindow.h"
 #include "browser/MainWindowController.h"
 #include "platform/AlertSheet.h"
 #include "platform/core/Workspace.h"
@@ -117,7 +118,7 @@ TEST_F(AppLook, TheApplicationDrawsWithFusionAndOurPalette) {
 
 TEST_F(AppLook, EveryWindowAndSheetHasTheApplicationsPalette) {
     d->preferencesWindow().ShowPreferenceSetting();
-    d->mainWindowController().ClickAbout();
+    d->mainWindowController().aboutWindow().ClickAbout();
     QPointer<QMessageBox> sheet =
         beginAlertSheet(d->window, "A question", "Details", {"OK"}, [](QMessageBox *, int) {});
     ASSERT_TRUE(sheet);
@@ -139,7 +140,7 @@ TEST_F(AppLook, EveryWindowAndSheetHasTheApplicationsPalette) {
 
 TEST_F(AppLook, EveryControlWithTextReadsOnItsGround) {
     d->preferencesWindow().ShowPreferenceSetting();
-    d->mainWindowController().ClickAbout();
+    d->mainWindowController().aboutWindow().ClickAbout();
     QPointer<QMessageBox> sheet = beginAlertSheet(
         d->window, "A question", "Details", {"OK"}, [](QMessageBox *, int) {}, "Do not ask again");
     ASSERT_TRUE(sheet);
@@ -179,7 +180,7 @@ TEST_F(AppLook, TheProgramHasItsIconAtEachSize) {
 }
 
 TEST_F(AppLook, AboutSaysTheVersionTheBuildWasMadeAs) {
-    d->mainWindowController().ClickAbout();
+    d->mainWindowController().aboutWindow().ClickAbout();
     QWidget *about = drive(*d).find("aboutWindow");
     ASSERT_TRUE(about && about->isVisible());
     auto *version = about->findChild<QLabel *>("aboutVersionlab");

@@ -1,0 +1,19 @@
+#include "browser/ViewParts.h"
+
+#include "browser/PRButton.h"
+#include "platform/ImageView.h"
+
+#include <QGridLayout>
+
+QGridLayout *layered(QWidget *view, PKImageView *background) {
+    auto *grid = new QGridLayout(view);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->addWidget(background, 0, 0);
+    return grid;
+}
+
+PRButton *toolButton(QWidget *parent, const char *name, const QString &text) {
+    auto *button = named(new PRButton(text, parent), name);
+    button->setFocusPolicy(Qt::TabFocus);
+    return button;
+}
