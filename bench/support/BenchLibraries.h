@@ -4,6 +4,7 @@
 // one as the open panel's end does.
 #include "app/AppDelegate.h"
 #include "browser/MainWindowController.h"
+#include "library/LibraryViewController.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -64,7 +65,7 @@ inline void choose(AppDelegate &d, const QString &path, bool wait = true) {
     panel.setOption(QFileDialog::DontUseNativeDialog, true);
     panel.setFileMode(QFileDialog::AnyFile);
     panel.selectFile(path);
-    d.mainWindowController().openPanelDidEnd8(&panel, 1);
+    d.mainWindowController().libraryView().openPanelDidEnd8(&panel, 1);
     if (wait)
         sleepUntil([&d] { return d.library().scanComplete; }, 5);
 }
