@@ -18,7 +18,6 @@ class MainWindowSetup {
     explicit MainWindowSetup(MainWindowController &controller) : window(controller) {}
 
     // The local list's mode (true) or the library's: whose photos the actions reach.
-    bool localMode() const;
     void setLocalMode(bool local);
 
     // At launch: the views' and edit views' backgrounds, the progress bars and the scanning

@@ -373,10 +373,6 @@ LibraryPanelHosts MainWindowController::libraryPanelHosts() const {
 }
 
 // The application object's door: each call goes to the controller.
-bool MainWindowSetup::localMode() const {
-    return window.localMode();
-}
-
 void MainWindowSetup::setLocalMode(bool local) {
     window.setLocalMode(local);
 }

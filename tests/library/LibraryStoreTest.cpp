@@ -430,6 +430,7 @@ TEST_P(CurrentLibraryWrites, PhotosDeletedTogetherLeaveWhatEachAloneWould) {
     auto together = openLibrary(QLatin1String(c.library));
     const QString count = QStringLiteral("SELECT count(*) FROM %1").arg(assets);
     const int before = sqliteValue(together->database, count).toInt();
+    const int danglingBefore = danglingReferences(together->database, assets);
     {
         auto store = begin(*together);
         ASSERT_TRUE(store);
@@ -445,7 +446,9 @@ TEST_P(CurrentLibraryWrites, PhotosDeletedTogetherLeaveWhatEachAloneWould) {
     expectWhole(together->database);
     EXPECT_EQ(sqliteValue(together->database, count).toInt(), before - keys.size());
     EXPECT_TRUE(dump(together->database) == expected);
-    EXPECT_EQ(danglingReferences(together->database, assets), danglingAlone);
+    // No row is left naming a photo that went, whichever way they went.
+    EXPECT_EQ(danglingReferences(together->database, assets), danglingBefore);
+    EXPECT_EQ(danglingAlone, danglingBefore);
 }
 
 INSTANTIATE_TEST_SUITE_P(Libraries, CurrentLibraryWrites,

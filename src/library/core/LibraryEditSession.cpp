@@ -324,6 +324,12 @@ LibraryWriteResult LibraryEditSession::DeletePhotofromNewPhotoLibraywithUIDD(int
     return DeletePhotofromNewPhotoLibraywithUIDD(uidd, assetID, -1);
 }
 
+LibraryWriteResult
+LibraryEditSession::DeletePhotosfromNewPhotoLibrary(const QList<LibraryStore::PhotoRowKeys> &photos,
+                                                    qsizetype *failedAt) {
+    return PK_WRITE(photos.isEmpty() ? -1 : photos.first().asset, deletePhotos(photos, failedAt));
+}
+
 LibraryWriteResult LibraryEditSession::DeletePhotofromOldPhotoLibraywithUIDD(int uidd) {
     return PK_WRITE(uidd, deleteOlderPhoto(uidd));
 }

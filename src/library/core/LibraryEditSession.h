@@ -95,6 +95,10 @@ class LibraryEditSession {
                                                             const QString &fileName, int uidd);
     LibraryWriteResult DeletePhotofromNewPhotoLibraywithUIDD(int uidd, int assetID, int iCloudID);
     LibraryWriteResult DeletePhotofromNewPhotoLibraywithUIDD(int uidd, int assetID);
+    // Many at once; `failedAt` names the photo no longer in the library.
+    LibraryWriteResult
+    DeletePhotosfromNewPhotoLibrary(const QList<LibraryStore::PhotoRowKeys> &photos,
+                                    qsizetype *failedAt = nullptr);
     LibraryWriteResult DeletePhotofromOldPhotoLibraywithUIDD(int uidd);
 
     // A job works on the open library (a deletion, until its files are in the Trash): the

@@ -192,6 +192,7 @@ class LibraryStore {
 
   private:
     const std::vector<DeletionStep> *deletionSteps();
+    static const char *const kGoneLists[3]; // by DeletionStep::Key
     std::optional<std::vector<DeletionStep>> deletionSteps_;
     SqliteDatabase db_;
     LibrarySchema schema_;

@@ -4,8 +4,10 @@
 #include "library/core/LibraryStore.h"
 
 #include <QRegularExpression>
+#include <sqlite3.h>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -42,7 +44,36 @@ QList<TableColumns> tablesOf(SqliteDatabase &db, QString *error,
     return out;
 }
 
+// `sql` with its one key, "= ?1" outside any quoted name, made the list `list` of the
+// temporary schema; nothing when the key is not there exactly once.
+std::optional<QString> keyedByList(const QString &sql, QLatin1String list) {
+    QString out;
+    int keys = 0;
+    bool quoted = false;
+    for (qsizetype i = 0; i < sql.size(); ++i) {
+        const QChar c = sql.at(i);
+        if (c == QLatin1Char('"'))
+            quoted = !quoted; // a doubled quote inside a name turns twice
+        else if (!quoted && QStringView(sql).mid(i).startsWith(QLatin1String("= ?1"))) {
+            out += QStringLiteral("IN (SELECT k FROM temp.%1)").arg(list);
+            i += 3;
+            ++keys;
+            continue;
+        } else if (!quoted && QStringView(sql).mid(i).startsWith(QLatin1String("?1")))
+            return std::nullopt;
+        out += c;
+    }
+    if (keys != 1)
+        return std::nullopt;
+    return out;
+}
+
 } // namespace
+
+// The lists of the photos a deletion takes out, one a kind of key, in the connection's own
+// temporary schema: asset rows, attributes rows, cloud masters.
+const char *const LibraryStore::kGoneLists[3] = {"pk_gone_assets", "pk_gone_attributes",
+                                                 "pk_gone_clouds"};
 
 // The statements that take one photo out of the current store, in the order they must run,
 // each with the key it binds. Read from the schema once per transaction: a deletion of a
@@ -58,8 +89,12 @@ const std::vector<LibraryStore::DeletionStep> *LibraryStore::deletionSteps() {
     }
     const QString &assets = schema_.assetTable;
     std::vector<DeletionStep> steps;
+    // Each step is written for one key, "= ?1", and runs over the list of its kind of key.
+    bool oneKeyEach = true;
     const auto add = [&](const QString &sql, DeletionStep::Key key) {
-        steps.push_back({sql, key});
+        const std::optional<QString> overList = keyedByList(sql, QLatin1String(kGoneLists[key]));
+        oneKeyEach = oneKeyEach && overList;
+        steps.push_back({overList.value_or(QString()), key});
     };
     QSet<QString> tableNames;
     for (const TableColumns &t : tables)
@@ -160,6 +195,10 @@ const std::vector<LibraryStore::DeletionStep> *LibraryStore::deletionSteps() {
                     DeletionStep::Cloud);
         add(QStringLiteral("DELETE FROM ZCLOUDMASTER WHERE Z_PK = ?1"), DeletionStep::Cloud);
     }
+    if (!oneKeyEach) {
+        error_ = QStringLiteral("a step of the deletion names its photo other than once");
+        return nullptr;
+    }
     deletionSteps_ = std::move(steps);
     return &*deletionSteps_;
 }
@@ -193,59 +232,65 @@ LibraryWriteResult LibraryStore::deletePhotos(const QList<PhotoRowKeys> &photos,
     const std::vector<DeletionStep> *steps = deletionSteps();
     if (!steps)
         return LibraryWriteResult::failed(error_);
-    static const char *const lists[] = {"pk_gone_assets", "pk_gone_attributes", "pk_gone_clouds"};
-    for (const char *list : lists)
+    const char *const *lists = kGoneLists;
+    for (int list = 0; list < 3; ++list)
         if (!run(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS %1 (k INTEGER PRIMARY KEY)")
-                     .arg(QLatin1String(list)),
+                     .arg(QLatin1String(lists[list])),
                  {}) ||
-            !run(QStringLiteral("DELETE FROM temp.%1").arg(QLatin1String(list)), {}))
+            !run(QStringLiteral("DELETE FROM temp.%1").arg(QLatin1String(lists[list])), {}))
             return LibraryWriteResult::failed(error_);
-    const auto fill = [&](const char *list, int PhotoRowKeys::*key) {
-        for (const PhotoRowKeys &photo : photos)
-            if (photo.*key != -1 &&
-                !run(QStringLiteral("INSERT OR IGNORE INTO temp.%1 (k) VALUES (?1)")
-                         .arg(QLatin1String(list)),
-                     {photo.*key}))
-                return false;
-        return true;
+    // One statement a list, bound once a key; the count of distinct assets comes back.
+    const auto fill = [&](const char *list, int PhotoRowKeys::*key) -> std::optional<int> {
+        SqliteStatement *insert =
+            db_.prepare(QStringLiteral("INSERT OR IGNORE INTO temp.%1 (k) VALUES (?1)")
+                            .arg(QLatin1String(list)));
+        if (!insert) {
+            error_ = db_.lastError();
+            return std::nullopt;
+        }
+        int added = 0;
+        for (const PhotoRowKeys &photo : photos) {
+            if (photo.*key == -1)
+                continue;
+            insert->reset().bind(1, int64_t(photo.*key));
+            insert->step();
+            if (insert->failed()) {
+                error_ = insert->error();
+                insert->reset();
+                return std::nullopt;
+            }
+            added += sqlite3_changes(db_.handle());
+        }
+        insert->reset();
+        return added;
     };
-    // The step's one key becomes the list of every photo's.
-    const auto over = [](const DeletionStep &step) {
-        QString sql = step.sql;
-        return sql.replace(
-            QLatin1String("= ?1"),
-            QStringLiteral("IN (SELECT k FROM temp.%1)")
-                .arg(QLatin1String(lists[step.key == DeletionStep::Asset        ? 0
-                                         : step.key == DeletionStep::Attributes ? 1
-                                                                                : 2])));
-    };
-    if (!fill(lists[0], &PhotoRowKeys::asset) || !fill(lists[1], &PhotoRowKeys::attributes))
+    const std::optional<int> doomed = fill(lists[0], &PhotoRowKeys::asset);
+    if (!doomed || !fill(lists[1], &PhotoRowKeys::attributes))
         return LibraryWriteResult::failed(error_);
     for (const DeletionStep &step : *steps)
-        if (step.key != DeletionStep::Cloud && !run(over(step), {}))
+        if (step.key != DeletionStep::Cloud && !run(step.sql, {}))
             return LibraryWriteResult::failed(error_);
     int removed = 0;
     if (!run(QStringLiteral("DELETE FROM %1 WHERE Z_PK IN (SELECT k FROM temp.pk_gone_assets)")
                  .arg(sqlName(assets)),
              {}, &removed))
         return LibraryWriteResult::failed(error_);
-    if (removed == 0)
-        return LibraryWriteResult::failed(QStringLiteral("the photo could not be removed"));
+    if (removed != *doomed)
+        return LibraryWriteResult::failed(QStringLiteral("the photos could not be removed"));
     // A cloud master goes only once no asset left names it.
     const bool clouds = std::any_of(photos.begin(), photos.end(),
                                     [](const PhotoRowKeys &photo) { return photo.cloud != -1; });
-    if (clouds &&
-        (!fill(lists[2], &PhotoRowKeys::cloud) ||
-         !run(QStringLiteral("DELETE FROM temp.pk_gone_clouds WHERE k IN (SELECT ZMASTER FROM %1 "
-                             "WHERE ZMASTER IS NOT NULL)")
-                  .arg(sqlName(assets)),
-              {})))
+    if (clouds && (!fill(lists[2], &PhotoRowKeys::cloud) ||
+                   !run(QStringLiteral("DELETE FROM temp.pk_gone_clouds WHERE EXISTS (SELECT 1 "
+                                       "FROM %1 WHERE ZMASTER = temp.pk_gone_clouds.k)")
+                            .arg(sqlName(assets)),
+                        {})))
         return LibraryWriteResult::failed(error_);
     for (const DeletionStep &step : *steps)
-        if (clouds && step.key == DeletionStep::Cloud && !run(over(step), {}))
+        if (clouds && step.key == DeletionStep::Cloud && !run(step.sql, {}))
             return LibraryWriteResult::failed(error_);
-    for (const char *list : lists)
-        if (!run(QStringLiteral("DELETE FROM temp.%1").arg(QLatin1String(list)), {}))
+    for (int list = 0; list < 3; ++list)
+        if (!run(QStringLiteral("DELETE FROM temp.%1").arg(QLatin1String(lists[list])), {}))
             return LibraryWriteResult::failed(error_);
     return LibraryWriteResult::written();
 }

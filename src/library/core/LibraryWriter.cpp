@@ -62,17 +62,11 @@ class CurrentLibraryWriter final : public LibraryWriter {
     }
     LibraryWriteResult deletePhotos(const QList<LibraryPhotoKeys> &photos, bool withCloud,
                                     qsizetype *failedAt) override {
-        LibraryStore *edit = session_.store();
-        if (!edit)
-            return LibraryWriter::deletePhotos(photos, withCloud, failedAt);
         QList<LibraryStore::PhotoRowKeys> rows;
         rows.reserve(photos.size());
         for (const LibraryPhotoKeys &k : photos)
             rows.push_back({k.photoID, k.photoAssetID, withCloud ? k.cloudID : -1});
-        LibraryWriteResult r = edit->deletePhotos(rows, failedAt);
-        if (!r.ok)
-            r.reason = session_.libraryMessage(r.reason);
-        return r;
+        return session_.DeletePhotosfromNewPhotoLibrary(rows, failedAt);
     }
     std::optional<double> heldCameraSeconds(const LibraryPhotoKeys &k) override {
         if (!session_.store())
