@@ -1,6 +1,7 @@
 // Library exports: 1,000 photos of Test-13.0.0 grown to 2,000 assets, each original its own
 // file, exported plain (byte copies, flat) and with the library's metadata written into each
-// copy, both against `cp` of the same originals into one folder and one `sync`, in one run.
+// copy, both against `cp` of the same originals into one folder and one `sync`, in three
+// rounds of one run.
 #include "app/AppDelegate.h"
 #include "export/core/LibraryMetadataExport.h"
 #include "export/core/PlainExport.h"
@@ -18,7 +19,9 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace {
 using bench::choose;
@@ -35,6 +38,11 @@ double timeCp(const QStringList &sources, const QString &folder) {
     QProcess::execute(QStringLiteral("cp"), args);
     QProcess::execute(QStringLiteral("sync"), {});
     return t.nsecsElapsed() / 1e9;
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
 }
 
 template <typename Export> double timeExport(Export run, int *written) {
@@ -81,23 +89,36 @@ int main(int argc, char **argv) {
         sources << shown.at(row)->filePath;
     const QList<ExportEntry> entries = snapshotSelection(shown, rows);
 
-    const double cpSeconds = timeCp(sources, scratch.path() + QStringLiteral("/cp"));
+    // The disk is shared: every side runs in each of three rounds, each into folders of its
+    // own, and the medians are compared.
+    std::vector<double> cpRounds, plainRounds, metadataRounds;
     int plainWritten = 0, metadataWritten = 0;
-    PlainExportSettings plain;
-    plain.storageFolder = scratch.path() + QStringLiteral("/plain");
-    const double plainSeconds =
-        timeExport([&] { return exportPlainCopies(entries, plain); }, &plainWritten);
-    LibraryExportSettings withMetadata;
-    withMetadata.storageFolder = scratch.path() + QStringLiteral("/metadata");
-    const double metadataSeconds = timeExport(
-        [&] { return exportWithLibraryMetadata(entries, withMetadata); }, &metadataWritten);
+    bool allWritten = true;
+    for (int round = 0; round < 3; ++round) {
+        const QString cp = scratch.path() + QStringLiteral("/cp%1").arg(round);
+        cpRounds.push_back(timeCp(sources, cp));
+        PlainExportSettings plain;
+        plain.storageFolder = scratch.path() + QStringLiteral("/plain%1").arg(round);
+        plainRounds.push_back(
+            timeExport([&] { return exportPlainCopies(entries, plain); }, &plainWritten));
+        LibraryExportSettings withMetadata;
+        withMetadata.storageFolder = scratch.path() + QStringLiteral("/metadata%1").arg(round);
+        metadataRounds.push_back(timeExport(
+            [&] { return exportWithLibraryMetadata(entries, withMetadata); }, &metadataWritten));
+        allWritten = allWritten && plainWritten == rows.size() && metadataWritten == rows.size();
+        for (const QString &folder : {cp, plain.storageFolder, withMetadata.storageFolder})
+            QDir(folder).removeRecursively();
+    }
+    const double cpSeconds = median(cpRounds), plainSeconds = median(plainRounds),
+                 metadataSeconds = median(metadataRounds);
+    const auto ratio = [cpSeconds](double s) { return cpSeconds > 0 ? s / cpSeconds : 0.0; };
 
-    std::printf("photos=%lld plain_written=%d metadata_written=%d\n", qlonglong(rows.size()),
-                plainWritten, metadataWritten);
-    std::printf("export_s=%.3f plain_s=%.3f cp_sync_s=%.3f export_vs_cp=%.2f plain_vs_cp=%.2f\n",
-                metadataSeconds, plainSeconds, cpSeconds,
-                cpSeconds > 0 ? metadataSeconds / cpSeconds : 0.0,
-                cpSeconds > 0 ? plainSeconds / cpSeconds : 0.0);
+    std::printf("photos=%lld plain_written=%d metadata_written=%d (last round)\n",
+                qlonglong(rows.size()), plainWritten, metadataWritten);
+    std::printf("medians of 3 rounds: export_s=%.3f plain_s=%.3f cp_sync_s=%.3f\n", metadataSeconds,
+                plainSeconds, cpSeconds);
+    std::printf("export_vs_cp=%.2f (goal <= 0.90) plain_vs_cp=%.2f (goal <= 0.90)\n",
+                ratio(metadataSeconds), ratio(plainSeconds));
     setPhotosApplication(nullptr);
-    return plainWritten == rows.size() && metadataWritten == rows.size() ? 0 : 1;
+    return allWritten ? 0 : 1;
 }

@@ -13,6 +13,10 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <cerrno>
+#include <dirent.h>
+#include <mutex>
+
 namespace batchrename {
 
 namespace {
@@ -41,9 +45,34 @@ int numberOf(const QString &path, const QString &name) {
     return m.hasMatch() ? m.captured(1).toInt() : 1;
 }
 
+// How names of one folder are compared here: as a drive that ignores case or the form of its
+// accents would find them.
+QString comparable(const QString &baseName) {
+    return baseName.normalized(QString::NormalizationForm_C).toCaseFolded();
+}
+
 } // namespace
 
-JobResult prepare(const Settings &settings, const Photo &photo, int counter) {
+const QSet<QString> *StorageBaseNames::of(const QString &folder) {
+    std::call_once(once_, [&] {
+        DIR *dir = ::opendir(QFile::encodeName(folder).constData());
+        if (!dir) {
+            // A folder not made yet holds no copy; one that cannot be read is looked into
+            // photo by photo.
+            known_ = errno == ENOENT;
+            return;
+        }
+        while (const dirent *entry = ::readdir(dir))
+            bases_.insert(
+                comparable(QFileInfo(QFile::decodeName(entry->d_name)).completeBaseName()));
+        ::closedir(dir);
+        known_ = true;
+    });
+    return known_ ? &bases_ : nullptr;
+}
+
+JobResult prepare(const Settings &settings, const Photo &photo, int counter,
+                  StorageBaseNames *storageNames) {
     JobResult r;
     const bool templateFamily = !settings.naming.useCustomName;
     // A leading dot starts a name, not an extension.
@@ -51,8 +80,21 @@ JobResult prepare(const Settings &settings, const Photo &photo, int counter) {
     const QString extension = info.completeBaseName().isEmpty() ? QString() : info.suffix();
     // The photo as last edited: its bytes go into a copy, its tags into a template's name.
     // Renamed in place, the photo's own file is read, as an edit over it reads it.
-    const QString readPath = pathToStartFrom({photo.filePath, photo.fileName, photo.remembered},
-                                             settings.storage, settings.overwrite);
+    // The copy an earlier edit left is looked for only where one can be: under the photo's
+    // base name in the storage folder, or where the item remembers it. Opening each missing
+    // name while the job's own copies are created beside it waits on the folder.
+    const QSet<QString> *present =
+        storageNames && !settings.overwrite && photo.remembered.path.isEmpty()
+            ? storageNames->of(settings.storage)
+            : nullptr;
+    const QString outputName = photo.fileName.isEmpty() ? QFileInfo(photo.filePath).fileName()
+                                                        : QFileInfo(photo.fileName).fileName();
+    const bool mayHaveCopy =
+        !present || present->contains(comparable(QFileInfo(outputName).completeBaseName()));
+    const QString readPath =
+        mayHaveCopy ? pathToStartFrom({photo.filePath, photo.fileName, photo.remembered},
+                                      settings.storage, settings.overwrite)
+                    : photo.filePath;
     // The bytes are needed for a copy, and for the tags a template reads.
     QByteArray bytes;
     if (!settings.overwrite || templateFamily) {
@@ -177,9 +219,12 @@ bool start(JobRunner &runner, const Settings &settings, const QList<Photo> &phot
            std::shared_ptr<Placer> placer) {
     // Clashing names are numbered in list order.
     runner.setCommitInOrder(true);
+    const auto storageNames = std::make_shared<StorageBaseNames>();
     return runner.start(
         photos.size(),
-        [settings, photos](qsizetype i) { return prepare(settings, photos[i], int(i) + 1); },
+        [settings, photos, storageNames](qsizetype i) {
+            return prepare(settings, photos[i], int(i) + 1, storageNames.get());
+        },
         [placer](QList<JobResult> &batch) { placer->commit(batch); });
 }
 

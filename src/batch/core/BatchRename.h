@@ -7,8 +7,10 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <memory>
+#include <mutex>
 
 // Renaming local photos in a batch. No file is ever replaced: with overwriting off a
 // complete copy under the new name goes into the storage folder, or nothing does; with it
@@ -43,10 +45,27 @@ struct Prepared {
     int counter = 0;
 };
 
+// The base names (QFileInfo::completeBaseName, without case) in a job's storage folder when
+// its first photo asks, read once for all its photos: a photo none of whose names is there
+// has no copy of an earlier edit to start from. Safe from every task of the job.
+class StorageBaseNames {
+  public:
+    // Null when the folder cannot be read: then every photo looks for itself.
+    const QSet<QString> *of(const QString &folder);
+
+  private:
+    std::once_flag once_;
+    bool known_ = false;
+    QSet<QString> bases_;
+};
+
 // The task of the `counter`-th photo (from 1): reads it, makes its name and, with
 // overwriting off, writes the copy with the photo's dates under a hidden temporary name.
-// Not ok, with a reason, when the photo cannot be read or its name is empty.
-JobResult prepare(const Settings &settings, const Photo &photo, int counter);
+// Not ok, with a reason, when the photo cannot be read or its name is empty. `storageNames`,
+// shared by the tasks of a job, spares a photo the look for an earlier edit's copy where the
+// storage folder holds none of its names.
+JobResult prepare(const Settings &settings, const Photo &photo, int counter,
+                  StorageBaseNames *storageNames = nullptr);
 
 // Gives each prepared photo of a batch its free name, in order, as a DurableBatch::Commit:
 // one sync for the copies, then the moves, then one sync of the folders. A result turns ok only

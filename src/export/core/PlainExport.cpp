@@ -54,8 +54,13 @@ std::unique_ptr<SafeWrite::Temporary> writeCopy(const QString &source, const QSt
         return {};
     }
     auto temp = std::make_unique<SafeWrite::Temporary>();
-    if (!temp->create(folder, error) || !temp->write(bytes, error) ||
-        !temp->useDefaultMode(error) ||
+    if (!temp->create(folder, error) || !temp->write(bytes, error))
+        return {};
+    // Left for a batch's sync, the bytes start for the disk now: the sync then finds most of
+    // them there instead of writing the whole batch while every writer waits.
+    if (durability == Durability::Unsynced)
+        temp->startWriteback();
+    if (!temp->useDefaultMode(error) ||
         !(durability == Durability::Synced ? temp->finish(bytes, error)
                                            : temp->closeUnsynced(bytes, error)))
         return {};

@@ -261,13 +261,23 @@ bool JobRunner::start(qsizetype count, Task task, Commit commit) {
         }
     }
     coordinator = QThread::create([this, s, inOrder = commitInOrder, after = std::move(after)] {
+        // Counted from the start too: a first batch of the few tasks done at once would cost
+        // its commit (a sync, say) for almost nothing.
         QElapsedTimer sinceHandBack;
+        sinceHandBack.start();
         qsizetype committed = 0;
         QList<qsizetype> finished; // not yet committed
         std::vector<bool> chosen(size_t(s->total), false);
         for (;;) {
-            if (sinceHandBack.isValid() && sinceHandBack.elapsed() < batchIntervalMs)
-                QThread::msleep(ulong(batchIntervalMs - sinceHandBack.elapsed()));
+            {
+                // The rest of the interval, cut short once every task has finished: the last
+                // batch has nothing to wait for.
+                QMutexLocker lock(&s->mutex);
+                for (qint64 left = batchIntervalMs - sinceHandBack.elapsed();
+                     left > 0 && s->finishedCount < s->total;
+                     left = batchIntervalMs - sinceHandBack.elapsed())
+                    s->wake.wait(&s->mutex, QDeadlineTimer(left));
+            }
             QList<qsizetype> indices;
             {
                 QMutexLocker lock(&s->mutex);

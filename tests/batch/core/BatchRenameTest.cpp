@@ -4,9 +4,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimeZone>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace batchrename;
 
@@ -23,6 +27,14 @@ QString writeFile(const QString &path, const QByteArray &bytes) {
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
         return {};
     return path;
+}
+
+// The modification time as `stat` prints it, to the nanosecond.
+QString statTime(const QString &path) {
+    QProcess stat;
+    stat.start(QStringLiteral("stat"), {QStringLiteral("-c"), QStringLiteral("%.9Y"), path});
+    return stat.waitForFinished() ? QString::fromLatin1(stat.readAllStandardOutput().trimmed())
+                                  : QString();
 }
 
 QStringList filesIn(const QString &folder) {
@@ -81,6 +93,40 @@ TEST_F(BatchRenameJob, EqualCustomNamesEachGetAFileAndNothingIsReplaced) {
     EXPECT_EQ(FileDates::modificationDate(results[0].outputPath), when);
     EXPECT_EQ(FileDates::creationDate(results[0].outputPath), when);
     EXPECT_EQ(filesIn(photos).size(), 3);
+    // A photo without our creation date: the copy has the photo's modification time to the
+    // nanosecond, as `cp -p` gives it.
+    const QString b = statTime(list[1].filePath);
+    ASSERT_FALSE(b.isEmpty());
+    EXPECT_EQ(statTime(results[1].outputPath), b);
+}
+
+// A photo an earlier edit copied into the storage folder is renamed from that copy, found by
+// its record alone (the item remembers nothing); a file there under another photo's name
+// that no edit of it wrote is left alone, and that photo's own bytes are copied.
+TEST_F(BatchRenameJob, ACopyAnEditLeftIsStartedFromAndAnyOtherFileThereIsLeftAlone) {
+    settings.naming.customText = QStringLiteral("Trip");
+    const QList<Photo> list = threePhotos();
+    const QByteArray edited = "bytes of a.jpg with a title";
+    const QString copy = writeFile(QDir(storage).filePath(QStringLiteral("a.jpg")), edited);
+    const int fd = ::open(QFile::encodeName(copy).constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    QString why;
+    const bool recorded = EditedCopies::record(fd, list[0].filePath, EditedCopies::digestOf(edited),
+                                               EditedCopies::originalState(list[0].filePath), &why);
+    ::close(fd);
+    ASSERT_TRUE(recorded) << why.toStdString();
+    const QString other = writeFile(QDir(storage).filePath(QStringLiteral("b.tiff")), "theirs");
+
+    const QList<JobResult> results = run(list);
+    ASSERT_EQ(results.size(), 3);
+    for (const JobResult &r : results)
+        ASSERT_TRUE(r.ok) << r.reason.toStdString();
+    EXPECT_EQ(bytesOf(results[0].outputPath), edited);
+    EXPECT_EQ(bytesOf(results[1].outputPath), bytesOf(list[1].filePath));
+    EXPECT_EQ(bytesOf(results[2].outputPath), bytesOf(list[2].filePath));
+    EXPECT_EQ(bytesOf(copy), edited);
+    EXPECT_EQ(bytesOf(other), "theirs");
+    EXPECT_EQ(filesIn(storage).size(), 5);
 }
 
 TEST_F(BatchRenameJob, OverwriteRenamesEachPhotoInItsOwnFolder) {
