@@ -579,8 +579,12 @@ PhotoOutcome writeOnePhoto(const IKImageItem &item, const QString &jobFolder, bo
     auto staged = std::make_shared<SafeWrite::Temporary>();
     PendingPlacement pending;
     if (!staged->create(folder, &why) || !staged->write(encoded, &why) ||
-        !staged->write(picture, &why) ||
-        !stageTemporary(*staged, &encoded, picture, replaces, originalPath, item.filePath,
+        !staged->write(picture, &why))
+        return skip(why);
+    // The disk starts on the bytes at once: the batch's sync then finds most of them written,
+    // and the last batch waits for little more than its own last photos.
+    staged->startWriteback();
+    if (!stageTemporary(*staged, &encoded, picture, replaces, originalPath, item.filePath,
                         !placement && (!replaces || edited), pending, &why))
         return skip(why);
     const QString written = staged->path();
