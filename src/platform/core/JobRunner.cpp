@@ -266,11 +266,17 @@ bool JobRunner::start(qsizetype count, Task task, Commit commit) {
         QList<qsizetype> finished; // not yet committed
         std::vector<bool> chosen(size_t(s->total), false);
         for (;;) {
-            if (sinceHandBack.isValid() && sinceHandBack.elapsed() < batchIntervalMs)
-                QThread::msleep(ulong(batchIntervalMs - sinceHandBack.elapsed()));
             QList<qsizetype> indices;
             {
                 QMutexLocker lock(&s->mutex);
+                // Batches come at most every batchIntervalMs, except the last: nothing comes
+                // after it to flood the event loop, and the job's end waits for it.
+                while (sinceHandBack.isValid() && s->finishedCount < s->total) {
+                    const qint64 left = batchIntervalMs - sinceHandBack.elapsed();
+                    if (left <= 0)
+                        break;
+                    s->wake.wait(&s->mutex, QDeadlineTimer(left));
+                }
                 while (s->fresh.isEmpty() && s->finishedCount < s->total)
                     s->wake.wait(&s->mutex);
                 finished += s->fresh;
