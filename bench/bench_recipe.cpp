@@ -176,9 +176,11 @@ int main(int argc, char **argv) {
                 oursReadBack.s(), cp.s(), exiftool.s());
     std::printf("cpu_s: recipe=%.2f recipe_readback=%.2f (all threads) cp=%.2f exiftool8=%.2f\n",
                 ours.c(), oursReadBack.c(), cp.c(), exiftool.c());
-    std::printf("ratio_vs_cp=%.2f readback_ratio_vs_cp=%.2f speedup_vs_exiftool8=%.2f "
-                "readback_speedup_vs_exiftool8=%.2f\n",
-                ratio(ours.s(), cp.s()), ratio(oursReadBack.s(), cp.s()),
+    // Both sides end durable, so the recipe is held to within a fifth of plain copying.
+    constexpr double kGoal = 1.2;
+    std::printf("ratio_vs_cp=%.2f (goal <= %.1f) readback_ratio_vs_cp=%.2f (goal <= %.1f) "
+                "speedup_vs_exiftool8=%.2f readback_speedup_vs_exiftool8=%.2f\n",
+                ratio(ours.s(), cp.s()), kGoal, ratio(oursReadBack.s(), cp.s()), kGoal,
                 ratio(exiftool.s(), ours.s()), ratio(exiftool.s(), oursReadBack.s()));
     return 0;
 }
