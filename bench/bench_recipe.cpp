@@ -2,7 +2,9 @@
 // the read-back the date features switch on, timed beside `cp` of the same files and beside
 // eight exiftools side by side that write the same tag, each side ending with a `sync`. Every
 // side runs in each round; the medians of the rounds are printed, with each side's CPU.
-// `bench_recipe [COUNT] [--rounds N] [--no-exiftool]`
+// `bench_recipe [COUNT] [--rounds N] [--no-exiftool] [--keep DIR]`; --keep moves the first
+// round's files into DIR (its recipe/ and readback/ folders), to compare the bytes two builds
+// write.
 #include "metadata/core/WriteRecipe.h"
 
 #include <QCoreApplication>
@@ -70,6 +72,8 @@ int main(int argc, char **argv) {
     const int rounds =
         roundsAt > 0 && roundsAt + 1 < args.size() ? std::max(3, args[roundsAt + 1].toInt()) : 3;
     const bool exiftoolToo = !args.contains(QStringLiteral("--no-exiftool"));
+    const int keepAt = args.indexOf(QStringLiteral("--keep"));
+    const QString keep = keepAt > 0 && keepAt + 1 < args.size() ? args[keepAt + 1] : QString();
     const QString fixtures = qEnvironmentVariable("PK_FIXTURES_DIR", PK_BENCH_FIXTURES) + "/photos";
     const QStringList jpegs{"St James Park.jpg", "wedding.jpg", "IMG_1994.JPG", "Fritest.jpeg"};
     QTemporaryDir dir;
@@ -156,6 +160,10 @@ int main(int argc, char **argv) {
         }
         if (exiftoolToo)
             timed(exiftool, RUSAGE_CHILDREN, [&] { exiftools(folder + "/exiftool"); });
+        if (round == 0 && !keep.isEmpty()) {
+            QDir(keep).removeRecursively();
+            QDir().rename(folder, keep);
+        }
         QDir(folder).removeRecursively();
     }
 
@@ -168,9 +176,11 @@ int main(int argc, char **argv) {
                 oursReadBack.s(), cp.s(), exiftool.s());
     std::printf("cpu_s: recipe=%.2f recipe_readback=%.2f (all threads) cp=%.2f exiftool8=%.2f\n",
                 ours.c(), oursReadBack.c(), cp.c(), exiftool.c());
-    std::printf("ratio_vs_cp=%.2f readback_ratio_vs_cp=%.2f speedup_vs_exiftool8=%.2f "
-                "readback_speedup_vs_exiftool8=%.2f\n",
-                ratio(ours.s(), cp.s()), ratio(oursReadBack.s(), cp.s()),
+    // Both sides end durable, so the recipe is held to within a fifth of plain copying.
+    constexpr double kGoal = 1.2;
+    std::printf("ratio_vs_cp=%.2f (goal <= %.1f) readback_ratio_vs_cp=%.2f (goal <= %.1f) "
+                "speedup_vs_exiftool8=%.2f readback_speedup_vs_exiftool8=%.2f\n",
+                ratio(ours.s(), cp.s()), kGoal, ratio(oursReadBack.s(), cp.s()), kGoal,
                 ratio(exiftool.s(), ours.s()), ratio(exiftool.s(), oursReadBack.s()));
     return 0;
 }

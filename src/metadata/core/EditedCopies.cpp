@@ -11,8 +11,13 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
-#define XXH_INLINE_ALL
+#define XXH_STATIC_LINKING_ONLY // the state lives in a Digest
 #include <xxhash.h>
+#if defined(__x86_64__)
+// The library's update uses the widest vector unit the processor has (AVX2, AVX-512): the
+// digest of every photo written is taken over all of its bytes.
+#include <xxh_x86dispatch.h>
+#endif
 
 namespace EditedCopies {
 

@@ -127,6 +127,7 @@ struct PendingPlacement {
     bool recompress = false;
     bool editedCopy = false; // the output is the photo's edited copy, with this digest
     QByteArray digest, originalState;
+    bool leavesTheCache = false; // its pages go once it is on the disk
 };
 
 struct PhotoOutcome {
@@ -577,11 +578,13 @@ PhotoOutcome writeOnePhoto(const IKImageItem &item, const QString &jobFolder, bo
         return skip(why);
     auto staged = std::make_shared<SafeWrite::Temporary>();
     PendingPlacement pending;
-    if (!staged->create(folder, &why,
-                        options.pastTheCache ? SafeWrite::Temporary::Caching::PastTheCache
-                                             : SafeWrite::Temporary::Caching::Buffered) ||
-        !staged->write(encoded, &why) || !staged->write(picture, &why) ||
-        !stageTemporary(*staged, &encoded, picture, replaces, originalPath, item.filePath,
+    if (!staged->create(folder, &why) || !staged->write(encoded, &why) ||
+        !staged->write(picture, &why))
+        return skip(why);
+    // The disk starts on the bytes at once: the batch's sync then finds most of them written,
+    // and the last batch waits for little more than its own last photos.
+    staged->startWriteback();
+    if (!stageTemporary(*staged, &encoded, picture, replaces, originalPath, item.filePath,
                         !placement && (!replaces || edited), pending, &why))
         return skip(why);
     const QString written = staged->path();
@@ -603,6 +606,7 @@ PhotoOutcome writeOnePhoto(const IKImageItem &item, const QString &jobFolder, bo
     if (placement)
         pending.names = namesWithExtensionOf(placement->names, outputName);
     pending.recompress = recompress;
+    pending.leavesTheCache = options.pastTheCache;
     return awaitBatch(outcome, std::move(pending), staged,
                       {replaces, replaceOriginal, originalPath, read.stamp, storageFolder,
                        outputName, firstNumber},
@@ -663,16 +667,21 @@ void commitPhotos(std::vector<PhotoOutcome> &outcomes, QList<JobResult> &batch) 
             temporaries << o.pending->staged->path();
     commit.syncTemporaries(temporaries);
     std::vector<JobResult *> placed;
+    QStringList leaving;
     for (JobResult &r : batch) {
         PhotoOutcome &o = outcomes[size_t(r.index)];
         if (!o.pending)
             continue;
+        const bool leaves = o.pending->leavesTheCache;
         placePhoto(o, commit.syncError(o.pending->staged->path()));
         if (!o.result.outputPath.isEmpty())
             commit.placed(o.result.outputPath);
+        if (leaves && !o.result.outputPath.isEmpty())
+            leaving << o.result.outputPath;
         placed.push_back(&r);
     }
     const QHash<QString, QString> unsynced = commit.syncFolders();
+    DurableBatch::leaveTheCache(leaving);
     for (JobResult *each : placed) {
         JobResult &r = *each;
         PhotoOutcome &o = outcomes[size_t(r.index)];

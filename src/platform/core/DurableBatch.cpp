@@ -3,6 +3,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace DurableBatch {
 
 std::shared_ptr<SafeWrite::Temporary> stageNewFile(const QString &folder, const QByteArray &bytes,
@@ -12,6 +15,18 @@ std::shared_ptr<SafeWrite::Temporary> stageNewFile(const QString &folder, const 
         !staged->useDefaultMode(error) || !staged->closeUnsynced(bytes, error))
         return nullptr;
     return staged;
+}
+
+void leaveTheCache(const QStringList &paths) {
+    for (const QString &path : paths) {
+        const int fd = ::open(QFile::encodeName(path).constData(),
+                              O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        // Clean pages go at once; the file is synced, so all of them are clean.
+        ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+        ::close(fd);
+    }
 }
 
 void Commit::syncTemporaries(const QStringList &temporaries) {

@@ -21,6 +21,11 @@ namespace DurableBatch {
 std::shared_ptr<SafeWrite::Temporary> stageNewFile(const QString &folder, const QByteArray &bytes,
                                                    QString *error);
 
+// Takes the pages of the closed, durable files at `paths` out of the page cache, so that a
+// batch of files not read again soon does not push out what the cache held before; a file
+// that cannot be opened is left as it is.
+void leaveTheCache(const QStringList &paths);
+
 // The commit of one batch of finished temporaries (SafeWrite::Temporary, closed unsynced):
 // made durable together (SafeWrite::syncTogether) before any of them moves, then, once every
 // one has taken its name, one sync per folder moved into, so the new names survive a crash.

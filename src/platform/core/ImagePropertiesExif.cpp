@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <cmath>
+#include <cstring>
 #include <unordered_map>
 
 namespace {
@@ -467,10 +468,16 @@ bool applyExifKey(Exiv2::ExifData &exif, const PropertyMapping &m, const QVarian
     return applyAt(exif, m, datums, value, error);
 }
 
-void readExifSections(const Exiv2::ExifData &exif, const Exiv2::XmpData &xmp, QVariantMap &out) {
+namespace {
+
+// readExifSections, or the one dictionary `only` ("{Exif}", "{GPS}") as it would read it.
+void readExifSections(const Exiv2::ExifData &exif, const Exiv2::XmpData &xmp, QVariantMap &out,
+                      const char *only) {
     const std::pair<const char *, std::span<const PropertyMapping>> sections[] = {
         {"{Exif}", exifMappings()}, {"{TIFF}", tiffMappings()}, {"{GPS}", gpsMappings()}};
     for (const auto &[name, table] : sections) {
+        if (only && std::strcmp(only, name) != 0)
+            continue;
         const auto rows =
             datumsByRow<const Exiv2::ExifData, Exiv2::ExifData::const_iterator>(exif, table);
         QVariantMap dict;
@@ -483,6 +490,8 @@ void readExifSections(const Exiv2::ExifData &exif, const Exiv2::XmpData &xmp, QV
         if (!dict.isEmpty())
             out.insert(QLatin1String(name), dict);
     }
+    if (only && std::strcmp(only, "{GPS}") != 0)
+        return;
     QVariantMap gps = out.value(QStringLiteral("{GPS}")).toMap();
     const SignedGpsCoordinates exifPosition = signedCoordinates(gps);
     if (!exifPosition.latitude || !exifPosition.longitude) {
@@ -492,6 +501,8 @@ void readExifSections(const Exiv2::ExifData &exif, const Exiv2::XmpData &xmp, QV
             out.insert(QStringLiteral("{GPS}"), gps);
         }
     }
+    if (only)
+        return;
     QVariantMap aux;
     for (const PropertyMapping &m : exifAuxMappings()) {
         const auto it = xmp.findKey(Exiv2::XmpKey(m.exiv2Key));
@@ -500,6 +511,24 @@ void readExifSections(const Exiv2::ExifData &exif, const Exiv2::XmpData &xmp, QV
     }
     if (!aux.isEmpty())
         out.insert(QStringLiteral("{ExifAux}"), aux);
+}
+
+} // namespace
+
+void readExifSections(const Exiv2::ExifData &exif, const Exiv2::XmpData &xmp, QVariantMap &out) {
+    readExifSections(exif, xmp, out, nullptr);
+}
+
+QVariantMap photoGpsSection(const Exiv2::ExifData &exif, const Exiv2::XmpData &xmp) {
+    QVariantMap properties;
+    readExifSections(exif, xmp, properties, "{GPS}");
+    return properties.value(QStringLiteral("{GPS}")).toMap();
+}
+
+QVariantMap exifSection(const Exiv2::ExifData &exif) {
+    QVariantMap properties;
+    readExifSections(exif, Exiv2::XmpData(), properties, "{Exif}");
+    return properties.value(QStringLiteral("{Exif}")).toMap();
 }
 
 bool applyExifSection(Exiv2::ExifData &exif, const QString &section, const QVariant &value,

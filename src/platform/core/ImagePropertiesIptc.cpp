@@ -412,12 +412,6 @@ QVariantMap gpsSection(const Exiv2::ExifData &exif) {
     return photoGpsSection(exif, Exiv2::XmpData());
 }
 
-QVariantMap photoGpsSection(const Exiv2::ExifData &exif, const Exiv2::XmpData &xmp) {
-    QVariantMap properties;
-    readExifSections(exif, xmp, properties);
-    return properties.value(QStringLiteral("{GPS}")).toMap();
-}
-
 void mirrorPositionToXmp(const QVariantMap &before, const Exiv2::ExifData &exif,
                          Exiv2::XmpData &xmp) {
     for (const XmpPositionChange &c : xmpPositionChanges(before, gpsSection(exif), xmp)) {

@@ -87,6 +87,8 @@ std::string variantToValueText(const QVariant &value, Exiv2::TypeId type, ValueK
 // Exif GPS directory and in XMP's exif:GPS copies, which some programs write alone: where Exif
 // holds no latitude and longitude, "{GPS}" holds the position of the XMP copies.
 void readExifSections(const Exiv2::ExifData &exif, const Exiv2::XmpData &xmp, QVariantMap &out);
+// Its "{Exif}" alone.
+QVariantMap exifSection(const Exiv2::ExifData &exif);
 // The "{GPS}" entries (coordinates, references, altitude) of the position the XMP copies hold;
 // empty unless they hold a latitude and a longitude.
 QVariantMap xmpPositionValues(const Exiv2::XmpData &xmp);

@@ -378,9 +378,7 @@ QVariantMap ImageSource::exifDictionary(const QByteArray &data) {
         Exiv2::ExifData exif;
         Exiv2::ExifParser::decode(exif, reinterpret_cast<const Exiv2::byte *>(block.constData()),
                                   uint32_t(block.size()));
-        QVariantMap out;
-        readExifSections(exif, Exiv2::XmpData(), out);
-        return out.value(QStringLiteral("{Exif}")).toMap();
+        return exifSection(exif);
     } catch (const std::exception &) {
         return {};
     }

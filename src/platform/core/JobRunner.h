@@ -56,10 +56,10 @@ class JobControl {
 //   progress(done, total)           after each batch (done counts every result handed
 //                                   back, also those held for an earlier one)
 //   finished(results, cancelled)    once; every input's result, in input order
-// The batches come at most every 50 ms, so a job of thousands of small files does not
-// flood the event loop; the last one comes as soon as every task has finished. Inputs not started
-// when cancel() is called come back with the reason "cancelled"; tasks already running are finished
-// and committed.
+// The batches come at most every 50 ms (the last one as soon as it is done), so a job of
+// thousands of small files does not flood the event loop. Inputs not started when cancel()
+// is called come back with the reason "cancelled"; tasks already running are finished and
+// committed.
 //
 // A task must only use what it captured (an immutable settings value and its input) and
 // never touch widgets. An exception leaving a task becomes that input's reason.
