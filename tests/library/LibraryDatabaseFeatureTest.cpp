@@ -8,10 +8,12 @@
 #include "support/TestSupport.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -157,6 +159,11 @@ TEST_F(LibraryDatabaseFeature, RestoreAsksThenRestores) {
     sheet = openSheet();
     ASSERT_TRUE(sheet);
     EXPECT_EQ(sheet->text(), QStringLiteral("Restore Photo Library metadata has been completed."));
+    // The browser opens the restored library again; its open reads the file meanwhile.
+    QDeadlineTimer deadline(120000);
+    while (!d->library().scanComplete && !deadline.hasExpired())
+        QTest::qWait(5);
+    ASSERT_TRUE(d->library().scanComplete);
     EXPECT_EQ(sqliteValue(original, title), titleBefore);
     EXPECT_EQ(sqliteValue(original, QStringLiteral("PRAGMA integrity_check")),
               QStringLiteral("ok"));
