@@ -992,27 +992,16 @@ LibraryStepResult LibraryWorkingCopy::copyBack() {
         QByteArray digest;
     };
     auto checked = JobRunner::later([path = current_, catalogue = holdsCatalogue_] {
-        // The pages' check beside the catalogue's tables and the digest: two reads at once.
-        QString pages, tables;
-        QByteArray digest;
-        JobRunner::sideBySide(2, 2, [&](qsizetype part) {
-            if (part == 0) {
-                pages = checkDatabaseFile(path);
-                return;
-            }
-            if (catalogue) {
-                SqliteDatabase db;
-                if (db.open(path, SqliteDatabase::Mode::ReadWrite, &tables) &&
-                    !LibrarySchema::read(db).isValid())
-                    tables = QStringLiteral("it holds no photo library catalogue");
-            }
-            if (tables.isEmpty())
-                digest = fileDigest(path);
-        });
         Checked c;
-        c.problem = !pages.isEmpty() ? pages : tables;
+        c.problem = checkDatabaseFile(path);
+        if (c.problem.isEmpty() && catalogue) {
+            SqliteDatabase db;
+            if (db.open(path, SqliteDatabase::Mode::ReadWrite, &c.problem) &&
+                !LibrarySchema::read(db).isValid())
+                c.problem = QStringLiteral("it holds no photo library catalogue");
+        }
         if (c.problem.isEmpty())
-            c.digest = digest;
+            c.digest = fileDigest(path);
         return c;
     });
     Checked outcome;
