@@ -2,8 +2,9 @@
 
 #include "platform/core/FileCopy.h"
 
-#include <QCryptographicHash>
 #include <QFile>
+#include <memory>
+#include <xxhash.h>
 
 namespace {
 
@@ -75,10 +76,24 @@ QByteArray fileDigest(const QString &path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    QCryptographicHash hash(QCryptographicHash::Sha1);
-    if (!hash.addData(&file))
+    // XXH3-128: it tells our own write from anyone else's at the speed of the read, where a
+    // cryptographic hash would take a library's database a while longer on every copy back.
+    std::unique_ptr<XXH3_state_t, decltype(&XXH3_freeState)> state(XXH3_createState(),
+                                                                   &XXH3_freeState);
+    if (!state || XXH3_128bits_reset(state.get()) != XXH_OK)
         return {};
-    return hash.result();
+    QByteArray buffer(1 << 20, Qt::Uninitialized);
+    for (;;) {
+        const qint64 got = file.read(buffer.data(), buffer.size());
+        if (got < 0)
+            return {};
+        if (got == 0)
+            break;
+        XXH3_128bits_update(state.get(), buffer.constData(), size_t(got));
+    }
+    XXH128_canonical_t canonical;
+    XXH128_canonicalFromHash(&canonical, XXH3_128bits_digest(state.get()));
+    return QByteArray(reinterpret_cast<const char *>(canonical.digest), sizeof canonical.digest);
 }
 
 DatabaseContentState databaseContentState(const QString &path) {

@@ -24,7 +24,7 @@ struct DatabaseContentState {
     QByteArray digest; // of the file's bytes, when known
 };
 DatabaseContentState databaseContentState(const QString &path);
-// SHA-1 of a file's bytes; empty when it cannot be read.
+// XXH3-128 of a file's bytes; empty when it cannot be read.
 QByteArray fileDigest(const QString &path);
 
 // Whether the database at `path` holds what `baseline` held. `sameBytesAs`, when the
