@@ -160,10 +160,10 @@ int main(int argc, char **argv) {
         }
         if (exiftoolToo)
             timed(exiftool, RUSAGE_CHILDREN, [&] { exiftools(folder + "/exiftool"); });
-        if (round == 0 && !keep.isEmpty()) {
-            QDir(keep).removeRecursively();
-            QDir().rename(folder, keep);
-        }
+        // The first round's files, kept for a comparison of builds, in a folder that is new.
+        if (round == 0 && !keep.isEmpty() && !QFileInfo::exists(keep) &&
+            !QDir().rename(folder, keep))
+            std::fprintf(stderr, "cannot keep the files in %s\n", qPrintable(keep));
         QDir(folder).removeRecursively();
     }
 

@@ -310,8 +310,16 @@ void LibraryDatabase::savePanelDidEnd6(QWidget *sheet, int returnCode, void *) {
             return;
         }
     }
+    // Noted first: should the program stop between the database and the files, the next open
+    // puts the files back.
+    const QString noted =
+        edit.workingCopy() ? edit.workingCopy()->originalPhotolibDatabasePath() : QString();
+    if (!noted.isEmpty())
+        noteRestoreUnderway(noted);
     const LibraryStepResult result = edit.restore(backup);
     if (!result.ok) {
+        if (!noted.isEmpty())
+            clearRestoreUnderway(noted);
         app.sheets().alert(tr("The photo library was not restored."), result.reason);
         return;
     }
@@ -322,6 +330,9 @@ void LibraryDatabase::savePanelDidEnd6(QWidget *sheet, int returnCode, void *) {
     const TrashReturnReport back = returnTrashedLibraryFiles(
         original, filesNamedByLibrary(package, working.currentPhotolibDatabasePath(),
                                       app.library().bScanNewPhotosLib));
+    clearRestoreUnderway(original);
+    if (original != noted)
+        clearRestoreUnderway(noted);
     QString info = tr("All photolibrary data has been restored before the change.");
     if (const QString restored = working.restoredBackup(); !restored.isEmpty())
         info +=

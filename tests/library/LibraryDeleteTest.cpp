@@ -10,6 +10,7 @@
 #include "library/LibraryViewController.h"
 #include "library/LibraryWindows.h"
 #include "library/core/LibraryDeletion.h"
+#include "library/core/LibraryTrashReturn.h"
 #include "library/core/LibraryWorkingCopy.h"
 #include "platform/core/JobRunner.h"
 #include "platform/core/PhotosApplication.h"
@@ -455,6 +456,50 @@ TEST_F(LibraryDelete, ARestoreInALaterRunNamesItsBackupAndOffersTheOlderOnes) {
 
 // Ten plain opens after a deletion, and as many after changes of another program, leave the
 // backup made before the deletion: it still brings the photo back, its file from the Trash.
+// A restore whose program stopped after the database went back and before the files came
+// out of the Trash: the next open finds its note and puts the files back.
+TEST_F(LibraryDelete, ARestoreCutShortPutsItsFilesBackAtTheNextOpen) {
+    ASSERT_TRUE(open(dir.path()));
+    const IKImageItemPtr wedding = item(QStringLiteral("wedding.jpg"));
+    ASSERT_TRUE(wedding);
+    const QString weddingFile = wedding->filePath;
+    const QString firstBackup = d->libraryDatabase().session().workingCopy()->lastBackupPath();
+    const QString original =
+        d->libraryDatabase().session().workingCopy()->originalPhotolibDatabasePath();
+    select({wedding});
+    d->libraryWindows().DeleteSelectedPhotosinPhotoLibraryAction();
+    ASSERT_TRUE(visibleSheet());
+    d->libraryWindows().savePanelDidEnd9(visibleSheet(), 1);
+    finishJobs();
+    closeSheets();
+    ASSERT_FALSE(QFile::exists(weddingFile));
+
+    // The restore's first two steps, and then the program stops.
+    ASSERT_TRUE(noteRestoreUnderway(original));
+    ASSERT_TRUE(d->libraryDatabase().session().restore(firstBackup).ok);
+    EXPECT_FALSE(QFile::exists(weddingFile));
+    d.reset();
+    d = std::make_unique<AppDelegate>();
+    d->launch();
+    ASSERT_TRUE(d->mainWindowController().libraryView().LoadPhotosLibraryItemThreader(lib));
+    waitForScan();
+    closeSheets();
+    EXPECT_TRUE(QFile::exists(weddingFile));
+    EXPECT_FALSE(restoreUnderway(original));
+    EXPECT_TRUE(item(QStringLiteral("wedding.jpg")));
+    EXPECT_EQ(count(QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+
+    // Without a note an open leaves the Trash alone.
+    QFile::remove(weddingFile);
+    d.reset();
+    d = std::make_unique<AppDelegate>();
+    d->launch();
+    ASSERT_TRUE(d->mainWindowController().libraryView().LoadPhotosLibraryItemThreader(lib));
+    waitForScan();
+    closeSheets();
+    EXPECT_FALSE(QFile::exists(weddingFile));
+}
+
 TEST_F(LibraryDelete, TheBackupBeforeADeletionOutlastsLaterOpens) {
     ASSERT_TRUE(open(dir.path()));
     const IKImageItemPtr wedding = item(QStringLiteral("wedding.jpg"));

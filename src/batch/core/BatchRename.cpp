@@ -62,11 +62,19 @@ const QSet<QString> *StorageBaseNames::of(const QString &folder) {
             known_ = errno == ENOENT;
             return;
         }
-        while (const dirent *entry = ::readdir(dir))
+        // A listing cut short by an error is no listing: the copies are then looked for one
+        // by one.
+        for (;;) {
+            errno = 0;
+            const dirent *entry = ::readdir(dir);
+            if (!entry) {
+                known_ = errno == 0;
+                break;
+            }
             bases_.insert(
                 comparable(QFileInfo(QFile::decodeName(entry->d_name)).completeBaseName()));
+        }
         ::closedir(dir);
-        known_ = true;
     });
     return known_ ? &bases_ : nullptr;
 }

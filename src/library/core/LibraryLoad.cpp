@@ -1,10 +1,12 @@
 #include "library/core/LibraryLoad.h"
 
 #include "base/FileTypes.h"
+#include "base/Logging.h"
 #include "browser/core/LocalImport.h"
 #include "library/core/LibraryCatalogue.h"
 #include "library/core/LibraryComparison.h"
 #include "library/core/LibraryScan.h"
+#include "library/core/LibraryTrashReturn.h"
 #include "library/core/LibraryWorkingCopy.h"
 #include "library/core/ReferencePhotos.h"
 
@@ -175,6 +177,13 @@ LibraryLoadOutcome runLibraryLoad(const LibraryLoadSettings &settings,
         out.batch().restart = true;
     }
     if (scan.ok && !scan.records.isEmpty()) {
+        // A restore the program did not see to its end: the files its rows name come back
+        // from the Trash now (an older library shows them from its next open).
+        const TrashReturnReport back = finishInterruptedRestore(
+            path, workingCopy->originalPhotolibDatabasePath(),
+            workingCopy->currentPhotolibDatabasePath(), scan.bScanNewPhotosLib);
+        if (!back.notReturned.isEmpty())
+            qCWarning(lcLibrary).noquote() << "finishInterruptedRestore==" << back.notReturned;
         outcome.libraryRead = true;
         outcome.workingCopy = workingCopy;
         const QList<PRPicFileInfoPtr> &records = scan.records;

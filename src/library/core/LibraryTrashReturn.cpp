@@ -68,6 +68,39 @@ TrashReturnReport returnTrashedLibraryFiles(const QString &originalDatabase,
     return report;
 }
 
+namespace {
+
+QString restoreNote(const QString &originalDatabase) {
+    return libraryBackupFolderFor(originalDatabase) + QStringLiteral("/restore-underway");
+}
+
+} // namespace
+
+bool noteRestoreUnderway(const QString &originalDatabase) {
+    QSaveFile f(restoreNote(originalDatabase));
+    return f.open(QIODevice::WriteOnly) && f.commit();
+}
+
+bool restoreUnderway(const QString &originalDatabase) {
+    return QFileInfo(restoreNote(originalDatabase)).isFile();
+}
+
+void clearRestoreUnderway(const QString &originalDatabase) {
+    QFile::remove(restoreNote(originalDatabase));
+}
+
+TrashReturnReport finishInterruptedRestore(const QString &libraryPath,
+                                           const QString &originalDatabase,
+                                           const QString &workingDatabase, bool currentSchema) {
+    TrashReturnReport back;
+    if (!restoreUnderway(originalDatabase))
+        return back;
+    back = returnTrashedLibraryFiles(
+        originalDatabase, filesNamedByLibrary(libraryPath, workingDatabase, currentSchema));
+    clearRestoreUnderway(originalDatabase);
+    return back;
+}
+
 QSet<QString> filesNamedByLibrary(const QString &libraryPath, const QString &databasePath,
                                   bool currentSchema) {
     QSet<QString> named;

@@ -17,6 +17,18 @@ struct TrashReturnReport {
 // files the library's rows now name) holds and that is missing from its place.
 TrashReturnReport returnTrashedLibraryFiles(const QString &originalDatabase,
                                             const QSet<QString> &named);
+// A restore under way, noted beside the library's backups before its database is replaced and
+// cleared once the files it brings back are in place: an open that finds the note (the program
+// stopped between the two) puts the files back then.
+bool noteRestoreUnderway(const QString &originalDatabase);
+bool restoreUnderway(const QString &originalDatabase);
+void clearRestoreUnderway(const QString &originalDatabase);
+// What an open does with such a note: the recorded files that the library's rows name again
+// come back from the Trash, and the note goes.
+TrashReturnReport finishInterruptedRestore(const QString &libraryPath,
+                                           const QString &originalDatabase,
+                                           const QString &workingDatabase, bool currentSchema);
+
 // The files (and Live Photo companions) that the records of the database at `databasePath`,
 // a working copy of the library at `libraryPath`, name.
 QSet<QString> filesNamedByLibrary(const QString &libraryPath, const QString &databasePath,

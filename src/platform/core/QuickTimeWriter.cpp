@@ -100,6 +100,12 @@ bool writeInPlace(const QString &path, const QStringList &assignments,
                          .arg(why);
         return false;
     }
+    // On the disk before it takes the video's name.
+    if (!adopted.finish(&why)) {
+        if (error)
+            *error = why;
+        return false;
+    }
     if (!SafeWrite::replaceWith(temp, path, stamp, error, true))
         return false;
     adopted.release();

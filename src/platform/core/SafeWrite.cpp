@@ -424,6 +424,13 @@ QStringList syncTogether(const QStringList &paths) {
                 wholeSyncs.insert(st.st_dev, why);
             }
             errors[i] = wholeSyncs.value(st.st_dev);
+            // The file system's sync reports a failed write once, to whichever sync asks
+            // first, and names no file: each file's own sync, cheap now that its data is on
+            // the disk, says whether this one was written.
+            if (errors[i].isEmpty()) {
+                oneByOne << paths[i];
+                oneByOneAt << i;
+            }
         }
     }
     const QStringList fileErrors = syncFiles(oneByOne);
