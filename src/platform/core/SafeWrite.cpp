@@ -2,6 +2,7 @@
 
 #include "platform/core/DirectWrite.h"
 #include "platform/core/FreeFileName.h"
+#include "platform/core/JobRunner.h"
 #include "platform/core/MappingGuard.h"
 #include "platform/core/RegularFile.h"
 
@@ -392,7 +393,7 @@ QStringList syncTogether(const QStringList &paths) {
     QStringList errors(paths.size());
     QHash<dev_t, QString> wholeSyncs; // file system -> why its sync failed
     QStringList oneByOne;
-    QList<qsizetype> oneByOneAt;
+    QList<qsizetype> oneByOneAt, settled;
     // A batch's files mostly share one folder: each folder is looked at once.
     struct Folder {
         int code = 0; // errno of a failed look
@@ -424,15 +425,32 @@ QStringList syncTogether(const QStringList &paths) {
                 wholeSyncs.insert(st.st_dev, why);
             }
             errors[i] = wholeSyncs.value(st.st_dev);
-            // The file system's sync reports a failed write once, to whichever sync asks
-            // first, and names no file: each file's own sync, cheap now that its data is on
-            // the disk, says whether this one was written.
-            if (errors[i].isEmpty()) {
-                oneByOne << paths[i];
-                oneByOneAt << i;
-            }
+            if (errors[i].isEmpty())
+                settled << i;
         }
     }
+    // The file system's sync reports a failed write once, to whichever sync asks first, and
+    // names no file: each file's own wait for its written pages, with nothing left to write
+    // and the disk flushed already, says whether this one was written (the kernel keeps a
+    // failed write of a file for each descriptor of it that has not seen it, new ones too).
+    std::vector<QString> own(size_t(settled.size()));
+    JobRunner::sideBySide(settled.size(), 0, [&](qsizetype k) {
+        const QString &path = paths.at(settled.at(k));
+        const int fd =
+            ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) {
+            own[size_t(k)] = QStringLiteral("cannot open %1: %2").arg(path, systemError(errno));
+            return;
+        }
+        if (::sync_file_range(fd, 0, 0,
+                              SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE |
+                                  SYNC_FILE_RANGE_WAIT_AFTER) != 0)
+            own[size_t(k)] = QStringLiteral("cannot write %1: %2").arg(path, systemError(errno));
+        ::close(fd);
+    });
+    for (qsizetype k = 0; k < settled.size(); ++k)
+        if (!own[size_t(k)].isEmpty())
+            errors[settled[k]] = own[size_t(k)];
     const QStringList fileErrors = syncFiles(oneByOne);
     for (qsizetype k = 0; k < oneByOne.size(); ++k)
         errors[oneByOneAt[k]] = fileErrors[k];

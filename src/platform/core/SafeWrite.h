@@ -122,11 +122,11 @@ bool syncFileSystemOf(const QString &folder, QString *error);
 QStringList syncFiles(const QStringList &paths);
 
 // Makes the closed files at `paths` durable at the least cost: one syncFileSystemOf per file
-// system that holds some, then each file's own sync, which finds its data written and tells
-// only whether this file's write failed; through FUSE (exFAT, FAT and NTFS drives), whose
-// servers are asked to sync single files only and take a file system's sync for nothing, the
-// files go through syncFiles alone. Returns why each one is not durable, in the order of `paths`;
-// empty where it is.
+// system that holds some, then each file's own wait for its written pages, which finds them on
+// the disk and tells only whether this file's write failed; through FUSE (exFAT, FAT and NTFS
+// drives), whose servers are asked to sync single files only and take a file system's sync for
+// nothing, the files go through syncFiles alone. Returns why each one is not durable, in the order
+// of `paths`; empty where it is.
 QStringList syncTogether(const QStringList &paths);
 
 // Syncs a folder, so that a rename in it survives a crash; false, with the reason, when the
