@@ -3,6 +3,7 @@
 #include "browser/AboutWindow.h"
 #include "browser/MainWindowController.h"
 #include "browser/MapWindow.h"
+#include "browser/ViewParts.h"
 #include "library/LibraryViewController.h"
 #include "shell/AppServices.h"
 #include "shell/Jobs.h"
@@ -101,14 +102,6 @@ void MainWindowController::addHelpItems(QMenu *help) {
     aboutItem->setObjectName(QStringLiteral("aboutMenuItem"));
     aboutItem->setMenuRole(QAction::AboutRole);
 }
-
-namespace {
-QMenu *newMenu(QWidget *owner, const char *name, const QString &title = {}) {
-    auto *menu = new QMenu(title, owner);
-    menu->setObjectName(QLatin1String(name));
-    return menu;
-}
-} // namespace
 
 void MainWindowController::buildLocalPopupMenus(QWidget *owner) {
     importPhotoMenu = newMenu(owner, "importPhotoMenu");

@@ -4,6 +4,7 @@
 #include "platform/ImageView.h"
 
 #include <QGridLayout>
+#include <QMenu>
 
 QGridLayout *layered(QWidget *view, PKImageView *background) {
     auto *grid = new QGridLayout(view);
@@ -16,4 +17,10 @@ PRButton *toolButton(QWidget *parent, const char *name, const QString &text) {
     auto *button = named(new PRButton(text, parent), name);
     button->setFocusPolicy(Qt::TabFocus);
     return button;
+}
+
+QMenu *newMenu(QWidget *owner, const char *name, const QString &title) {
+    auto *menu = new QMenu(title, owner);
+    menu->setObjectName(QLatin1String(name));
+    return menu;
 }

@@ -181,14 +181,6 @@ void LibraryViewController::addFilterItems(QMenu *menu) {
     albumsFolderMenuItem->setEnabled(false);
 }
 
-namespace {
-QMenu *newMenu(QWidget *owner, const char *name, const QString &title = {}) {
-    auto *menu = new QMenu(title, owner);
-    menu->setObjectName(QLatin1String(name));
-    return menu;
-}
-} // namespace
-
 void LibraryViewController::buildLibraryPopupMenus(QWidget *owner) {
     issuePhotoMenu = newMenu(owner, "issuePhotoMenu");
     showPhotoTypeMenu = newMenu(owner, "showPhotoTypeMenu");

@@ -130,6 +130,18 @@ class LibraryDelete : public ::testing::Test {
                 return i;
         return nullptr;
     }
+    // The photos deleted as the user does it: selected, Delete, YES, to the end of the job.
+    // True when the confirmation sheet came.
+    bool deleteConfirmed(const QList<IKImageItemPtr> &items) {
+        select(items);
+        d->libraryWindows().DeleteSelectedPhotosinPhotoLibraryAction();
+        if (!visibleSheet())
+            return false;
+        d->libraryWindows().savePanelDidEnd9(visibleSheet(), 1);
+        finishJobs();
+        closeSheets();
+        return true;
+    }
     void select(const QList<IKImageItemPtr> &items) {
         QItemSelectionModel *m = drive(*d).find<QListView>("photoLibBrowserView")->selectionModel();
         m->clearSelection();
@@ -376,12 +388,7 @@ TEST_F(LibraryDelete, ARestoreInALaterRunNamesItsBackupAndOffersTheOlderOnes) {
     const QString weddingFile = wedding->filePath;
     const QString assets = count(QStringLiteral("SELECT count(*) FROM ZGENERICASSET"));
     const QString firstBackup = d->libraryDatabase().session().workingCopy()->lastBackupPath();
-    select({wedding});
-    d->libraryWindows().DeleteSelectedPhotosinPhotoLibraryAction();
-    ASSERT_TRUE(visibleSheet());
-    d->libraryWindows().savePanelDidEnd9(visibleSheet(), 1);
-    finishJobs();
-    closeSheets();
+    ASSERT_TRUE(deleteConfirmed({wedding}));
     ASSERT_FALSE(QFile::exists(weddingFile));
 
     // The program ends; its next run, with the same home, opens the same library.
@@ -466,12 +473,7 @@ TEST_F(LibraryDelete, ARestoreCutShortPutsItsFilesBackAtTheNextOpen) {
     const QString firstBackup = d->libraryDatabase().session().workingCopy()->lastBackupPath();
     const QString original =
         d->libraryDatabase().session().workingCopy()->originalPhotolibDatabasePath();
-    select({wedding});
-    d->libraryWindows().DeleteSelectedPhotosinPhotoLibraryAction();
-    ASSERT_TRUE(visibleSheet());
-    d->libraryWindows().savePanelDidEnd9(visibleSheet(), 1);
-    finishJobs();
-    closeSheets();
+    ASSERT_TRUE(deleteConfirmed({wedding}));
     ASSERT_FALSE(QFile::exists(weddingFile));
 
     // The restore's first two steps, and then the program stops.
@@ -508,12 +510,7 @@ TEST_F(LibraryDelete, TheBackupBeforeADeletionOutlastsLaterOpens) {
     const QString assets = count(QStringLiteral("SELECT count(*) FROM ZGENERICASSET"));
     const QString beforeDeletion = d->libraryDatabase().session().workingCopy()->lastBackupPath();
     const QString folder = d->libraryDatabase().session().workingCopy()->libraryBackupFolder();
-    select({wedding});
-    d->libraryWindows().DeleteSelectedPhotosinPhotoLibraryAction();
-    ASSERT_TRUE(visibleSheet());
-    d->libraryWindows().savePanelDidEnd9(visibleSheet(), 1);
-    finishJobs();
-    closeSheets();
+    ASSERT_TRUE(deleteConfirmed({wedding}));
     ASSERT_FALSE(QFile::exists(weddingFile));
     const auto reopen = [&] {
         closeSheets();
