@@ -130,6 +130,17 @@ class LibraryDelete : public ::testing::Test {
                 return i;
         return nullptr;
     }
+    // The program ends; its next run, with the same home, opens the same library.
+    bool runAgainAndOpen() {
+        d.reset();
+        d = std::make_unique<AppDelegate>();
+        d->launch();
+        if (!d->mainWindowController().libraryView().LoadPhotosLibraryItemThreader(lib))
+            return false;
+        waitForScan();
+        closeSheets();
+        return true;
+    }
     // The photos deleted as the user does it: selected, Delete, YES, to the end of the job.
     // True when the confirmation sheet came.
     bool deleteConfirmed(const QList<IKImageItemPtr> &items) {
@@ -392,12 +403,7 @@ TEST_F(LibraryDelete, ARestoreInALaterRunNamesItsBackupAndOffersTheOlderOnes) {
     ASSERT_FALSE(QFile::exists(weddingFile));
 
     // The program ends; its next run, with the same home, opens the same library.
-    d.reset();
-    d = std::make_unique<AppDelegate>();
-    d->launch();
-    ASSERT_TRUE(d->mainWindowController().libraryView().LoadPhotosLibraryItemThreader(lib));
-    waitForScan();
-    closeSheets();
+    ASSERT_TRUE(runAgainAndOpen());
     ASSERT_FALSE(item(QStringLiteral("wedding.jpg")));
     const QString secondBackup = d->libraryDatabase().session().workingCopy()->lastBackupPath();
     ASSERT_NE(secondBackup, firstBackup);
@@ -480,12 +486,7 @@ TEST_F(LibraryDelete, ARestoreCutShortPutsItsFilesBackAtTheNextOpen) {
     ASSERT_TRUE(noteRestoreUnderway(original));
     ASSERT_TRUE(d->libraryDatabase().session().restore(firstBackup).ok);
     EXPECT_FALSE(QFile::exists(weddingFile));
-    d.reset();
-    d = std::make_unique<AppDelegate>();
-    d->launch();
-    ASSERT_TRUE(d->mainWindowController().libraryView().LoadPhotosLibraryItemThreader(lib));
-    waitForScan();
-    closeSheets();
+    ASSERT_TRUE(runAgainAndOpen());
     EXPECT_TRUE(QFile::exists(weddingFile));
     EXPECT_FALSE(restoreUnderway(original));
     EXPECT_TRUE(item(QStringLiteral("wedding.jpg")));
@@ -493,12 +494,7 @@ TEST_F(LibraryDelete, ARestoreCutShortPutsItsFilesBackAtTheNextOpen) {
 
     // Without a note an open leaves the Trash alone.
     QFile::remove(weddingFile);
-    d.reset();
-    d = std::make_unique<AppDelegate>();
-    d->launch();
-    ASSERT_TRUE(d->mainWindowController().libraryView().LoadPhotosLibraryItemThreader(lib));
-    waitForScan();
-    closeSheets();
+    ASSERT_TRUE(runAgainAndOpen());
     EXPECT_FALSE(QFile::exists(weddingFile));
 }
 
