@@ -545,9 +545,10 @@ TEST(XmpPacketEdit, ChangesOnlyWhatTheEditChangedInAPacketExiv2Refuses) {
         const std::string part = packet.substr(0, cut);
         const Exiv2::XmpData some = readXmpLeniently(part);
         const std::optional<std::string> result = editXmpPacket(part, some, after);
-        if (result)
+        if (result) {
             EXPECT_EQ(readXmpLeniently(*result).findKey(Exiv2::XmpKey("Xmp.dc.title"))->toString(),
                       "lang=\"x-default\" New");
+        }
     }
 }
 
@@ -598,7 +599,8 @@ TEST(ImageDestinationCameraFiles, DamagedCameraFilesAreReadAndWrittenSafely) {
         const Exiv2::XmpData before = readXmpLeniently(text);
         Exiv2::XmpData after = before;
         after["Xmp.dc.title"] = "lang=\"x-default\" T";
-        if (const std::optional<std::string> edited = editXmpPacket(text, before, after))
+        if (const std::optional<std::string> edited = editXmpPacket(text, before, after)) {
             EXPECT_NE(edited->find("T</rdf:li>"), std::string::npos) << what.toStdString();
+        }
     }
 }
