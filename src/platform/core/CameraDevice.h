@@ -82,7 +82,8 @@ class PKCameraDevice : public QObject {
     // Runs on a worker of the job runner for each file as it is listed, after its picture was
     // made and before the file is handed over: the place for work on it that the main thread
     // must not wait for. It may change only the file it is given, and runs for several files
-    // at once. Set before requestOpenSession.
+    // at once; for a file listed before a stop it may run after the device has gone, so it
+    // holds what it uses itself. Set before requestOpenSession.
     using ListingHook = std::function<void(PKCameraFile &file)>;
     void setListingHook(ListingHook hook) { m_hook = std::move(hook); }
     // Runs on a worker for each file once it is on its way to the main thread, with a copy of

@@ -284,10 +284,12 @@ TEST_F(CameraLayer, AMountedCardStaysOutOfTheTestsAndEveryCameraOpenedIsClosed) 
         addresses << PKDeviceAddress{"Directory Browse", "disk:" + mounted};
     for (int round = 0; round < 3; ++round) {
         QList<PKCameraDevicePtr> devices;
-        std::atomic<int> listed{0};
+        // A picture made before the stop may still reach the hook after its device has gone:
+        // the hook holds its count itself.
+        const auto listed = std::make_shared<std::atomic<int>>(0);
         for (const PKDeviceAddress &a : addresses) {
             auto device = std::make_shared<PKCameraDevice>(a);
-            device->setListingHook([&listed](PKCameraFile &) { ++listed; });
+            device->setListingHook([listed](PKCameraFile &) { ++*listed; });
             device->requestOpenSession();
             devices << device;
         }
