@@ -567,6 +567,7 @@ TEST(ImageDestinationCameraFiles, DamagedCameraFilesAreReadAndWrittenSafely) {
             const QByteArray bytes = i < 0 ? base : mutations.next(&what);
             SCOPED_TRACE(std::string(name) + ": " + what.toStdString());
             (void)makerNotePlace(bytes);
+            (void)ImageSource::exifDictionary(bytes); // the Exif alone, as the date checks read it
             const ImageSource source(bytes);
             if (!source.isValid())
                 continue;
