@@ -314,12 +314,17 @@ void LibraryDatabase::savePanelDidEnd6(QWidget *sheet, int returnCode, void *) {
     // puts the files back.
     const QString noted =
         edit.workingCopy() ? edit.workingCopy()->originalPhotolibDatabasePath() : QString();
-    if (!noted.isEmpty())
-        noteRestoreUnderway(noted);
+    if (!noted.isEmpty() && !noteRestoreUnderway(noted)) {
+        app.sheets().alert(tr("The photo library was not restored."),
+                           tr("The note that lets a restore be finished after a stop could not "
+                              "be written beside the library's backups."));
+        return;
+    }
+    // A refusal may come after the database went back (written only in part, or not yet
+    // sure to survive a crash): the note stays, and the next open finishes the files' part,
+    // which puts back only files the library's rows name again.
     const LibraryStepResult result = edit.restore(backup);
     if (!result.ok) {
-        if (!noted.isEmpty())
-            clearRestoreUnderway(noted);
         app.sheets().alert(tr("The photo library was not restored."), result.reason);
         return;
     }

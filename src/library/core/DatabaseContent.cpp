@@ -5,6 +5,9 @@
 #include <QFile>
 #include <memory>
 #include <xxhash.h>
+#if defined(__x86_64__)
+#include <xxh_x86dispatch.h> // the widest vector unit the processor has
+#endif
 
 namespace {
 

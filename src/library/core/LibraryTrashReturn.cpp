@@ -3,6 +3,7 @@
 #include "library/core/LibraryDeletion.h"
 #include "library/core/LibraryScan.h"
 #include "library/core/LibraryWorkingCopy.h"
+#include "platform/core/SafeWrite.h"
 #include "platform/core/Trash.h"
 
 #include <QFile>
@@ -77,8 +78,10 @@ QString restoreNote(const QString &originalDatabase) {
 } // namespace
 
 bool noteRestoreUnderway(const QString &originalDatabase) {
+    // Its name synced too: the database it guards is.
     QSaveFile f(restoreNote(originalDatabase));
-    return f.open(QIODevice::WriteOnly) && f.commit();
+    return f.open(QIODevice::WriteOnly) && f.commit() &&
+           SafeWrite::syncFolder(libraryBackupFolderFor(originalDatabase));
 }
 
 bool restoreUnderway(const QString &originalDatabase) {
