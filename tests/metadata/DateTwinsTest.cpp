@@ -130,9 +130,7 @@ TEST_F(DateTwins, AShiftMovesEveryCopyAndNothingElse) {
         EXPECT_FALSE(after.contains("ExifTool:Warning"));
         const QStringList changed =
             sorted(dates + QStringList{"IPTC:TimeCreated", "IPTC:DigitalCreationTime",
-                                       "Photoshop:IPTCDigest",
-                                       // the writer's name, as every XMP writer leaves it
-                                       "XMP-x:XMPToolkit"});
+                                       "Photoshop:IPTCDigest"});
         EXPECT_EQ(changedTags(before, after), changed);
         EXPECT_EQ(after.value("IFD0:Orientation").toString(), QStringLiteral("Rotate 90 CW"));
         EXPECT_EQ(jpegScanData(readAll(out("rotated-dates.jpg"))), jpegScanData(readAll(jpeg)));
@@ -151,8 +149,8 @@ TEST_F(DateTwins, AShiftMovesEveryCopyAndNothingElse) {
         EXPECT_EQ(changedTags(before, after),
                   sorted({"IFD0:ModifyDate", "ExifIFD:DateTimeOriginal", "ExifIFD:CreateDate",
                           "XMP-photoshop:DateCreated", "XMP-xmp:CreateDate", "XMP-xmp:ModifyDate",
-                          // exiftool's own marks, as in every HEIC it writes
-                          "QuickTime:MediaDataSize", "XMP-dc:Subject", "XMP-x:XMPToolkit"}));
+                          // the media data holds the metadata items
+                          "QuickTime:MediaDataSize"}));
         EXPECT_TRUE(decodedPixels(readAll(out("IMG_3092.heic"))) == decodedPixels(readAll(heic)));
     }
 }
@@ -192,7 +190,7 @@ TEST_F(DateTwins, TheEditSheetSavesDateTitleKeywordsAndPositionOfAHeicInOneGo) {
                       "XMP-photoshop:DateCreated", "XMP-xmp:CreateDate", "XMP-xmp:ModifyDate",
                       "XMP-dc:Title", "GPS:GPSVersionID", "GPS:GPSLatitudeRef", "GPS:GPSLatitude",
                       "GPS:GPSLongitudeRef", "GPS:GPSLongitude", "QuickTime:MediaDataSize",
-                      "XMP-dc:Subject", "XMP-x:XMPToolkit"}));
+                      "XMP-dc:Subject"}));
     EXPECT_TRUE(decodedPixels(readAll(written)) == decodedPixels(readAll(heic)));
 }
 
@@ -232,8 +230,7 @@ TEST_F(DateTwins, TheEditSheetKeepsEachCopyInThePhotosZone) {
     EXPECT_EQ(changedTags(before, after),
               sorted(exifDates + xmpDates +
                      QStringList{"IPTC:DateCreated", "IPTC:TimeCreated", "IPTC:DigitalCreationDate",
-                                 "IPTC:DigitalCreationTime", "Photoshop:IPTCDigest",
-                                 "XMP-x:XMPToolkit"}));
+                                 "IPTC:DigitalCreationTime", "Photoshop:IPTCDigest"}));
     EXPECT_EQ(jpegScanData(readAll(written)), jpegScanData(readAll(jpeg)));
 }
 
@@ -270,9 +267,9 @@ TEST_F(DateTwins, CopiesWithTheirOwnZoneKeepItWhenExifNamesNone) {
         EXPECT_EQ(after.value("IPTC:DigitalCreationDate").toString(), day);
         EXPECT_EQ(after.value("IPTC:DigitalCreationTime").toString(), clock + "-07:00");
         EXPECT_FALSE(after.contains("ExifIFD:OffsetTimeOriginal"));
-        QStringList changed = exifDates + xmpDates +
-                              QStringList{"IFD0:ModifyDate", "IPTC:TimeCreated",
-                                          "IPTC:DigitalCreationTime", "XMP-x:XMPToolkit"};
+        QStringList changed =
+            exifDates + xmpDates +
+            QStringList{"IFD0:ModifyDate", "IPTC:TimeCreated", "IPTC:DigitalCreationTime"};
         if (day != QLatin1String("2019:04:15"))
             changed << "IPTC:DateCreated"
                     << "IPTC:DigitalCreationDate";

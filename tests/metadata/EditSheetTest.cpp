@@ -366,8 +366,7 @@ TEST_F(EditSheetTest, APositionThatIsNoNumberIsRefusedAndNothingIsWritten) {
     const QJsonObject after = exiftoolAll(out("St James Park.jpg"), true);
     EXPECT_EQ(after["IPTC:ObjectName"].toString(), "Horse Guards");
     EXPECT_EQ(changedTags(exiftoolAll(park, true), after),
-              (QStringList{"IPTC:CodedCharacterSet", "IPTC:ObjectName", "XMP-dc:Title",
-                           "XMP-x:XMPToolkit"}));
+              (QStringList{"IPTC:CodedCharacterSet", "IPTC:ObjectName", "XMP-dc:Title"}));
 }
 
 TEST_F(EditSheetTest, ARawOriginalIsNeverReplacedByItsPreview) {
@@ -545,9 +544,9 @@ TEST_F(EditSheetTest, EachFieldReachesEveryCopyThePhotoHas) {
         expect({"IFD0:Model", "XMP-tiff:Model"}, "D850");
         expect({"ExifIFD:UserComment", "XMP-exif:UserComment"}, "tripod");
         expect({"ExifIFD:LensModel", "XMP-exifEX:LensModel"}, "Nikkor 50");
-        // New IPTC text is declared UTF-8.
-        changed << "IPTC:CodedCharacterSet"
-                << "XMP-x:XMPToolkit";
+        // New IPTC text is declared UTF-8; the packet is edited as its own text, so the name
+        // of the program that wrote it stays.
+        changed << "IPTC:CodedCharacterSet";
         changed.sort();
         EXPECT_EQ(changedTags(before, after), changed);
         EXPECT_EQ(jpegScanData(readAll(written)), jpegScanData(readAll(path)));
@@ -624,8 +623,9 @@ TEST_F(EditSheetTest, APositionReachesItsXmpCopies) {
         QStringList changed = {"GPS:GPSLatitude",      "GPS:GPSLatitudeRef",
                                "GPS:GPSLongitude",     "GPS:GPSLongitudeRef",
                                "XMP-exif:GPSLatitude", "XMP-exif:GPSLongitude"};
-        // the writer's name in the XMP; in a HEIC, exiftool's, already there since the planting
-        changed << (path.endsWith(".heic") ? "QuickTime:MediaDataSize" : "XMP-x:XMPToolkit");
+        // A HEIC's metadata items live in its media data.
+        if (path.endsWith(".heic"))
+            changed << "QuickTime:MediaDataSize";
         changed.sort();
         EXPECT_EQ(changedTags(exiftoolAll(path, true), after), changed);
     }

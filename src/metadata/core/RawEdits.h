@@ -4,18 +4,17 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <memory>
+
 class ImageSource;
+class WriteCheck;
 
 // A camera RAW edited as the RAW itself: `working` (the photo's properties after the change)
-// written into its own file structure, first by Exiv2 where it writes the kind, then by
-// exiftool. A result counts only once exiftool finds every maker-note tag and the bytes of the
-// sensor data as they were. Empty with *why when neither writer keeps them; the caller then
-// takes another road. `suffix` is the RAW's extension, by which exiftool knows its kind.
+// written into its own file structure. The result counts only once it is compared with the
+// source (`check`: as read again from its file) and keeps every maker-note entry, every other
+// entry the edit did not change and its sensor data byte for byte. Empty with *why when no
+// writer keeps them; the caller then takes another road. `suffix` is the RAW's extension, by
+// which exiftool knows its kind.
 QByteArray editRawInPlace(const ImageSource &source, const QString &suffix,
-                          const QVariantMap &working, QString *why);
-
-// Whether `written` still holds `original`'s maker note (every tag and value but the offsets,
-// which move with the blocks) and its sensor data byte for byte: the strips and tiles of
-// every image directory, or the media data of an ISO media file such as a CR3.
-bool keepsMakerNoteAndSensorData(const QByteArray &original, const QByteArray &written,
-                                 const QString &suffix, QString *why);
+                          const QVariantMap &working, QString *why,
+                          std::shared_ptr<const WriteCheck> check = {});

@@ -20,6 +20,7 @@
 #include "platform/core/RegularFile.h"
 #include "platform/core/SafeWrite.h"
 #include "platform/core/VideoMetadata.h"
+#include "platform/core/WriteCheck.h"
 
 #include <QDebug>
 #include <QDir>
@@ -448,6 +449,9 @@ PhotoOutcome writeOnePhoto(const IKImageItem &item, const QString &jobFolder, bo
                                    "MPEG-4 videos (.mov, .mp4, .m4v) can"));
 
     QByteArray bytes;
+    // Left open, to read the photo again for the comparison after the write without opening
+    // it twice.
+    RegularFile::OpenFile opened;
     if (edited) {
         bytes = edited->bytes;
     } else {
@@ -457,7 +461,7 @@ PhotoOutcome writeOnePhoto(const IKImageItem &item, const QString &jobFolder, bo
         // up to a size.
         constexpr qsizetype kRoomKept = 16 << 20;
         thread_local QByteArray room;
-        const std::optional<QByteArray> read = RegularFile::readAll(readPath, &why, &room);
+        const std::optional<QByteArray> read = RegularFile::readAll(readPath, &why, &room, &opened);
         if (!read)
             return skip(why.isEmpty() ? QStringLiteral("cannot be read") : why);
         bytes = *read;
@@ -483,6 +487,22 @@ PhotoOutcome writeOnePhoto(const IKImageItem &item, const QString &jobFolder, bo
         return skip(QLatin1String(kNothingToChange));
     }
 
+    // 3. Write, then compare: every writer's result is held against the source as the file on
+    // disk holds it, read again now, never against bytes a writer was handed.
+    std::shared_ptr<const WriteCheck> check;
+    if (edited) {
+        check = std::make_shared<const WriteCheck>(WriteCheck::ofFile(readPath));
+    } else {
+        QString why;
+        const std::optional<QByteArray> again = opened.readAgain(&why);
+        if (!again)
+            return skip(QStringLiteral("it cannot be read again to compare: %1").arg(why));
+        check = std::make_shared<const WriteCheck>(*again, QFileInfo(readPath).suffix());
+    }
+    if (check->source() != bytes)
+        return skip(QStringLiteral("%1 was changed by another program meanwhile; it is left as it "
+                                   "is")
+                        .arg(QFileInfo(readPath).fileName()));
     QByteArray encoded;
     bool asRaw = false;
     // The other road for a RAW that cannot be edited as it is.
@@ -492,7 +512,7 @@ PhotoOutcome writeOnePhoto(const IKImageItem &item, const QString &jobFolder, bo
     };
     if (rawRoad) {
         QString why;
-        encoded = editRawInPlace(source, QFileInfo(readPath).suffix(), working, &why);
+        encoded = editRawInPlace(source, QFileInfo(readPath).suffix(), working, &why, check);
         if (encoded.isEmpty())
             return rawOtherwise(why);
         asRaw = true;
@@ -500,7 +520,7 @@ PhotoOutcome writeOnePhoto(const IKImageItem &item, const QString &jobFolder, bo
         replaceOriginal = false;
     }
 
-    // 3. Write in memory, every frame with the same properties.
+    // Every frame with the same properties.
     static const QStringList writable = ImageDestination::typeIdentifiers();
     QByteArrayView picture; // what follows `encoded` in the file, when kept apart
     bool asTiff = false;
@@ -529,6 +549,8 @@ PhotoOutcome writeOnePhoto(const IKImageItem &item, const QString &jobFolder, bo
         output = storageFolder + QLatin1Char('/') + outputName;
     } else {
         ImageDestination destination(&encoded, source.type(), source.count());
+        destination.setSourceCheck(check);
+        destination.setSuffix(QFileInfo(readPath).suffix());
         // A JPEG's picture goes from the source's bytes into the file as it is.
         destination.keepPictureApart();
         if (!options.destinationDictionary.isEmpty())

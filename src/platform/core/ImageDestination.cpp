@@ -3,11 +3,17 @@
 #include "base/Logging.h"
 #include "platform/core/Exiv2Support.h"
 #include "platform/core/ImagePropertyTables.h"
-#include "platform/core/MakerNotes.h"
+#include "platform/core/IptcBlock.h"
+#include "platform/core/JpegSegments.h"
 #include "platform/core/PngExif.h"
+#include "platform/core/TiffEdit.h"
+#include "platform/core/WriteCheck.h"
 #include "platform/core/XmpPacketEdit.h"
 
+#include <QHash>
+
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -17,7 +23,7 @@ const QStringList kWritable = {
     QStringLiteral("public.heic"), QStringLiteral("public.heif")};
 
 bool applyProperties(Exiv2::ExifData &exif, Exiv2::IptcData &iptc, Exiv2::XmpData &xmp,
-                     const QVariantMap &props, QString *error) {
+                     const QVariantMap &props, QString *error, bool iptcInXmp) {
     bool ok = true;
     for (auto it = props.cbegin(); it != props.cend(); ++it) {
         const QString &key = it.key();
@@ -25,7 +31,7 @@ bool applyProperties(Exiv2::ExifData &exif, Exiv2::IptcData &iptc, Exiv2::XmpDat
             key == QLatin1String("{GPS}"))
             ok = applyExifSection(exif, key, it.value(), error) && ok;
         else if (key == QLatin1String("{IPTC}"))
-            ok = applyIptcSection(iptc, xmp, it.value(), error) && ok;
+            ok = applyIptcSection(iptc, xmp, it.value(), error, iptcInXmp) && ok;
         else if (key == QLatin1String("{ExifAux}"))
             ok = applyExifAuxSection(xmp, it.value(), error) && ok;
         // Pixel size, depth, colour model and the like describe pixels we never touch.
@@ -66,15 +72,26 @@ QVariantMap positionAsked(const Exiv2::ExifData &exif, const Exiv2::XmpData &xmp
 // The edit of both layers, with the XMP copies of what it changed following; false with
 // *error when a value cannot be stored.
 bool applyEdit(Exiv2::ExifData &exif, Exiv2::IptcData &iptc, Exiv2::XmpData &xmp,
-               QVariantMap destinationProperties, QVariantMap frameProperties, QString *error) {
+               QVariantMap destinationProperties, QVariantMap frameProperties, QString *error,
+               bool iptcInXmp) {
     const ExifDates datesBefore = exifDates(exif);
     const ExifTexts textsBefore = exifTexts(exif);
     const QVariantMap positionBefore =
         positionAsked(exif, xmp, {&destinationProperties, &frameProperties});
-    if (!applyProperties(exif, iptc, xmp, destinationProperties, error) ||
-        !applyProperties(exif, iptc, xmp, frameProperties, error))
+    const Exiv2::XmpData xmpBefore = xmp;
+    if (!applyProperties(exif, iptc, xmp, destinationProperties, error, iptcInXmp) ||
+        !applyProperties(exif, iptc, xmp, frameProperties, error, iptcInXmp))
         return false;
-    mirrorExifDatesToXmp(datesBefore, exif, xmp);
+    // Where the edit's IPTC dates live in XMP, the places they moved keep their values.
+    std::set<std::string> taken;
+    for (const Exiv2::Xmpdatum &d : xmp) {
+        if (!iptcInXmp || !iptc.empty())
+            break;
+        const auto was = xmpBefore.findKey(Exiv2::XmpKey(d.key()));
+        if (was == xmpBefore.end() || was->toString() != d.toString())
+            taken.insert(d.key());
+    }
+    mirrorExifDatesToXmp(datesBefore, exif, xmp, taken);
     mirrorExifTextsToXmp(textsBefore, exif, xmp);
     mirrorPositionToXmp(positionBefore, exif, xmp);
     return true;
@@ -108,92 +125,324 @@ bool isHeif(const QString &type) {
     return type == QLatin1String("public.heic") || type == QLatin1String("public.heif");
 }
 
-// Where a JPEG's first start-of-scan marker lies, when every segment before it is an ordinary
-// one with a length inside the file; -1 otherwise. What follows is never rewritten.
-qsizetype scanStart(const QByteArray &jpeg) {
-    const auto *b = reinterpret_cast<const uchar *>(jpeg.constData());
-    if (jpeg.size() < 4 || b[0] != 0xff || b[1] != 0xd8)
-        return -1;
-    qsizetype i = 2;
-    while (i + 4 <= jpeg.size() && b[i] == 0xff) {
-        const uchar marker = b[i + 1];
-        if (marker == 0xda)
-            return i;
-        if (marker == 0xff || marker == 0x00 || marker == 0x01 || marker == 0xd8 ||
-            marker == 0xd9 || (marker >= 0xd0 && marker <= 0xd7))
-            return -1;
-        const qsizetype length = (qsizetype(b[i + 2]) << 8) | b[i + 3];
-        if (length < 2)
-            return -1;
-        i += 2 + length;
-    }
-    return -1;
+bool isJpeg(const QString &type) {
+    return type == QLatin1String("public.jpeg");
 }
 
-// Exiv2 moves a maker note it does not know as one block; where the note counts its offsets
-// from the Exif data, its values then read wrong. A note that stayed where it was, byte for
-// byte, is whole; one that moved must read as before, or the photo is written by exiftool,
-// which moves the note's offsets along; failing both, it is not written.
-// Whether Exiv2 moves this maker note whole: the makers whose notes it takes apart and writes
-// anew with their offsets, and Apple's, which counts its offsets from the note's own start.
-// Every other note that moved is checked value by value.
-bool relaidByExiv2(const Exiv2::ExifData &exif, const QByteArray &note) {
-    if (note.startsWith(QByteArrayView("Apple iOS\0", 10)))
-        return true;
-    static const char *const kRelaid[] = {"Canon",  "Nikon",   "Sony",  "Fujifilm", "Panasonic",
-                                          "Pentax", "Samsung", "Sigma", "Minolta",  "Casio"};
-    bool any = false;
-    for (const Exiv2::Exifdatum &d : exif) {
-        const std::string group = d.groupName();
-        if (group == "MakerNote" || !Exiv2::ExifTags::isMakerGroup(group))
-            continue;
-        const bool relaid = std::any_of(std::begin(kRelaid), std::end(kRelaid),
-                                        [&](const char *m) { return group.rfind(m, 0) == 0; });
-        if (!relaid)
-            return false;
-        any = true;
-    }
-    return any;
+// A TIFF structure: a TIFF, or a camera RAW built on one (NEF, DNG, CR2, ARW, ORF, RW2, PEF...).
+bool isTiffStructure(const QByteArray &data) {
+    const int type = Exiv2::ImageFactory::getType(
+        reinterpret_cast<const Exiv2::byte *>(data.constData()), long(data.size()));
+    return type == Exiv2::ImageType::tiff || type == Exiv2::ImageType::cr2 ||
+           type == Exiv2::ImageType::orf || type == Exiv2::ImageType::rw2;
 }
 
-bool keepMakerNote(const QByteArray &source, const DecodedMetadata *decoded, const QString &type,
-                   const std::vector<QVariantMap> &layers, const std::string *xmpPacket,
-                   qsizetype pictureLeftOut, QByteArray *output, qsizetype *pictureOffset,
-                   QString *failure) {
-    const std::optional<MakerNotePlace> before = makerNotePlace(source);
-    if (!before)
-        return true;
-    // A note that is gone went with the Exif data the edit removed.
-    const std::optional<MakerNotePlace> after = makerNotePlace(*output);
-    if (!after || after == before || (decoded && relaidByExiv2(decoded->exif, before->bytes)))
-        return true;
-    const QString suffix = type == QLatin1String("public.jpeg")   ? QStringLiteral("jpg")
-                           : type == QLatin1String("public.tiff") ? QStringLiteral("tif")
-                           : type == QLatin1String("public.png")  ? QStringLiteral("png")
-                                                                  : QStringLiteral("webp");
-    QByteArray whole = *output;
-    if (pictureLeftOut > 0)
-        whole.append(source.constData() + source.size() - pictureLeftOut, pictureLeftOut);
-    QString why;
-    if (makerNotesKept(source, whole, suffix, &why))
-        return true;
-    qCInfo(lcPlatform) << "maker note moved by Exiv2:" << why << "- writing through exiftool";
-    const QVariantMap original =
-        decoded && decoded->properties ? *decoded->properties : ImageSource(source).properties(0);
-    QByteArray rewritten;
+// The extension exiftool knows a type by.
+QString suffixOfType(const QString &type) {
+    static const QHash<QString, QString> suffixes = {
+        {QStringLiteral("public.jpeg"), QStringLiteral("jpg")},
+        {QStringLiteral("public.tiff"), QStringLiteral("tif")},
+        {QStringLiteral("public.png"), QStringLiteral("png")},
+        {QStringLiteral("org.webmproject.webp"), QStringLiteral("webp")},
+        {QStringLiteral("public.heic"), QStringLiteral("heic")},
+        {QStringLiteral("public.heif"), QStringLiteral("heif")},
+        {QStringLiteral("com.adobe.raw-image"), QStringLiteral("dng")},
+        {QStringLiteral("com.nikon.raw-image"), QStringLiteral("nef")},
+        {QStringLiteral("com.canon.cr2-raw-image"), QStringLiteral("cr2")},
+        {QStringLiteral("com.canon.cr3-raw-image"), QStringLiteral("cr3")},
+        {QStringLiteral("com.canon.crw-raw-image"), QStringLiteral("crw")},
+        {QStringLiteral("com.sony.arw-raw-image"), QStringLiteral("arw")},
+        {QStringLiteral("com.olympus.raw-image"), QStringLiteral("orf")},
+        {QStringLiteral("com.fuji.raw-image"), QStringLiteral("raf")},
+        {QStringLiteral("com.panasonic.rw2-raw-image"), QStringLiteral("rw2")},
+        {QStringLiteral("com.pentax.raw-image"), QStringLiteral("pef")},
+        {QStringLiteral("com.minolta.raw-image"), QStringLiteral("mrw")}};
+    return suffixes.value(type, QStringLiteral("tif"));
+}
+
+// The photo's metadata with the edit made: Exiv2's model of it, the XMP packet as text, and
+// what the edit asked to change.
+struct EditedMetadata {
+    Exiv2::ExifData exif;
+    Exiv2::IptcData iptc;
+    Exiv2::XmpData xmp;
+    // The packet to write: the file's own text with only the changed properties written anew
+    // (or a new packet where it had none); none when that text cannot be edited so.
+    std::optional<std::string> packet;
+    bool xmpChanged = false;
+    WriteIntent intent;
     QString error;
-    const bool tiffOrJpeg = suffix == QLatin1String("jpg") || suffix == QLatin1String("tif");
-    if (!writeHeifMetadata(source, original, layers, &rewritten, &error,
-                           decoded ? &decoded->xmp : nullptr, suffix, tiffOrJpeg, xmpPacket)) {
-        qCWarning(lcPlatform) << "exiftool could not write the photo:" << error;
-    } else if (makerNotesKept(source, rewritten, suffix, &why)) {
-        *output = std::move(rewritten);
-        *pictureOffset = -1;
-        return true;
+};
+
+EditedMetadata editOf(const DecodedMetadata &decoded, const QVariantMap &destinationProperties,
+                      const QVariantMap &frameProperties) {
+    EditedMetadata e;
+    e.exif = decoded.exif;
+    e.iptc = decoded.iptc;
+    e.xmp = decoded.xmp;
+    if (!applyEdit(e.exif, e.iptc, e.xmp, destinationProperties, frameProperties, &e.error,
+                   decoded.iptcOnlyInXmp))
+        return e;
+    e.xmpChanged = !sameXmp(e.xmp, decoded.xmp);
+    if (!e.xmpChanged) {
+        e.packet = decoded.xmpPacket;
+    } else if (!decoded.xmpPacket.empty()) {
+        e.packet = editXmpPacket(decoded.xmpPacket, decoded.xmp, e.xmp);
+    } else if (e.xmp.empty()) {
+        e.packet = std::string();
+    } else {
+        forgetForeignXmpPrefixes();
+        std::string text;
+        if (Exiv2::XmpParser::encode(text, e.xmp) == 0)
+            e.packet = text;
     }
-    *failure = QStringLiteral("its maker note cannot be kept: %1").arg(why);
-    output->clear();
-    return false;
+    e.intent = intentOf(decoded.exif, decoded.iptc, decoded.xmp, e.exif, e.iptc, e.xmp);
+    // What changes in the packet is read from the texts themselves, as the comparison reads
+    // the written file.
+    if (e.packet && e.xmpChanged)
+        e.intent.xmp = xmpChanges(QByteArray::fromStdString(decoded.xmpPacket),
+                                  QByteArray::fromStdString(*e.packet));
+    else if (e.packet)
+        e.intent.xmp.clear();
+    return e;
+}
+
+// The edited IPTC block, from the block the file holds: only the datasets that changed are
+// written anew.
+std::optional<QByteArray> iptcBlockOf(const QByteArray &raw, const DecodedMetadata &decoded,
+                                      const EditedMetadata &e) {
+    if (!e.intent.iptc)
+        return raw;
+    return editedIptcBlock(raw, decoded.iptc, e.iptc);
+}
+
+// The Exif TIFF data of a photo after the edit: the file's own structure edited in place, or,
+// where it had none, one made anew. Empty when the edit leaves no Exif.
+std::optional<QByteArray> exifTiffOf(QByteArrayView tiff, const DecodedMetadata &decoded,
+                                     const EditedMetadata &e, QString *why) {
+    if (e.exif.empty())
+        return QByteArray();
+    if (!tiff.isEmpty()) {
+        TiffEdit edit(tiff.toByteArray());
+        if (!edit.apply(decoded.exif, e.exif, why))
+            return std::nullopt;
+        return edit.bytes();
+    }
+    Exiv2::Blob blob;
+    Exiv2::ExifParser::encode(blob, Exiv2::littleEndian, e.exif);
+    return QByteArray(reinterpret_cast<const char *>(blob.data()), qsizetype(blob.size()));
+}
+
+// Our road for a JPEG: its segments as they were but those whose block the edit changed, in
+// their places; the Exif data edited within its own structure, so no maker note moves.
+std::optional<QByteArray> jpegOurs(const QByteArray &source, const DecodedMetadata &decoded,
+                                   const EditedMetadata &e, qsizetype *pictureAt, QString *why) {
+    const JpegLayout layout = jpegLayout(source);
+    if (!layout.isValid()) {
+        *why = QStringLiteral("its JPEG segments cannot be followed");
+        return std::nullopt;
+    }
+    if (!e.packet) {
+        *why = QStringLiteral("its XMP cannot be kept");
+        return std::nullopt;
+    }
+    const bool exifChanged =
+        std::any_of(e.intent.entries.begin(), e.intent.entries.end(),
+                    [](const std::string &k) { return k.rfind("Exif.", 0) == 0; });
+    std::optional<QByteArray> exifSegment;
+    if (exifChanged) {
+        const std::optional<QByteArray> tiff =
+            exifTiffOf(jpegExifTiff(source, layout), decoded, e, why);
+        if (!tiff)
+            return std::nullopt;
+        if (tiff->size() + 6 > kJpegSegmentRoom) {
+            *why = QStringLiteral("its Exif data would not fit in a JPEG segment");
+            return std::nullopt;
+        }
+        exifSegment = tiff->isEmpty() ? QByteArray() : jpegExifSegment(*tiff);
+    }
+    std::optional<QByteArray> xmpSegment;
+    if (e.xmpChanged) {
+        const QByteArray packet = QByteArray::fromStdString(*e.packet);
+        if (packet.size() + 29 > kJpegSegmentRoom) {
+            *why = QStringLiteral("its XMP would not fit in a JPEG segment");
+            return std::nullopt;
+        }
+        xmpSegment = packet.isEmpty() ? QByteArray() : jpegXmpSegment(packet);
+    }
+    std::optional<QByteArray> photoshopSegments;
+    if (e.intent.iptc) {
+        const QByteArray resources = jpegPhotoshopResources(source, layout);
+        const std::optional<QByteArray> raw =
+            resources.isEmpty() ? QByteArray() : photoshopResource(resources, 0x0404);
+        const std::optional<QByteArray> iptc = raw ? iptcBlockOf(*raw, decoded, e) : std::nullopt;
+        const std::optional<QByteArray> edited =
+            iptc ? withIptcResource(resources, *iptc) : std::nullopt;
+        if (!edited) {
+            *why = QStringLiteral("its IPTC block cannot be edited in place");
+            return std::nullopt;
+        }
+        photoshopSegments = jpegPhotoshopSegments(*edited);
+    }
+    QByteArray out("\xff\xd8", 2);
+    out.reserve(layout.scan + 1024);
+    // New blocks go where readers look first: Exif right after the JFIF segment, the XMP and
+    // IPTC blocks after it.
+    const auto leading = [&](const JpegSegment &s) {
+        return s.marker == 0xe0 && s.kind == JpegSegment::Kind::Other;
+    };
+    bool exifDone = !exifSegment, xmpDone = !xmpSegment, iptcDone = !photoshopSegments;
+    const auto placeNew = [&] {
+        if (!exifDone && !layout.first(JpegSegment::Kind::Exif))
+            out += *exifSegment, exifDone = true;
+        if (!xmpDone && !layout.first(JpegSegment::Kind::Xmp))
+            out += *xmpSegment, xmpDone = true;
+        if (!iptcDone && !layout.first(JpegSegment::Kind::Photoshop))
+            out += *photoshopSegments, iptcDone = true;
+    };
+    bool placed = false;
+    bool firstExif = true, firstXmp = true;
+    for (const JpegSegment &s : layout.segments) {
+        if (!placed && !leading(s)) {
+            placeNew();
+            placed = true;
+        }
+        const QByteArrayView whole = QByteArrayView(source).sliced(s.offset, s.size);
+        if (s.kind == JpegSegment::Kind::Exif && firstExif) {
+            firstExif = false;
+            out += exifSegment ? QByteArrayView(*exifSegment) : whole;
+            exifDone = true;
+        } else if (s.kind == JpegSegment::Kind::Xmp && firstXmp) {
+            firstXmp = false;
+            out += xmpSegment ? QByteArrayView(*xmpSegment) : whole;
+            xmpDone = true;
+        } else if (s.kind == JpegSegment::Kind::Photoshop && photoshopSegments) {
+            if (!iptcDone)
+                out += *photoshopSegments;
+            iptcDone = true;
+        } else {
+            out += whole;
+        }
+    }
+    if (!placed)
+        placeNew();
+    out += QByteArrayView(source).sliced(layout.scan, 2);
+    *pictureAt = layout.scan + 2;
+    return out;
+}
+
+// Our road for a TIFF structure: every change written within it, nothing else moved.
+std::optional<QByteArray> tiffOurs(const QByteArray &source, const DecodedMetadata &decoded,
+                                   const EditedMetadata &e, QString *why) {
+    if (!e.packet) {
+        *why = QStringLiteral("its XMP cannot be kept");
+        return std::nullopt;
+    }
+    TiffEdit edit(source);
+    if (!edit.apply(decoded.exif, e.exif, why))
+        return std::nullopt;
+    if (e.intent.iptc) {
+        const std::optional<QByteArray> raw = edit.entry(33723);
+        const std::optional<QByteArray> iptc = iptcBlockOf(raw.value_or(QByteArray()), decoded, e);
+        if (!iptc) {
+            *why = QStringLiteral("its IPTC block cannot be edited in place");
+            return std::nullopt;
+        }
+        // Stored as longs by most writers: padded to a whole long.
+        QByteArray block = *iptc;
+        while (block.size() % 4)
+            block.append('\0');
+        if (!edit.setEntry(33723, 4, uint32_t(block.size() / 4),
+                           iptc->isEmpty() ? QByteArray() : block, why))
+            return std::nullopt;
+        if (const std::optional<QByteArray> resources = edit.entry(34377)) {
+            const std::optional<QByteArray> edited = withIptcResource(*resources, *iptc);
+            if (!edited || !edit.setEntry(34377, 7, uint32_t(edited->size()), *edited, why)) {
+                *why = QStringLiteral("its Photoshop resources cannot be edited in place");
+                return std::nullopt;
+            }
+        }
+    }
+    if (e.xmpChanged) {
+        const QByteArray packet = QByteArray::fromStdString(*e.packet);
+        if (!edit.setEntry(700, 1, uint32_t(packet.size()), packet, why))
+            return std::nullopt;
+    }
+    return edit.bytes();
+}
+
+// Exiv2's road: Exiv2 writes the file from a copy of its bytes (its TIFF writer rewrites the
+// buffer it is given), with the edited packet as its XMP.
+std::optional<QByteArray> writtenByExiv2(const QByteArray &source, const QString &type,
+                                         const DecodedMetadata &decoded, const EditedMetadata &e,
+                                         qsizetype *pictureAt, QString *why) {
+    if (!e.packet) {
+        *why = QStringLiteral("its XMP cannot be kept");
+        return std::nullopt;
+    }
+    const bool jpeg = isJpeg(type);
+    const JpegLayout layout = jpeg ? jpegLayout(source) : JpegLayout();
+    const qsizetype head = layout.isValid() ? layout.scan + 2 : source.size();
+    const QByteArray copy(source.constData(), head);
+    try {
+        Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(
+            reinterpret_cast<const Exiv2::byte *>(copy.constData()), long(copy.size()));
+        if (jpeg)
+            decoded.copyInto(*image);
+        else
+            image->readMetadata();
+        image->setExifData(e.exif);
+        image->setIptcData(e.iptc);
+        image->setXmpData(e.xmp);
+        image->xmpPacket() = *e.packet;
+        image->writeXmpFromPacket(true);
+        if (e.packet->empty())
+            image->clearXmpData();
+        // A PNG's Exif goes into its own chunk below, where readers look for it.
+        const bool png = type == QLatin1String("public.png");
+        QByteArray pngExif;
+        if (png) {
+            if (!e.exif.empty()) {
+                Exiv2::Blob blob;
+                Exiv2::ExifParser::encode(blob,
+                                          image->byteOrder() == Exiv2::invalidByteOrder
+                                              ? Exiv2::littleEndian
+                                              : image->byteOrder(),
+                                          e.exif);
+                pngExif =
+                    QByteArray(reinterpret_cast<const char *>(blob.data()), qsizetype(blob.size()));
+            }
+            image->clearExifData();
+        }
+        forgetForeignXmpPrefixes();
+        image->writeMetadata();
+        QByteArray written = writtenFile(*image, 0);
+        if (jpeg && layout.isValid() && !written.endsWith(QByteArrayView("\xff\xda", 2)))
+            throw Exiv2::Error(Exiv2::kerImageWriteFailed);
+        if (png) {
+            written = withExifChunk(written, pngExif);
+            if (written.isEmpty())
+                throw Exiv2::Error(Exiv2::kerFailedToReadImageData);
+            written = withIdotOf(source, written);
+        }
+        // Exiv2's TIFF writer encodes the XMP itself: the packet is put back as it is.
+        if (isTiffStructure(source) && e.packet) {
+            TiffEdit edit(written);
+            const QByteArray packet = QByteArray::fromStdString(*e.packet);
+            if (!edit.setEntry(700, 1, uint32_t(packet.size()), packet, why))
+                return std::nullopt;
+            written = edit.bytes();
+        }
+        // Exiv2 rewrites the IPTC block but not its digest.
+        if (jpeg && e.intent.iptc)
+            refreshIptcDigest(&written);
+        *pictureAt = layout.isValid() ? head : -1;
+        return written;
+    } catch (const std::exception &ex) {
+        qCInfo(lcPlatform) << "Exiv2 could not write the photo:" << ex.what();
+        *why = plainFailureReason(ex, FileWork::Writing);
+        return std::nullopt;
+    }
 }
 
 } // namespace
@@ -224,11 +473,15 @@ struct ImageDestination::Private {
         QVariantMap properties;
         // What the source already decoded, so the write never decodes the same bytes again.
         std::shared_ptr<const DecodedMetadata> decoded;
+        QVariantMap original; // the source's properties
     };
     std::vector<Frame> frames;
     QString error;
     bool pictureApart = false;
     qsizetype pictureOffset = -1;
+    bool raw = false;
+    QString suffix;
+    std::shared_ptr<const WriteCheck> check;
 };
 
 ImageDestination::ImageDestination(QByteArray *output, const QString &type, int frameCount)
@@ -253,57 +506,25 @@ QStringList ImageDestination::typeIdentifiers() {
 
 bool ImageDestination::rewriteCameraRaw(const ImageSource &source, const QString &suffix,
                                         const QVariantMap &properties, QByteArray *output,
-                                        QString *error) {
+                                        QString *error, std::shared_ptr<const WriteCheck> check) {
     output->clear();
     if (!source.isValid()) {
         *error = QStringLiteral("the source image could not be read");
         return false;
     }
-    const QVariantMap original = source.properties(0);
-    const std::shared_ptr<const DecodedMetadata> decoded = source.d->meta;
-    if (!writeHeifMetadata(source.data(), original, {properties}, output, error,
-                           decoded ? &decoded->xmp : nullptr, suffix.toLower())) {
+    // A RAW is no type a destination is made for: it is written as the file it is.
+    ImageDestination destination(output, QStringLiteral("public.jpeg"), 1);
+    destination.d->type = source.type();
+    destination.d->raw = true;
+    destination.d->suffix = suffix.toLower();
+    destination.d->check = std::move(check);
+    destination.addImageFromSource(source, 0, properties);
+    if (!destination.finalize()) {
+        *error = destination.errorString();
         output->clear();
         return false;
     }
     return true;
-}
-
-bool ImageDestination::rewriteCameraRawWithExiv2(const ImageSource &source,
-                                                 const QVariantMap &properties, QByteArray *output,
-                                                 QString *error) {
-    output->clear();
-    if (!source.isValid()) {
-        *error = QStringLiteral("the source image could not be read");
-        return false;
-    }
-    ensureExiv2Initialised();
-    const QByteArray data = source.data();
-    try {
-        const auto *bytes = reinterpret_cast<const Exiv2::byte *>(data.constData());
-        const int type = Exiv2::ImageFactory::getType(bytes, long(data.size()));
-        if (type != Exiv2::ImageType::tiff && type != Exiv2::ImageType::cr2 &&
-            type != Exiv2::ImageType::orf && type != Exiv2::ImageType::crw) {
-            *error = QStringLiteral("Exiv2 does not write this kind of RAW file");
-            return false;
-        }
-        Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(bytes, long(data.size()));
-        image->readMetadata();
-        keepZonelessIptcTimes(image->iptcData(),
-                              tiffIptcData(image->exifData(), image->byteOrder()));
-        if (!applyEdit(image->exifData(), image->iptcData(), image->xmpData(), {}, properties,
-                       error))
-            return false;
-        forgetForeignXmpPrefixes();
-        image->writeMetadata();
-        *output = writtenFile(*image, 0);
-    } catch (const std::exception &e) {
-        qCWarning(lcPlatform) << "RAW not written by Exiv2:" << e.what();
-        *error = QStringLiteral("Exiv2 could not write the RAW file");
-        output->clear();
-        return false;
-    }
-    return !output->isEmpty();
 }
 
 bool ImageDestination::isValid() const {
@@ -322,16 +543,24 @@ void ImageDestination::setProperties(const QVariantMap &properties) {
     d->destinationProperties = properties;
 }
 
+void ImageDestination::setSourceCheck(std::shared_ptr<const WriteCheck> check) {
+    d->check = std::move(check);
+}
+
+void ImageDestination::setSuffix(const QString &suffix) {
+    d->suffix = suffix.toLower();
+}
+
 void ImageDestination::addImageFromSource(const ImageSource &source, int index,
                                           const QVariantMap &properties) {
     std::shared_ptr<const DecodedMetadata> decoded;
+    QVariantMap original;
     if (source.isValid()) {
-        if (isHeif(source.type()))
-            source.properties(0); // the HEIF writer compares against these
+        original = source.properties(0);
         decoded = source.d->meta;
     }
-    d->frames.push_back(
-        {source.data(), source.isValid() ? source.type() : QString(), index, properties, decoded});
+    d->frames.push_back({source.data(), source.isValid() ? source.type() : QString(), index,
+                         properties, decoded, original});
 }
 
 bool ImageDestination::finalize() {
@@ -372,141 +601,99 @@ bool ImageDestination::finalize() {
         }
     }
     const Private::Frame &frame = *primary;
-    ensureExiv2Initialised();
-    if (isHeif(d->type)) {
-        // Exiv2 cannot rewrite HEIF boxes safely; exiftool edits them in place, every image kept,
-        // without touching pixels.
-        QString error;
-        const QVariantMap original = frame.decoded && frame.decoded->properties
-                                         ? *frame.decoded->properties
-                                         : ImageSource(frame.data).properties(0);
-        // exiftool will not write into a packet it finds fault with: such a packet is edited
-        // here, as the Exiv2 road does, and handed over whole.
-        std::optional<std::string> packet;
-        if (frame.decoded && frame.decoded->xmpRefused) {
-            Exiv2::ExifData exif = frame.decoded->exif;
-            Exiv2::IptcData iptc = frame.decoded->iptc;
-            const Exiv2::XmpData &lenient = frame.decoded->xmp;
-            Exiv2::XmpData xmp = lenient;
-            if (!applyEdit(exif, iptc, xmp, d->destinationProperties, frame.properties, &error)) {
-                d->error = error;
-                return false;
-            }
-            packet = editXmpPacket(frame.decoded->xmpPacket, lenient, xmp);
-            if (!packet) {
-                d->error = QStringLiteral("its XMP cannot be read: writing would lose it");
-                return false;
-            }
-        }
-        if (!writeHeifMetadata(frame.data, original, {d->destinationProperties, frame.properties},
-                               d->output, &error, frame.decoded ? &frame.decoded->xmp : nullptr,
-                               QStringLiteral("heic"), false, packet ? &*packet : nullptr)) {
-            d->error = error;
-            d->output->clear();
-            return false;
-        }
-        return true;
-    }
-    // Exiv2 copies a JPEG's compressed picture behind the segments it writes, a few kilobytes
-    // at a time into a growing buffer: it gets only the segments and the scan's marker, and
-    // the picture is appended once.
-    const bool jpeg = d->type == QLatin1String("public.jpeg");
-    const qsizetype scan = jpeg ? scanStart(frame.data) : -1;
-    const qsizetype head = scan < 0 ? frame.data.size() : scan + 2;
-    try {
-        Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(
-            reinterpret_cast<const Exiv2::byte *>(frame.data.constData()), long(head));
-        if (frame.decoded && d->type == QLatin1String("public.jpeg")) {
-            frame.decoded->copyInto(*image);
-        } else {
-            image->readMetadata();
-            keepZonelessIptcTimes(image->iptcData(),
-                                  tiffIptcData(image->exifData(), image->byteOrder()));
-        }
-        // A packet Exiv2 refuses is read leniently, so that the edit sees what it holds, and
-        // edited in place below.
-        const std::string packetRead = image->xmpPacket().empty() && frame.decoded
-                                           ? frame.decoded->xmpPacket
-                                           : image->xmpPacket();
-        std::optional<Exiv2::XmpData> lenient;
-        if (frame.decoded && frame.decoded->xmpRefused) {
-            lenient = frame.decoded->xmp;
-            image->setXmpData(*lenient);
-        }
-        QString error;
-        const bool hadXmp = !image->xmpData().empty();
-        if (!applyEdit(image->exifData(), image->iptcData(), image->xmpData(),
-                       d->destinationProperties, frame.properties, &error)) {
-            d->error = error;
-            return false;
-        }
-        // Exiv2's WebP writer puts back the packet it read once no XMP property is left: XMP
-        // that the change emptied goes whole. (A packet Exiv2 could not parse never had any.)
-        if (hadXmp && image->xmpData().empty())
-            image->xmpPacket().clear();
-        // A PNG's Exif goes into its own chunk below, where readers look for it.
-        const bool png = d->type == QLatin1String("public.png");
-        Exiv2::Blob pngExif;
-        if (png) {
-            if (!image->exifData().empty())
-                Exiv2::ExifParser::encode(pngExif,
-                                          image->byteOrder() == Exiv2::invalidByteOrder
-                                              ? Exiv2::littleEndian
-                                              : image->byteOrder(),
-                                          image->exifData());
-            image->clearExifData();
-        }
-        if (lenient) {
-            const std::optional<std::string> edited =
-                editXmpPacket(packetRead, *lenient, image->xmpData());
-            if (!edited) {
-                d->error = QStringLiteral("its XMP cannot be read: writing would lose it");
-                return false;
-            }
-            image->xmpPacket() = *edited;
-            image->writeXmpFromPacket(true);
-        } else if (frame.decoded && !frame.decoded->xmpPacket.empty() &&
-                   sameXmp(image->xmpData(), frame.decoded->xmp)) {
-            // Unchanged XMP keeps its packet byte for byte rather than being written anew.
-            image->xmpPacket() = frame.decoded->xmpPacket;
-            image->writeXmpFromPacket(true);
-        }
-        forgetForeignXmpPrefixes();
-        image->writeMetadata();
-        const qsizetype tail = frame.data.size() - head;
-        const bool apart = d->pictureApart && scan >= 0;
-        QByteArray written = writtenFile(*image, apart ? 0 : tail);
-        // The written segments must end in the scan's marker, where the picture goes on.
-        if (scan >= 0 && !written.endsWith(QByteArrayView("\xff\xda", 2)))
-            throw Exiv2::Error(Exiv2::kerImageWriteFailed);
-        if (!apart)
-            written.append(frame.data.constData() + head, tail);
-        *d->output = std::move(written);
-        d->pictureOffset = apart ? head : -1;
-        if (png) {
-            *d->output =
-                withExifChunk(*d->output, QByteArray(reinterpret_cast<const char *>(pngExif.data()),
-                                                     qsizetype(pngExif.size())));
-            if (d->output->isEmpty())
-                throw Exiv2::Error(Exiv2::kerFailedToReadImageData);
-            *d->output = withIdotOf(frame.data, *d->output);
-        }
-        // Exiv2 rewrites the IPTC block but not its digest, and readers then take the XMP
-        // for stale; an unchanged block keeps the digest it has.
-        if (jpeg && jpegIptcData(*d->output) != jpegIptcData(frame.data))
-            refreshIptcDigest(d->output);
-        if (!keepMakerNote(frame.data, frame.decoded.get(), d->type,
-                           {d->destinationProperties, frame.properties},
-                           lenient ? &image->xmpPacket() : nullptr, apart ? tail : 0, d->output,
-                           &d->pictureOffset, &d->error))
-            return false;
-    } catch (const std::exception &e) {
-        qCWarning(lcPlatform) << "image not written:" << e.what();
-        d->error = plainFailureReason(e, FileWork::Writing);
-        d->output->clear();
+    if (!frame.decoded) {
+        d->error = QStringLiteral("the source image could not be read");
         return false;
     }
-    return true;
+    ensureExiv2Initialised();
+    const ForeignXmpPrefixesForgotten forgotten;
+    const QString suffix = d->suffix.isEmpty() ? suffixOfType(d->type) : d->suffix;
+
+    // 1. The edit, made once on the photo's own metadata.
+    const EditedMetadata edit = editOf(*frame.decoded, d->destinationProperties, frame.properties);
+    if (!edit.error.isEmpty()) {
+        d->error = edit.error;
+        return false;
+    }
+    // 2. The source to compare with: as read again from its file, where the caller has it.
+    const std::shared_ptr<const WriteCheck> check =
+        d->check ? d->check : std::make_shared<WriteCheck>(frame.data, suffix);
+    if (!check->isValid()) {
+        d->error = QStringLiteral("what it holds cannot be compared after a write: %1")
+                       .arg(check->errorString());
+        return false;
+    }
+
+    // 3. The roads, in order: within the file's own structure (nothing moves), Exiv2, exiftool.
+    // Each result is compared with the source; the first that keeps everything is taken.
+    enum class Road { Ours, Exiv2, Exiftool };
+    std::vector<Road> roads;
+    const bool tiffStructure = isTiffStructure(frame.data);
+    if (isJpeg(d->type) || tiffStructure)
+        roads = {Road::Ours, Road::Exiv2, Road::Exiftool};
+    else if (isHeif(d->type) || d->raw)
+        roads = {Road::Exiftool};
+    else
+        roads = {Road::Exiv2, Road::Exiftool};
+    const bool keepsIptc = isJpeg(d->type) || tiffStructure;
+    QString firstLoss, firstFailure;
+    for (const Road road : roads) {
+        WriteIntent intent = edit.intent;
+        QString why;
+        qsizetype pictureAt = -1;
+        std::optional<QByteArray> written;
+        switch (road) {
+        case Road::Ours:
+            written = isJpeg(d->type) ? jpegOurs(frame.data, *frame.decoded, edit, &pictureAt, &why)
+                                      : tiffOurs(frame.data, *frame.decoded, edit, &why);
+            break;
+        case Road::Exiv2:
+            written = writtenByExiv2(frame.data, d->type, *frame.decoded, edit, &pictureAt, &why);
+            break;
+        case Road::Exiftool: {
+            QByteArray out;
+            const std::string *packet = edit.packet ? &*edit.packet : nullptr;
+            std::set<std::string> touched;
+            if (writeHeifMetadata(frame.data, frame.original,
+                                  {d->destinationProperties, frame.properties}, &out, &why,
+                                  &frame.decoded->xmp, suffix, keepsIptc, packet, &touched))
+                written = out;
+            // exiftool writes the tags by its own reading of the edit, and a GPS directory it
+            // makes carries its version.
+            for (const std::string &key : touched)
+                intent.entries.insert(key);
+            if (std::any_of(touched.begin(), touched.end(),
+                            [](const std::string &k) { return k.rfind("Exif.GPSInfo.", 0) == 0; }))
+                intent.entries.insert("Exif.GPSInfo.GPSVersionID");
+            break;
+        }
+        }
+        if (!written) {
+            qCInfo(lcPlatform) << "write road" << int(road) << "cannot write the photo:" << why;
+            if (firstFailure.isEmpty())
+                firstFailure = why;
+            continue;
+        }
+        QByteArray whole = *written;
+        if (pictureAt >= 0)
+            whole.append(QByteArrayView(frame.data).sliced(pictureAt));
+        const QStringList losses = check->lossesIn(whole, intent);
+        if (!losses.isEmpty()) {
+            qCInfo(lcPlatform) << "write road" << int(road) << "would lose:" << losses;
+            if (firstLoss.isEmpty())
+                firstLoss = losses.join(QStringLiteral("; "));
+            continue;
+        }
+        const bool apart = d->pictureApart && pictureAt >= 0;
+        *d->output = apart ? *written : whole;
+        d->pictureOffset = apart ? pictureAt : -1;
+        return true;
+    }
+    d->error = !firstLoss.isEmpty()      ? firstLoss
+               : !firstFailure.isEmpty() ? firstFailure
+                                         : QStringLiteral("it cannot be written");
+    d->output->clear();
+    return false;
 }
 
 QString ImageDestination::errorString() const {

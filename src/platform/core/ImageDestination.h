@@ -8,6 +8,7 @@
 #include <memory>
 
 class ImageSource;
+class WriteCheck;
 
 // Writes a copy of a source image with changed metadata into a byte buffer. The pixels are never
 // re-encoded: the source's bytes are copied and only their metadata blocks rewritten, so the
@@ -28,21 +29,23 @@ class ImageDestination {
     static QStringList typeIdentifiers();
 
     // A camera RAW photo (`suffix`: its extension, "NEF", "CR2", "DNG"...) with `properties`
-    // merged onto its own as a destination merges them, rewritten through exiftool, which edits
-    // the tags within the file's own structure: pixels, previews and maker notes stay, and IPTC
-    // values go to their XMP counterparts. False with *error (nothing in *output) when exiftool
-    // cannot write this kind of file.
+    // merged onto its own as a destination merges them, written as the RAW it is: within its
+    // own structure where it is built on TIFF, else by exiftool; pixels, previews and maker
+    // notes stay, and IPTC values go to their XMP counterparts where the file has no IPTC block.
+    // Like every write, the result is compared with `check` (the source as read again from
+    // its file; the source's own bytes when none). False with *error (nothing in *output) when
+    // no road keeps everything.
     static bool rewriteCameraRaw(const ImageSource &source, const QString &suffix,
-                                 const QVariantMap &properties, QByteArray *output, QString *error);
-
-    // The same edit written by Exiv2 within the RAW's own structure, for the RAW kinds Exiv2
-    // writes (TIFF-based ones such as DNG, NEF, PEF, ARW; CR2, ORF, CRW). Exiv2 lays the file
-    // out anew, and may lose maker-note tags it does not know: callers check what it kept.
-    static bool rewriteCameraRawWithExiv2(const ImageSource &source, const QVariantMap &properties,
-                                          QByteArray *output, QString *error);
+                                 const QVariantMap &properties, QByteArray *output, QString *error,
+                                 std::shared_ptr<const WriteCheck> check = {});
 
     bool isValid() const;
     void setProperties(const QVariantMap &properties);
+    // The source to compare the written file with, as read again from its file; without one,
+    // the source's own bytes, which no writer is handed.
+    void setSourceCheck(std::shared_ptr<const WriteCheck> check);
+    // The extension of the source's file, by which exiftool knows its kind.
+    void setSuffix(const QString &suffix);
     void addImageFromSource(const ImageSource &source, int index, const QVariantMap &properties);
     // A JPEG's output then holds only its rewritten segments, up to the scan's marker, and
     // pictureOffset() says where in the source the picture that follows them unchanged
@@ -50,7 +53,10 @@ class ImageDestination {
     void keepPictureApart();
     // -1 when the output is the whole file.
     qsizetype pictureOffset() const;
-    // Builds the output; on failure the output is left empty and errorString() says why.
+    // Builds the output: the edit made once on the photo's metadata, written within the file's
+    // own structure where it can be (nothing else moves), else by Exiv2, else by exiftool; each
+    // result compared with the source, the first that keeps all the edit did not change taken.
+    // On failure the output is left empty and errorString() says what would have been lost.
     bool finalize();
     QString errorString() const;
 

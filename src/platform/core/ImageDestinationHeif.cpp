@@ -213,7 +213,11 @@ void addExifTextCopies(const Exiv2::XmpData &xmp, const QHash<QString, QVariantM
 } // namespace
 
 QStringList heifTagArguments(const QVariantMap &original, const std::vector<QVariantMap> &layers,
-                             QString *error, const Exiv2::XmpData *xmp, bool keepsIptc) {
+                             QString *error, const Exiv2::XmpData *xmp, bool keepsIptc,
+                             std::set<std::string> *touched) {
+    std::set<std::string> unused;
+    if (!touched)
+        touched = &unused;
     QHash<QString, QVariantMap> before, after;
     for (const QString &s : kSections) {
         before[s] = known(s, original.value(s).toMap());
@@ -257,6 +261,7 @@ QStringList heifTagArguments(const QVariantMap &original, const std::vector<QVar
             const QVariant now = after[s].value(k);
             // Files with an IPTC block keep the value there too, beside its XMP twin.
             if (s == QLatin1String("{IPTC}") && keepsIptc && (wiped ? now.isValid() : was != now)) {
+                touched->insert(m.exiv2Key);
                 const QString tag = exiftoolIptcTag(m.key);
                 const QStringList values = now.isValid() ? texts(now) : QStringList();
                 for (const QString &v : values)
@@ -277,6 +282,7 @@ QStringList heifTagArguments(const QVariantMap &original, const std::vector<QVar
                 continue;
             if (wiped && !now.isValid())
                 continue;
+            touched->insert(m.exiv2Key);
             if (s == QLatin1String("{IPTC}")) {
                 const XmpTwin *twin = twinOf(m.key);
                 if (!twin && keepsIptc)
@@ -342,8 +348,16 @@ QStringList heifTagArguments(const QVariantMap &original, const std::vector<QVar
 bool writeHeifMetadata(const QByteArray &source, const QVariantMap &original,
                        const std::vector<QVariantMap> &layers, QByteArray *output, QString *error,
                        const Exiv2::XmpData *xmp, const QString &suffix, bool keepsIptc,
-                       const std::string *xmpPacket) {
-    QStringList tags = heifTagArguments(original, layers, error, xmp, keepsIptc);
+                       const std::string *xmpPacket, std::set<std::string> *touched) {
+    QStringList tags = heifTagArguments(original, layers, error, xmp, keepsIptc, touched);
+    if (tags.isEmpty() && !error->isEmpty())
+        return false;
+    // The packet, edited already, carries every XMP change; exiftool writes it as it is.
+    if (xmpPacket)
+        tags.erase(
+            std::remove_if(tags.begin(), tags.end(),
+                           [](const QString &t) { return t.startsWith(QLatin1String("-XMP")); }),
+            tags.end());
     if (tags.isEmpty() && !xmpPacket) {
         if (!error->isEmpty())
             return false;
@@ -365,7 +379,12 @@ bool writeHeifMetadata(const QByteArray &source, const QVariantMap &original,
         return false;
     }
     file.close();
-    if (xmpPacket) {
+    // A value with a line break makes the command run under exiftool's C escapes, which would
+    // unescape the packet's backslashes too: the packet then goes in a command of its own.
+    QStringList packetTags;
+    if (xmpPacket && xmpPacket->empty()) {
+        packetTags << QStringLiteral("-XMP:all=");
+    } else if (xmpPacket) {
         // The whole packet, as edited already; exiftool then leaves its XMP tags alone.
         QFile packet(dir.filePath(QStringLiteral("packet.xmp")));
         if (!packet.open(QIODevice::WriteOnly) ||
@@ -375,13 +394,23 @@ bool writeHeifMetadata(const QByteArray &source, const QVariantMap &original,
                 QStringLiteral("cannot write %1: %2").arg(packet.fileName(), packet.errorString());
             return false;
         }
-        tags << QStringLiteral("-XMP<=") + packet.fileName();
+        packetTags << QStringLiteral("-XMP<=") + packet.fileName();
     }
+    const bool apart = std::any_of(tags.cbegin(), tags.cend(), [](const QString &t) {
+        return t.contains(QLatin1Char('\n')) || t.contains(QLatin1Char('\r'));
+    });
+    if (!apart)
+        tags += packetTags;
     // -n: exact numbers and refs in, no print conversion guessing.
-    const QStringList args =
-        QStringList{QStringLiteral("-overwrite_original"), QStringLiteral("-n")} + tags +
-        QStringList{path};
-    if (!ExiftoolSession::shared().run(args, nullptr, error))
+    // -m: a minor fault the file already has (a strip cut short) does not stop the write; what
+    // was written is compared with the source all the same.
+    const QStringList options = {QStringLiteral("-overwrite_original"), QStringLiteral("-n"),
+                                 QStringLiteral("-m")};
+    if (!tags.isEmpty() &&
+        !ExiftoolSession::shared().run(options + tags + QStringList{path}, nullptr, error))
+        return false;
+    if (apart && !packetTags.isEmpty() &&
+        !ExiftoolSession::shared().run(options + packetTags + QStringList{path}, nullptr, error))
         return false;
     if (!file.open(QIODevice::ReadOnly)) {
         *error = QStringLiteral("cannot read back %1: %2").arg(path, file.errorString());

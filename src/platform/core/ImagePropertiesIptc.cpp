@@ -262,7 +262,10 @@ void mirrorDatesToXmp(Exiv2::XmpData &xmp, const QVariantMap &before, const QVar
         if (t.exifKey || isNullValue(newDate) ||
             (before.value(date) == newDate && before.value(time) == newTime))
             continue;
-        if (xmp.findKey(Exiv2::XmpKey(t.exiv2Key)) == xmp.end())
+        const auto present = xmp.findKey(Exiv2::XmpKey(t.exiv2Key));
+        // A file without an IPTC block reads its IPTC dates from these very copies: one that
+        // says the date already keeps its own form.
+        if (present == xmp.end() || xmpDateSaysIptc(present->toString(), newDate, newTime))
             continue;
         const QString text = xmpDateOfIptc(newDate, newTime, false);
         if (!text.isEmpty())
@@ -477,8 +480,56 @@ void readIptcExtension(const Exiv2::XmpData &xmp, QVariantMap &out) {
     out.insert(QStringLiteral("{IPTC}"), dict);
 }
 
+// A file without an IPTC block whose reader takes its IPTC values from XMP (HEIF, WebP, RAWs):
+// the values as that reader gives them are what the edit changes, in their XMP places only.
+bool applyIptcInXmp(Exiv2::XmpData &xmp, const QVariant &value) {
+    QVariantMap read;
+    readIptcFromXmp(xmp, read);
+    const QVariantMap before = read.value(QStringLiteral("{IPTC}")).toMap();
+    if (isNullValue(value)) {
+        eraseIptcMirrors(xmp, before);
+        return true;
+    }
+    const QVariantMap map = value.toMap();
+    for (const PropertyMapping &m : iptcMappings()) {
+        if (iptcDateTwinOf(m.key))
+            continue;
+        const QVariant given = map.value(QLatin1String(m.key));
+        const QVariant current = before.value(QLatin1String(m.key));
+        if (isNullValue(given) ? current.isValid() : current != given)
+            mirrorToXmp(xmp, m, given);
+    }
+    for (const IptcDateTwin &t : iptcDateTwins()) {
+        const QString date = QLatin1String(t.dateKey), time = QLatin1String(t.timeKey);
+        const QVariant newDate = map.value(date);
+        const QVariant newTime = isNullValue(map.value(time)) ? QVariant() : map.value(time);
+        if (before.value(date) == newDate && before.value(time) == newTime)
+            continue;
+        if (isNullValue(newDate)) {
+            eraseXmp(xmp, t.exiv2Key);
+            continue;
+        }
+        const auto present = xmp.findKey(Exiv2::XmpKey(t.exiv2Key));
+        if (present != xmp.end() && xmpDateSaysIptc(present->toString(), newDate, newTime))
+            continue;
+        const QString text = xmpDateOfIptc(newDate, newTime, false);
+        if (!text.isEmpty())
+            xmp[t.exiv2Key] = text.toStdString();
+    }
+    const QVariant persons = map.value(QLatin1String(kPersonKey));
+    if (isNullValue(persons)) {
+        eraseXmp(xmp, kPersonXmp);
+    } else if (texts(persons, K::TextList) != xmpList(xmp, kPersonXmp)) {
+        eraseXmp(xmp, kPersonXmp);
+        writeXmp(xmp, kPersonXmp, persons, true);
+    }
+    return true;
+}
+
 bool applyIptcSection(Exiv2::IptcData &iptc, Exiv2::XmpData &xmp, const QVariant &value,
-                      QString *error) {
+                      QString *error, bool iptcInXmp) {
+    if (iptcInXmp && iptc.empty())
+        return applyIptcInXmp(xmp, value);
     const QVariantMap map = isNullValue(value) ? QVariantMap() : value.toMap();
     const bool wasUtf8 = declaresUtf8(iptc);
     // Read every current value first: erasing datums moves the others in memory.

@@ -190,12 +190,12 @@ ExifDates exifDates(const Exiv2::ExifData &exif) {
     return out;
 }
 
-void mirrorExifDatesToXmp(const ExifDates &before, const Exiv2::ExifData &exif,
-                          Exiv2::XmpData &xmp) {
+void mirrorExifDatesToXmp(const ExifDates &before, const Exiv2::ExifData &exif, Exiv2::XmpData &xmp,
+                          const std::set<std::string> &taken) {
     const ExifDates now = exifDates(exif);
     for (size_t i = 0; i < std::size(kExifDateTwins); ++i) {
         const ExifDateTwin &t = kExifDateTwins[i];
-        if (now.values[i] == before.values[i] || now.values[i].empty())
+        if (now.values[i] == before.values[i] || now.values[i].empty() || taken.count(t.xmpKey))
             continue;
         // Readers that prefer XMP show its copy, so a copy the file has must move too; one it
         // lacks is not added.
@@ -211,6 +211,14 @@ void mirrorExifDatesToXmp(const ExifDates &before, const Exiv2::ExifData &exif,
         if (!text.isEmpty())
             xmp[t.xmpKey] = text.toStdString();
     }
+}
+
+bool xmpDateSaysIptc(const std::string &xmpDate, const QVariant &date, const QVariant &time) {
+    const std::optional<DateParts> d = parseXmpDate(QString::fromStdString(xmpDate));
+    if (!d || d->day != date.toString())
+        return false;
+    const QString t = isNullValue(time) ? QString() : time.toString();
+    return d->time + d->zone == t || (t.size() == 6 && d->time == t);
 }
 
 void readIptcFromXmp(const Exiv2::XmpData &xmp, QVariantMap &out) {

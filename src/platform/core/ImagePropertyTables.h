@@ -11,7 +11,9 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <set>
 #include <span>
+#include <string>
 #include <vector>
 
 struct heif_context;
@@ -102,8 +104,10 @@ bool applyExifSection(Exiv2::ExifData &exif, const QString &section, const QVari
 bool applyExifAuxSection(Exiv2::XmpData &xmp, const QVariant &value, QString *error);
 // Changes of IPTC tags also reach their XMP twins; a removed section takes its XMP copies
 // (twins, photoshop and IPTC namespaces, other programs' keyword lists) along.
+// `iptcInXmp`: the file keeps no IPTC block and its IPTC values are read from XMP (HEIF, WebP,
+// RAWs): the edit changes those XMP places alone, by the values read from them.
 bool applyIptcSection(Exiv2::IptcData &iptc, Exiv2::XmpData &xmp, const QVariant &value,
-                      QString *error);
+                      QString *error, bool iptcInXmp = false);
 bool applyExifKey(Exiv2::ExifData &exif, const PropertyMapping &m, const QVariant &value,
                   QString *error);
 
@@ -152,6 +156,10 @@ struct DecodedMetadata {
     Exiv2::ByteOrder byteOrder = Exiv2::invalidByteOrder;
     // The source's properties(0), once asked for.
     std::optional<QVariantMap> properties;
+    // It keeps no IPTC block: its IPTC values are read from their XMP places...
+    bool iptcInXmp = false;
+    // ...and, having no place for one, written there alone.
+    bool iptcOnlyInXmp = false;
 
     // Gives an image opened on the same bytes what readMetadata() would have read.
     void copyInto(Exiv2::Image &image) const;
@@ -218,8 +226,9 @@ struct ExifDates {
     std::array<std::string, 5> values; // one for each of exifDateTwins()
 };
 ExifDates exifDates(const Exiv2::ExifData &exif);
-void mirrorExifDatesToXmp(const ExifDates &before, const Exiv2::ExifData &exif,
-                          Exiv2::XmpData &xmp);
+// `taken`: XMP places the same edit wrote already (an IPTC date kept in XMP), which keep it.
+void mirrorExifDatesToXmp(const ExifDates &before, const Exiv2::ExifData &exif, Exiv2::XmpData &xmp,
+                          const std::set<std::string> &taken = {});
 // The same for the Exif texts with an XMP copy (artist, description, copyright, camera, lens,
 // comment): readers that prefer XMP show dc:creator over the Exif artist.
 struct ExifTexts {
@@ -260,6 +269,9 @@ QVariantMap photoGpsSection(const Exiv2::ExifData &exif, const Exiv2::XmpData &x
 std::vector<const char *> keywordCopiesIn(const Exiv2::XmpData &xmp);
 // exiftool's name of an XMP key: "Xmp.dc.creator" -> "XMP-dc:Creator".
 QString exiftoolXmpTag(const char *exiv2Key);
+// Whether an XMP date already says the IPTC date ("yyyyMMdd") and time ("HHmmss" with its
+// optional zone) that readIptcFromXmp would read from it: finer seconds it holds stay.
+bool xmpDateSaysIptc(const std::string &xmpDate, const QVariant &date, const QVariant &time);
 // {IPTC} built from the XMP counterparts, for files without an IPTC block.
 void readIptcFromXmp(const Exiv2::XmpData &xmp, QVariantMap &out);
 
@@ -271,9 +283,11 @@ bool writeHeifMetadata(const QByteArray &source, const QVariantMap &original,
                        const std::vector<QVariantMap> &layers, QByteArray *output, QString *error,
                        const Exiv2::XmpData *xmp = nullptr,
                        const QString &suffix = QStringLiteral("heic"), bool keepsIptc = false,
-                       const std::string *xmpPacket = nullptr);
+                       const std::string *xmpPacket = nullptr,
+                       std::set<std::string> *touched = nullptr);
 // The exiftool tag assignments for those changes; empty with *error set when one cannot be made.
 // `keepsIptc`: the file has a place for an IPTC block (JPEG, TIFF), where {IPTC} values go too.
+// `touched`, when given, learns the Exiv2 keys of the tags the arguments write.
 QStringList heifTagArguments(const QVariantMap &original, const std::vector<QVariantMap> &layers,
                              QString *error, const Exiv2::XmpData *xmp = nullptr,
-                             bool keepsIptc = false);
+                             bool keepsIptc = false, std::set<std::string> *touched = nullptr);

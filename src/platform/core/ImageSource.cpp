@@ -478,6 +478,18 @@ ImageSource::ImageSource(const QByteArray &data) : ImageSource() {
                                                : tiffIptcData(d->exif, d->image->byteOrder()));
             d->meta->comment = d->image->comment();
             d->meta->xmpPacket = d->image->xmpPacket();
+            // A TIFF structure keeps its packet in an entry of IFD0, where Exiv2 leaves it
+            // whether it parsed it or not: the packet an edit starts from is that text.
+            for (const Exiv2::Exifdatum &packet : d->exif) {
+                if (!d->meta->xmpPacket.empty())
+                    break;
+                if (packet.tag() != 0x02bc || packet.size() == 0 ||
+                    Exiv2::ExifTags::isMakerGroup(packet.groupName()))
+                    continue;
+                std::string text(size_t(packet.size()), '\0');
+                packet.copy(reinterpret_cast<Exiv2::byte *>(text.data()), Exiv2::littleEndian);
+                d->meta->xmpPacket = std::move(text);
+            }
             readRefusedXmpLeniently(*d->meta);
             d->meta->byteOrder = d->image->byteOrder();
             if (d->image->iccProfileDefined())
@@ -511,6 +523,18 @@ ImageSource::ImageSource(const QByteArray &data) : ImageSource() {
                     describePng(d->data, d->topLevel);
             }
         }
+        // HEIF, WebP and RAWs without an IPTC block keep what the IPTC fields hold in XMP; those
+        // whose structure has no place for one (all but the RAWs built on TIFF) are edited there
+        // alone.
+        d->meta->iptcInXmp =
+            d->iptc.empty() && (d->type == QLatin1String("org.webmproject.webp") ||
+                                isRawType(d->type) || looksLikeHeif(d->data, nullptr));
+        const int structure = Exiv2::ImageFactory::getType(
+            reinterpret_cast<const Exiv2::byte *>(d->data.constData()), long(d->data.size()));
+        d->meta->iptcOnlyInXmp = d->meta->iptcInXmp && structure != Exiv2::ImageType::tiff &&
+                                 structure != Exiv2::ImageType::cr2 &&
+                                 structure != Exiv2::ImageType::orf &&
+                                 structure != Exiv2::ImageType::rw2;
         const auto orientation = d->exif.findKey(Exiv2::ExifKey("Exif.Image.Orientation"));
         if (orientation != d->exif.end() && orientation->count() > 0)
             d->topLevel.insert(QStringLiteral("Orientation"), int(orientation->toLong()));
@@ -587,9 +611,7 @@ QVariantMap ImageSource::properties(int index) const {
     try {
         readExifSections(d->exif, d->xmp, out);
         readIptcSection(d->iptc, out);
-        // HEIF, WebP and RAWs without an IPTC block keep what the IPTC fields hold in XMP.
-        if (d->iptc.empty() && (d->type == QLatin1String("org.webmproject.webp") ||
-                                isRawType(d->type) || looksLikeHeif(d->data, nullptr)))
+        if (d->meta->iptcInXmp)
             readIptcFromXmp(d->xmp, out);
         readIptcExtension(d->xmp, out);
         d->meta->properties = out;

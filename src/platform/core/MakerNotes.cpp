@@ -78,21 +78,38 @@ bool ignoredWhenMoved(const QString &name) {
            name.endsWith(QLatin1String("Offsets")) || name == QLatin1String("SourceFile");
 }
 
-// The problems exiftool's check finds in a file, minor ones left out; none when it cannot run.
-std::optional<QStringList> problems(const QString &path) {
+// The problems exiftool's check finds in each of the files, minor ones left out; none when it
+// cannot run.
+std::optional<std::vector<QStringList>> problems(const QStringList &paths) {
     QByteArray out;
     QString error;
-    if (!ExiftoolSession::forReading().run({QStringLiteral("-a"), QStringLiteral("-s3"),
-                                            QStringLiteral("-validate"), QStringLiteral("-warning"),
-                                            path},
+    if (!ExiftoolSession::forReading().run(QStringList{QStringLiteral("-a"), QStringLiteral("-s3"),
+                                                       QStringLiteral("-validate"),
+                                                       QStringLiteral("-warning")} +
+                                               paths,
                                            &out, &error))
         return std::nullopt;
-    QStringList found;
-    const QList<QByteArray> lines = out.split('\n');
-    for (qsizetype i = 1; i < lines.size(); ++i) { // the first line counts them
-        const QString line = QString::fromUtf8(lines[i]).trimmed();
-        if (!line.isEmpty() && !line.startsWith(QLatin1String("[minor]")))
-            found << line;
+    // One file's lines follow a line "======== path" when there are several; the first line
+    // of each counts them.
+    std::vector<QStringList> found(size_t(paths.size()));
+    int file = paths.size() > 1 ? -1 : 0;
+    bool counted = false;
+    for (const QByteArray &raw : out.split('\n')) {
+        const QString line = QString::fromUtf8(raw).trimmed();
+        if (line.startsWith(QLatin1String("======== "))) {
+            ++file;
+            counted = false;
+            continue;
+        }
+        if (file < 0 || file >= int(found.size()) || line.isEmpty())
+            continue;
+        if (!counted) {
+            counted = true;
+            continue;
+        }
+        if (!line.startsWith(QLatin1String("[minor]")) &&
+            !line.contains(QLatin1String("files read")))
+            found[size_t(file)] << line;
     }
     return found;
 }
@@ -161,7 +178,7 @@ bool makerNotesKept(const QByteArray &before, const QByteArray &after, const QSt
         return false;
     }
     const QJsonObject was = files[0].toObject(), now = files[1].toObject();
-    QStringList differing;
+    QStringList lost, changed;
     // exiftool reads a note by the maker the file names: after a change of make it reads the
     // old maker's note as another's, and only the check for damage below tells.
     const QString make = QStringLiteral("IFD0:Make");
@@ -169,27 +186,37 @@ bool makerNotesKept(const QByteArray &before, const QByteArray &after, const QSt
     for (auto it = was.begin(); sameMaker && it != was.end(); ++it) {
         if (ignoredWhenMoved(it.key()))
             continue;
-        if (now.value(it.key()) != it.value())
-            differing << it.key().section(QLatin1Char(':'), -1);
+        if (!now.contains(it.key()))
+            lost << it.key().section(QLatin1Char(':'), -1);
+        else if (now.value(it.key()) != it.value())
+            changed << it.key().section(QLatin1Char(':'), -1);
     }
     for (auto it = now.begin(); sameMaker && it != now.end(); ++it)
         if (!ignoredWhenMoved(it.key()) && !was.contains(it.key()))
-            differing << it.key().section(QLatin1Char(':'), -1);
-    if (!differing.isEmpty()) {
-        *why = QStringLiteral("its maker note would change (%1)")
-                   .arg(differing.mid(0, 4).join(QStringLiteral(", ")));
+            changed << it.key().section(QLatin1Char(':'), -1);
+    if (!lost.isEmpty()) {
+        *why = QStringLiteral("its maker note would lose %1 value%2 (%3)")
+                   .arg(lost.size())
+                   .arg(lost.size() == 1 ? QString() : QStringLiteral("s"),
+                        lost.mid(0, 4).join(QStringLiteral(", ")));
         return false;
     }
-    const std::optional<QStringList> problemsBefore = problems(paths[0]);
-    const std::optional<QStringList> problemsAfter = problems(paths[1]);
-    if (!problemsBefore || !problemsAfter) {
+    if (!changed.isEmpty()) {
+        *why = QStringLiteral("its maker note would change (%1)")
+                   .arg(changed.mid(0, 4).join(QStringLiteral(", ")));
+        return false;
+    }
+    const std::optional<std::vector<QStringList>> found = problems(QStringList{paths[0], paths[1]});
+    if (!found || found->size() != 2) {
         *why = QStringLiteral("its maker note could not be checked");
         return false;
     }
-    for (const QString &warning : *problemsAfter)
-        if (!problemsBefore->contains(warning) && newProblem(warning)) {
+    for (const QString &warning : found->at(1))
+        if (!found->at(0).contains(warning) && newProblem(warning)) {
             qCInfo(lcPlatform) << "written file has a new problem:" << warning;
-            *why = QStringLiteral("the written file would have problems the photo does not have");
+            *why = QStringLiteral("the written file would have a problem the photo does not "
+                                  "have (%1)")
+                       .arg(warning);
             return false;
         }
     return true;

@@ -99,3 +99,18 @@ QSize rawDevelopedSize(const QByteArray &data) {
         return {};
     return {width, height};
 }
+
+std::optional<std::pair<qint64, qint64>> rawSensorRegion(const QByteArray &data) {
+    if (data.size() < 16 || data.mid(4, 4) == "ftyp")
+        return std::nullopt;
+    auto raw = std::make_unique<LibRaw>();
+    if (raw->open_buffer(const_cast<char *>(data.constData()), size_t(data.size())) !=
+        LIBRAW_SUCCESS)
+        return std::nullopt;
+    const libraw_internal_data_t *internal = raw->get_internal_data_pointer();
+    const qint64 offset = internal->unpacker_data.data_offset;
+    const qint64 size = internal->unpacker_data.data_size;
+    if (offset <= 0 || size <= 0 || offset >= data.size())
+        return std::nullopt;
+    return std::pair(offset, std::min<qint64>(size, data.size() - offset));
+}

@@ -36,8 +36,38 @@ bool RegularFile::isRegular(const QString &path) {
            S_ISREG(st.st_mode);
 }
 
+RegularFile::OpenFile::~OpenFile() {
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+std::optional<QByteArray> RegularFile::OpenFile::readAgain(QString *error) const {
+    struct stat st {};
+    if (fd_ < 0 || ::fstat(fd_, &st) != 0) {
+        fail(error, QStringLiteral("the file is not open"));
+        return std::nullopt;
+    }
+    // One byte more than the size seen, to see the file end.
+    QByteArray bytes(qsizetype(st.st_size) + 1, Qt::Uninitialized);
+    qsizetype got = 0;
+    while (got < bytes.size()) {
+        const ssize_t n = ::pread(fd_, bytes.data() + got, size_t(bytes.size() - got), off_t(got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            fail(error, QString::fromLocal8Bit(std::strerror(errno)));
+            return std::nullopt;
+        }
+        if (n == 0)
+            break;
+        got += n;
+    }
+    bytes.truncate(got);
+    return bytes;
+}
+
 std::optional<QByteArray> RegularFile::readAll(const QString &path, QString *error,
-                                               QByteArray *room) {
+                                               QByteArray *room, OpenFile *keepOpen) {
     if (path.isEmpty()) {
         fail(error, QStringLiteral("no file"));
         return std::nullopt;
@@ -67,6 +97,11 @@ std::optional<QByteArray> RegularFile::readAll(const QString &path, QString *err
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags >= 0)
         ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    if (keepOpen) {
+        if (keepOpen->fd_ >= 0)
+            ::close(keepOpen->fd_);
+        keepOpen->fd_ = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    }
     if (room && room->isDetached() && room->capacity() > qsizetype(st.st_size)) {
         QByteArray bytes = std::move(*room);
         // One byte more than the size seen, to see the file end.

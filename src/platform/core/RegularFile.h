@@ -17,7 +17,23 @@ bool isRegular(const QString &path);
 // replaced by a FIFO meanwhile is refused too.
 // `room`, when given and shared with nobody, lends its storage: a loop reading one file after
 // another then reuses one buffer instead of asking the system for fresh memory each time.
+// A file left open by readAll, to be read again from the disk as it is later, without a
+// second open.
+class OpenFile {
+  public:
+    OpenFile() = default;
+    ~OpenFile();
+    OpenFile(const OpenFile &) = delete;
+    OpenFile &operator=(const OpenFile &) = delete;
+    // The whole file as the disk holds it now; nullopt, with a reason, when it cannot be read.
+    std::optional<QByteArray> readAgain(QString *error = nullptr) const;
+
+  private:
+    friend std::optional<QByteArray> readAll(const QString &, QString *, QByteArray *, OpenFile *);
+    int fd_ = -1;
+};
+
 std::optional<QByteArray> readAll(const QString &path, QString *error = nullptr,
-                                  QByteArray *room = nullptr);
+                                  QByteArray *room = nullptr, OpenFile *keepOpen = nullptr);
 
 } // namespace RegularFile

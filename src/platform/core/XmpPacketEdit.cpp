@@ -1,9 +1,11 @@
 #include "platform/core/XmpPacketEdit.h"
 
 #include "platform/core/Exiv2Support.h"
+#include "platform/core/XmpProperties.h"
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <vector>
 
 namespace {
@@ -90,10 +92,16 @@ struct Tag {
     bool selfClosing = false;
 };
 
+// A name character, but for the slash of a tag that closes itself ("<rdf:Bag/>"): writers put
+// slashes in names ("exif:TIFF/EPStandardID") that other readers take.
+bool inName(const std::string &s, size_t i) {
+    return isNameChar(s[i]) && !(s[i] == '/' && i + 1 < s.size() && s[i + 1] == '>');
+}
+
 Tag readTag(const std::string &s, size_t lt) {
     Tag tag;
     size_t i = lt + 1;
-    while (i < s.size() && isNameChar(s[i]))
+    while (i < s.size() && inName(s, i))
         tag.name += s[i++];
     while (i < s.size()) {
         const size_t blanks = i;
@@ -112,7 +120,7 @@ Tag readTag(const std::string &s, size_t lt) {
         }
         Attribute a;
         a.begin = blanks;
-        while (i < s.size() && isNameChar(s[i]))
+        while (i < s.size() && inName(s, i))
             a.name += s[i++];
         while (i < s.size() && isSpace(s[i]))
             ++i;
@@ -405,11 +413,10 @@ std::map<std::string, std::string> byProperty(const Exiv2::XmpData &xmp) {
 
 Exiv2::XmpData lenientData(const Scan &scan) {
     Exiv2::XmpData xmp;
-    std::vector<std::string> seen;
+    std::set<std::string> seen;
     for (const Occurrence &o : scan.occurrences) {
-        if (o.key.empty() || !o.value || std::find(seen.begin(), seen.end(), o.key) != seen.end())
+        if (o.key.empty() || !o.value || !seen.insert(o.key).second)
             continue;
-        seen.push_back(o.key);
         try {
             xmp.add(Exiv2::XmpKey(o.key), o.value.get());
         } catch (const std::exception &) {
@@ -440,27 +447,24 @@ Exiv2::XmpData readXmpLeniently(const std::string &packet) {
 std::optional<std::string> editXmpPacket(const std::string &packet, const Exiv2::XmpData &before,
                                          const Exiv2::XmpData &after) {
     const std::map<std::string, std::string> was = byProperty(before), now = byProperty(after);
-    std::vector<std::string> changed;
+    std::set<std::string> changed;
     for (const auto &[property, text] : was) {
         const auto it = now.find(property);
         if (it == now.end() || it->second != text)
-            changed.push_back(property);
+            changed.insert(property);
     }
     for (const auto &[property, text] : now)
         if (!was.count(property))
-            changed.push_back(property);
+            changed.insert(property);
     if (changed.empty())
         return packet;
     const Scan scan = scanPacket(packet);
     if (!scan.ok)
         return std::nullopt;
-    const auto isChanged = [&](const std::string &key) {
-        return std::find(changed.begin(), changed.end(), key) != changed.end();
-    };
     // Every place a changed property stands goes, from the last to the first.
     std::vector<const Occurrence *> gone;
     for (const Occurrence &o : scan.occurrences)
-        if (!o.key.empty() && isChanged(o.key))
+        if (!o.key.empty() && changed.count(o.key))
             gone.push_back(&o);
     std::string text = packet;
     size_t rdfClose = scan.rdfClose;
@@ -473,8 +477,9 @@ std::optional<std::string> editXmpPacket(const std::string &packet, const Exiv2:
     // The changed properties' new values, in a description of their own.
     Exiv2::XmpData fresh;
     for (const Exiv2::Xmpdatum &d : after)
-        if (isChanged(propertyOf(d.key())))
+        if (changed.count(propertyOf(d.key())))
             fresh.add(d);
+    std::string block;
     if (!fresh.empty()) {
         std::string encoded;
         if (Exiv2::XmpParser::encode(encoded, fresh, Exiv2::XmpParser::omitPacketWrapper) != 0)
@@ -483,7 +488,19 @@ std::optional<std::string> editXmpPacket(const std::string &packet, const Exiv2:
         const size_t to = encoded.rfind("</rdf:RDF>");
         if (from == std::string::npos || to == std::string::npos || to < from)
             return std::nullopt;
-        std::string block = encoded.substr(from, to - from);
+        block = encoded.substr(from, to - from);
+        // A prefix the packet binds to a namespace of its own (a writer's variant of a known
+        // one) keeps that namespace: the new values stand where its readers look for them.
+        for (const auto &[prefix, uri] : scan.namespaces) {
+            const std::string declared = "xmlns:" + prefix + "=\"";
+            const size_t at = block.find(declared);
+            if (at == std::string::npos)
+                continue;
+            const size_t start = at + declared.size();
+            const size_t end = block.find('"', start);
+            if (end != std::string::npos && block.compare(start, end - start, uri) != 0)
+                block.replace(start, end - start, uri);
+        }
         if (scan.rdf != "rdf") {
             // Our block speaks of rdf: under the prefix the packet binds to it.
             for (size_t at = block.find("rdf:"); at != std::string::npos;
@@ -492,15 +509,63 @@ std::optional<std::string> editXmpPacket(const std::string &packet, const Exiv2:
         }
         text.insert(rdfClose, " " + block);
     }
-    // The result must read as the edit meant: the changed properties as they are now, the
-    // others as they were.
-    const std::map<std::string, std::string> result = byProperty(readXmpLeniently(text));
-    for (const auto &[property, value] : now)
-        if (result.count(property) == 0 || result.at(property) != value)
+    // The result must read as the edit meant: every property it did not change as the packet
+    // had it, read by a reader that knows no schema, and the changed ones as our block gives
+    // them.
+    const XmpPropertyList result = xmpProperties(QByteArray::fromStdString(text));
+    const XmpPropertyList original = xmpProperties(QByteArray::fromStdString(packet));
+    if (!result.ok || !original.ok)
+        return std::nullopt;
+    std::set<QString> changedKeys;
+    for (const std::string &property : changed) {
+        // Under the namespace the packet binds the prefix to, where it binds it.
+        const size_t dot = property.find('.', 4);
+        const auto bound = dot == std::string::npos
+                               ? scan.namespaces.end()
+                               : scan.namespaces.find(property.substr(4, dot - 4));
+        changedKeys.insert(bound == scan.namespaces.end()
+                               ? xmpPropertyKey(property)
+                               : QLatin1Char('{') + QString::fromStdString(bound->second) +
+                                     QLatin1Char('}') +
+                                     QString::fromStdString(property.substr(dot + 1)));
+    }
+    if (changedKeys.count(QString()))
+        return std::nullopt; // a property of a namespace Exiv2 cannot name
+    std::multiset<std::pair<QString, QString>> expected, got;
+    for (const auto &p : original.properties)
+        if (!changedKeys.count(p.first))
+            expected.insert(p);
+    if (!block.empty()) {
+        const XmpPropertyList added = xmpProperties(
+            QByteArray::fromStdString("<" + scan.rdf + ":RDF xmlns:" + scan.rdf + "='" +
+                                      kRdfNamespace + "'>" + block + "</" + scan.rdf + ":RDF>"));
+        if (!added.ok)
             return std::nullopt;
-    for (const auto &[property, value] : result)
-        if (now.count(property) == 0 &&
-            !(was.count(property) && !isChanged(property) && was.at(property) == value))
+        for (const auto &p : added.properties)
+            expected.insert(p);
+    }
+    for (const auto &p : result.properties)
+        got.insert(p);
+    if (expected != got)
+        return std::nullopt;
+    // And as the program reads packets (Exiv2, else leniently), the changed ones hold their
+    // new values.
+    Exiv2::XmpData readBack;
+    bool parsed = false;
+    try {
+        parsed = Exiv2::XmpParser::decode(readBack, text) == 0;
+    } catch (const std::exception &) {
+    }
+    if (!parsed)
+        readBack = readXmpLeniently(text);
+    forgetForeignXmpPrefixes();
+    const std::map<std::string, std::string> back = byProperty(readBack);
+    for (const std::string &property : changed) {
+        const auto wanted = now.find(property);
+        const auto found = back.find(property);
+        if ((wanted == now.end()) != (found == back.end()) ||
+            (wanted != now.end() && wanted->second != found->second))
             return std::nullopt;
+    }
     return text;
 }

@@ -5,11 +5,12 @@
 #include <optional>
 #include <string>
 
-// Some programs write XMP packets that Exiv2's toolkit refuses whole (a property given twice,
-// a name XML does not allow): Exiv2 then reads no XMP at all, and a packet it writes back would
-// hold only what the edit set. For such a packet we read what we can ourselves and edit the
-// text in place, so every property the edit does not change stays as the file had it, byte
-// for byte.
+// An edit of XMP is made in the packet's own text, in every container: the properties the edit
+// changed are taken out of the text and written anew, every other property stays as the file
+// had it, byte for byte (Exiv2 never writes a packet of its own in place of the file's, which
+// would drop what it did not understand). Some programs write packets Exiv2's toolkit refuses
+// whole (a property given twice, a name XML does not allow): for those we read what we can
+// ourselves, so the edit still sees what they hold.
 
 // Whether Exiv2 refuses the packet (an empty packet is not refused).
 bool xmpPacketRefused(const std::string &packet);
@@ -19,9 +20,9 @@ bool xmpPacketRefused(const std::string &packet);
 // counts. Structures and namespaces Exiv2 does not know are left out (and left alone).
 Exiv2::XmpData readXmpLeniently(const std::string &packet);
 
-// The packet with every top-level property that differs between `before` (as
-// readXmpLeniently gave it) and `after` taken out of the text and written anew with its values
+// The packet with every top-level property that differs between `before` (as Exiv2 or
+// readXmpLeniently read it) and `after` taken out of the text and written anew with its values
 // in `after`; none when the text cannot be edited so (no rdf:RDF element, a property that is
-// not where the lenient reading found it).
+// not where the reading found it, a result that does not read as the edit meant).
 std::optional<std::string> editXmpPacket(const std::string &packet, const Exiv2::XmpData &before,
                                          const Exiv2::XmpData &after);

@@ -1,4 +1,5 @@
 // The write recipe as a job: started without waiting, committed in batches, cancellable.
+#include "metadata/core/DateArithmetic.h"
 #include "metadata/core/VideoEdits.h"
 #include "metadata/core/WriteRecipe.h"
 #include "platform/core/ImageSource.h"
@@ -396,4 +397,150 @@ TEST(RecipeCameraFiles, EveryCameraFileKeepsWhatTheEditDidNotChange) {
         EXPECT_EQ(subDictionary(propertiesOf(r.outputPath), "{IPTC}").value("ObjectName"),
                   "A title");
     }
+}
+
+namespace {
+
+// Every tag exiftool reads of a file, every copy, binary values as their bytes.
+QJsonObject everyTag(const QString &path) {
+    return exiftoolJson(path, {QStringLiteral("-a"), QStringLiteral("-G1"), QStringLiteral("-s"),
+                               QStringLiteral("-b")});
+}
+
+// The tags any write may change: what exiftool says of the file itself, values it derives,
+// positions of blocks within the file, and the name of the XMP writer.
+bool bookkeeping(const QString &key) {
+    static const QRegularExpression re(
+        QStringLiteral("^(SourceFile|ExifTool:.*|System:.*|File:.*|Composite:.*|XMP-x:XMPToolkit|"
+                       ".*(Offset|Offsets|Start)|Photoshop:IPTCDigest|IPTC:CodedCharacterSet|"
+                       "IPTC:ApplicationRecordVersion|IPTC:EnvelopeRecordVersion|"
+                       // A QuickTime file's media data holds a HEIF's metadata items; its metadata
+                       // handler's name is exiftool's own.
+                       "QuickTime:MediaDataSize|QuickTime:HandlerType)$"));
+    return re.match(key).hasMatch();
+}
+
+struct WalkEdit {
+    const char *name;
+    std::function<bool(QVariantMap &)> change;
+    QRegularExpression asked; // the tags it may change
+};
+
+} // namespace
+
+// Every photo and camera file through the edit sheet's title, a position added, "Remove GPS
+// Data" and "+1 h": exiftool reads every tag of the copy as it read the source's, but for the
+// tags the edit asked to change; or the photo is refused with a reason.
+TEST(RecipeCameraFiles, EveryFileKeepsEveryTagTheEditDidNotAskToChange) {
+    QTemporaryDir dir;
+    QStringList sources;
+    for (const char *folder : {"", "../cameras/"}) {
+        const QDir fixtures(fixturePath(QLatin1String(folder) + QStringLiteral(".")));
+        for (const QString &name : fixtures.entryList(QDir::Files, QDir::Name))
+            if (!name.endsWith(QLatin1String(".md")) && !name.startsWith(QLatin1String("LICENSE")))
+                sources << QLatin1String(folder) + name;
+    }
+    const WalkEdit edits[] = {
+        {"title",
+         [](QVariantMap &w) {
+             QVariantMap iptc = subDictionary(w, "{IPTC}");
+             iptc["ObjectName"] = QStringLiteral("A title");
+             w["{IPTC}"] = iptc;
+             return true;
+         },
+         QRegularExpression(QStringLiteral("^(IPTC:ObjectName|XMP-dc:Title|.*:Title)$"))},
+        {"position",
+         [](QVariantMap &w) {
+             QVariantMap gps = subDictionary(w, "{GPS}");
+             gps.insert({{"Latitude", 45.5},
+                         {"LatitudeRef", "N"},
+                         {"Longitude", 7.25},
+                         {"LongitudeRef", "E"}});
+             if (!gps.contains("GPSVersion"))
+                 gps["GPSVersion"] = QVariantList{2, 2, 0, 0};
+             w["{GPS}"] = gps;
+             return true;
+         },
+         QRegularExpression(QStringLiteral("^(GPS:.*|XMP-exif:GPS.*|.*:GPSCoordinates.*|"
+                                           "IFD0:GPSInfo|ExifIFD:GPSInfo)$"))},
+        {"no GPS",
+         [](QVariantMap &w) {
+             if (!w.contains("{GPS}"))
+                 return false;
+             w["{GPS}"] = QVariant();
+             return true;
+         },
+         QRegularExpression(QStringLiteral("^(GPS:.*|XMP-exif:GPS.*|.*:GPSCoordinates.*)$"))},
+        {"+1 h",
+         [](QVariantMap &w) {
+             QVariantMap exif = subDictionary(w, "{Exif}");
+             const QDateTime was = QDateTime::fromString(exif.value("DateTimeOriginal").toString(),
+                                                         QStringLiteral("yyyy:MM:dd HH:mm:ss"));
+             if (!was.isValid())
+                 return false;
+             const QString moved =
+                 was.addSecs(3600).toString(QStringLiteral("yyyy:MM:dd HH:mm:ss"));
+             exif["DateTimeOriginal"] = moved;
+             exif["DateTimeDigitized"] = moved;
+             w["{Exif}"] = exif;
+             QVariantMap tiff = subDictionary(w, "{TIFF}");
+             tiff["DateTime"] = moved;
+             w["{TIFF}"] = tiff;
+             setIptcDates(w, was.addSecs(3600), was.addSecs(3600));
+             return true;
+         },
+         QRegularExpression(QStringLiteral(
+             "^(.*:DateTimeOriginal|.*:CreateDate|.*:ModifyDate|.*:DateTimeDigitized|"
+             "IPTC:(Digital)?Creation(Date|Time)|IPTC:(DateCreated|TimeCreated|"
+             "DigitalCreationDate|DigitalCreationTime)|XMP-photoshop:DateCreated|"
+             ".*:CreationDate.*|.*:(Track|Media)(Create|Modify)Date)$"))},
+    };
+    int written = 0, refused = 0;
+    for (const WalkEdit &edit : edits) {
+        const QString photos = dir.filePath(QLatin1String(edit.name) + QStringLiteral("/in"));
+        const QString storage = dir.filePath(QLatin1String(edit.name) + QStringLiteral("/out"));
+        ASSERT_TRUE(QDir().mkpath(photos));
+        QList<IKImageItemPtr> items;
+        for (const QString &source : sources)
+            items << itemFor(copyFixture(source, photos));
+        WriteRecipeOptions o;
+        o.addsUp = false;
+        o.useRawTemporary = true;
+        const auto change = edit.change;
+        o.change = [change](QVariantMap &w, const IKImageItem &) { return change(w); };
+        const WriteRecipeReport report = runWriteRecipe(items, storage, false, o);
+        for (const WriteRecipeResult &r : report.photos) {
+            SCOPED_TRACE(QStringLiteral("%1 of %2")
+                             .arg(QLatin1String(edit.name), QFileInfo(r.sourcePath).fileName())
+                             .toStdString());
+            if (!r.written) {
+                ++refused;
+                EXPECT_FALSE(r.reason.isEmpty());
+                std::printf("refused %s / %s: %s\n", edit.name,
+                            qPrintable(QFileInfo(r.sourcePath).fileName()), qPrintable(r.reason));
+                continue;
+            }
+            ++written;
+            // A RAW written as JPEG keeps what its stand-in could take: compared by the tags
+            // of the same kind only.
+            const QJsonObject was = everyTag(r.sourcePath), now = everyTag(r.outputPath);
+            const bool sameKind =
+                QFileInfo(r.sourcePath)
+                    .suffix()
+                    .compare(QFileInfo(r.outputPath).suffix(), Qt::CaseInsensitive) == 0;
+            QStringList differing;
+            for (auto it = was.begin(); it != was.end(); ++it)
+                if (!bookkeeping(it.key()) && !edit.asked.match(it.key()).hasMatch() &&
+                    now.value(it.key()) != it.value() && sameKind)
+                    differing << QStringLiteral("%1: %2 -> %3")
+                                     .arg(it.key(), it.value().toVariant().toString().left(60),
+                                          now.value(it.key()).toVariant().toString().left(60));
+            for (auto it = now.begin(); it != now.end(); ++it)
+                if (!bookkeeping(it.key()) && !edit.asked.match(it.key()).hasMatch() &&
+                    !was.contains(it.key()) && sameKind)
+                    differing << QStringLiteral("new %1").arg(it.key());
+            EXPECT_TRUE(differing.isEmpty()) << differing.join("\n").toStdString();
+        }
+    }
+    std::printf("%d written, %d refused\n", written, refused);
 }

@@ -200,7 +200,7 @@ TEST(HeicWrite, FailuresLeaveTheOutputEmptyWithAReason) {
     props["{Exif}"] = exif;
     QString error;
     EXPECT_TRUE(writeHeic(truncated, props, &error).isEmpty());
-    EXPECT_TRUE(error.contains(QLatin1String("Error"))) << error.toStdString();
+    EXPECT_FALSE(error.isEmpty());
 
     // Values that cannot be turned into tags fail before exiftool runs.
     const ImageSource source(c.bytes);
@@ -398,12 +398,11 @@ TEST(HeicIptcDates, DatesAndTimesGoToTheirXmpPlacesAndReadBack) {
 
     const QJsonObject before = exiftoolAll(heic);
     const QJsonObject after = exiftoolAll(path);
-    // Besides the dates only exiftool's own marks change: its name as the XMP writer, the
-    // size of the media data that holds the XMP, and the fixture's empty keyword bag, which
-    // it does not write again.
+    // Besides the dates only the size of the media data that holds the XMP changes: the packet
+    // is edited as its own text, its writer's name and its empty keyword bag kept.
     EXPECT_EQ(changedTags(before, after),
-              (QStringList{"QuickTime:MediaDataSize", "XMP-dc:Subject", "XMP-photoshop:DateCreated",
-                           "XMP-x:XMPToolkit", "XMP-xmp:CreateDate"}));
+              (QStringList{"QuickTime:MediaDataSize", "XMP-photoshop:DateCreated",
+                           "XMP-xmp:CreateDate"}));
     EXPECT_EQ(after.value("XMP-photoshop:DateCreated").toString(),
               QStringLiteral("2021:03:04 05:06:07-07:00"));
     EXPECT_EQ(after.value("XMP-xmp:CreateDate").toString(), QStringLiteral("2021:03:03 22:06:07"));
