@@ -5,7 +5,9 @@
 #include "platform/core/FileDates.h"
 #include "platform/core/ImageDestination.h"
 #include "platform/core/ImageSource.h"
+#include "platform/core/RegularFile.h"
 #include "platform/core/SafeWrite.h"
+#include "platform/core/WriteCheck.h"
 
 #include <QFileInfo>
 #include <QTimeZone>
@@ -163,11 +165,21 @@ RewriteOutcome stage(const QString &path, const SidecarChanges &given, StagedRew
     staged->created = FileDates::creationDate(out.path);
     staged->modified = FileDates::modificationDate(out.path);
 
-    const ImageSource source = ImageSource::fromPath(out.path);
+    RegularFile::OpenFile opened;
+    const ImageSource source = ImageSource::fromPath(out.path, &opened);
     if (!source.isValid()) {
         out.reason = QStringLiteral("not a photo that can be read: %1").arg(source.errorString());
         return out;
     }
+    // What the new file is compared with: the photo read again from the disk.
+    const std::optional<QByteArray> again = opened.readAgain(&out.reason);
+    if (!again)
+        return out;
+    if (*again != source.data()) {
+        out.reason = QStringLiteral("it was changed by another program meanwhile");
+        return out;
+    }
+    const auto check = std::make_shared<const WriteCheck>(*again, info.suffix());
     const QVariantMap own = source.properties(0);
     QVariantMap properties = sidecarProperties(own, changes);
     // A camera's RAW photo goes through exiftool, which writes inside the maker's own layout.
@@ -192,10 +204,12 @@ RewriteOutcome stage(const QString &path, const SidecarChanges &given, StagedRew
     QByteArray bytes;
     if (cameraRaw) {
         if (!ImageDestination::rewriteCameraRaw(source, info.suffix(), properties, &bytes,
-                                                &out.reason))
+                                                &out.reason, check))
             return out;
     } else {
         ImageDestination destination(&bytes, source.type(), source.count());
+        destination.setSourceCheck(check);
+        destination.setSuffix(info.suffix());
         if (!destination.isValid()) {
             out.reason = QStringLiteral("photos of this type cannot be written");
             return out;

@@ -1,19 +1,26 @@
 #include "platform/core/ImageDestination.h"
 
 #include "base/Logging.h"
+#include "platform/core/ExiftoolSession.h"
 #include "platform/core/Exiv2Support.h"
 #include "platform/core/ImagePropertyTables.h"
 #include "platform/core/IptcBlock.h"
 #include "platform/core/JpegSegments.h"
 #include "platform/core/PngExif.h"
+#include "platform/core/PrivateFolder.h"
 #include "platform/core/TiffEdit.h"
 #include "platform/core/WriteCheck.h"
 #include "platform/core/XmpPacketEdit.h"
 
+#include <QFile>
 #include <QHash>
+#include <QSize>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <optional>
+#include <set>
+#include <string>
 
 namespace {
 
@@ -445,6 +452,124 @@ std::optional<QByteArray> writtenByExiv2(const QByteArray &source, const QString
     }
 }
 
+// What a new file made from a photo's pixels (a conversion, a stamp, a resize) takes of its
+// metadata.
+// Tags that describe how a TIFF stores its pixels: a new file states its own.
+bool isImageStructureTag(const std::string &key) {
+    static const std::set<std::string> tags{"Exif.Image.ImageWidth",
+                                            "Exif.Image.ImageLength",
+                                            "Exif.Image.BitsPerSample",
+                                            "Exif.Image.Compression",
+                                            "Exif.Image.PhotometricInterpretation",
+                                            "Exif.Image.StripOffsets",
+                                            "Exif.Image.SamplesPerPixel",
+                                            "Exif.Image.RowsPerStrip",
+                                            "Exif.Image.StripByteCounts",
+                                            "Exif.Image.PlanarConfiguration",
+                                            "Exif.Image.TileWidth",
+                                            "Exif.Image.TileLength",
+                                            "Exif.Image.TileOffsets",
+                                            "Exif.Image.TileByteCounts",
+                                            "Exif.Image.JPEGInterchangeFormat",
+                                            "Exif.Image.JPEGInterchangeFormatLength",
+                                            "Exif.Image.SubIFDs",
+                                            "Exif.Image.NewSubfileType",
+                                            "Exif.Image.Predictor",
+                                            "Exif.Image.ExtraSamples",
+                                            "Exif.Image.SampleFormat",
+                                            "Exif.Image.ExifTag",
+                                            "Exif.Image.GPSTag",
+                                            "Exif.Image.InterColorProfile"};
+    return tags.count(key) > 0;
+}
+
+Exiv2::ExifData exifToCarry(const Exiv2::ExifData &from, bool withoutExifAndGps, QSize pixels) {
+    Exiv2::ExifData out;
+    for (const Exiv2::Exifdatum &d : from) {
+        const std::string key = d.key();
+        if (d.groupName().rfind("Thumbnail", 0) == 0 || isImageStructureTag(key))
+            continue;
+        if (withoutExifAndGps && d.groupName() != "Image")
+            continue;
+        out.add(d);
+    }
+    if (out.findKey(Exiv2::ExifKey("Exif.Image.Orientation")) != out.end())
+        out["Exif.Image.Orientation"] = uint16_t(1);
+    // The pixels were turned upright, so the stated size follows them.
+    for (const auto &[key, value] : {std::pair{"Exif.Photo.PixelXDimension", pixels.width()},
+                                     std::pair{"Exif.Photo.PixelYDimension", pixels.height()}})
+        if (out.findKey(Exiv2::ExifKey(key)) != out.end())
+            out[key] = uint32_t(value);
+    return out;
+}
+
+Exiv2::XmpData xmpToCarry(const Exiv2::XmpData &from, bool withoutExifAndGps) {
+    Exiv2::XmpData out;
+    for (const Exiv2::Xmpdatum &d : from) {
+        // exif: holds the Exif and GPS tags' twins.
+        if (withoutExifAndGps && d.groupName() == "exif")
+            continue;
+        out.add(d);
+    }
+    if (out.findKey(Exiv2::XmpKey("Xmp.tiff.Orientation")) != out.end())
+        out["Xmp.tiff.Orientation"] = "1";
+    return out;
+}
+
+// exiftool's road for a carry: the tags copied from the photo's file into the new one, which
+// moves maker notes with their offsets.
+std::optional<QByteArray> carriedByExiftool(const QByteArray &original, const QString &from,
+                                            const QByteArray &encoded, const QString &to,
+                                            bool withoutExifAndGps, QSize pixels,
+                                            const std::string &packet, QString *why) {
+    const QString privateRoot = PrivateFolder::root(why);
+    QTemporaryDir dir(privateRoot + QStringLiteral("/carry-XXXXXX"));
+    if (privateRoot.isEmpty() || !dir.isValid()) {
+        *why = QStringLiteral("no temporary folder: %1").arg(dir.errorString());
+        return std::nullopt;
+    }
+    const QString source = dir.filePath(QStringLiteral("source.") + from);
+    const QString target = dir.filePath(QStringLiteral("target.") + to);
+    const QString xmp = dir.filePath(QStringLiteral("packet.xmp"));
+    for (const auto &[path, bytes] : {std::pair{source, original}, std::pair{target, encoded},
+                                      std::pair{xmp, QByteArray::fromStdString(packet)}}) {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+            *why = QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
+            return std::nullopt;
+        }
+    }
+    QStringList args = {QStringLiteral("-overwrite_original"),
+                        QStringLiteral("-n"),
+                        QStringLiteral("-m"),
+                        QStringLiteral("-tagsFromFile"),
+                        source,
+                        QStringLiteral("-EXIF:all"),
+                        QStringLiteral("-IPTC:all"),
+                        QStringLiteral("-MakerNotes"),
+                        QStringLiteral("--IFD1:all"),
+                        QStringLiteral("--ThumbnailImage")};
+    if (withoutExifAndGps)
+        args << QStringLiteral("--ExifIFD:all") << QStringLiteral("--GPS:all")
+             << QStringLiteral("--MakerNotes") << QStringLiteral("--InteropIFD:all");
+    QStringList after = {QStringLiteral("-overwrite_original"), QStringLiteral("-n"),
+                         QStringLiteral("-m")};
+    if (!packet.empty())
+        after << QStringLiteral("-XMP<=") + xmp;
+    after << QStringLiteral("-IFD0:Orientation#=1")
+          << QStringLiteral("-ExifIFD:ExifImageWidth#=%1").arg(pixels.width())
+          << QStringLiteral("-ExifIFD:ExifImageHeight#=%1").arg(pixels.height());
+    if (!ExiftoolSession::shared().run(args + QStringList{target}, nullptr, why) ||
+        !ExiftoolSession::shared().run(after + QStringList{target}, nullptr, why))
+        return std::nullopt;
+    QFile file(target);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *why = QStringLiteral("cannot read back %1: %2").arg(target, file.errorString());
+        return std::nullopt;
+    }
+    return file.readAll();
+}
+
 } // namespace
 
 void DecodedMetadata::copyInto(Exiv2::Image &image) const {
@@ -698,4 +823,122 @@ bool ImageDestination::finalize() {
 
 QString ImageDestination::errorString() const {
     return d->error;
+}
+
+bool ImageDestination::carryMetadata(const ImageSource &original, QByteArray *encoded,
+                                     bool withoutExifAndGps, QSize pixels, QString *error) {
+    // A photo Exiv2 cannot read (BMP, ...) has no metadata for us to keep.
+    if (!original.isValid() || !original.d->meta)
+        return true;
+    ensureExiv2Initialised();
+    const ForeignXmpPrefixesForgotten forgotten;
+    const DecodedMetadata &from = *original.d->meta;
+    EditedMetadata e;
+    e.exif = exifToCarry(from.exif, withoutExifAndGps, pixels);
+    e.xmp = xmpToCarry(from.xmp, withoutExifAndGps);
+    e.iptc = from.iptc;
+    if (e.exif.empty() && e.xmp.empty() && e.iptc.empty())
+        return true;
+    e.xmpChanged = !sameXmp(e.xmp, from.xmp);
+    if (!e.xmpChanged)
+        e.packet = from.xmpPacket;
+    else if (!from.xmpPacket.empty())
+        e.packet = editXmpPacket(from.xmpPacket, from.xmp, e.xmp);
+    if (!e.packet) {
+        std::string text;
+        if (!e.xmp.empty() && Exiv2::XmpParser::encode(text, e.xmp) != 0) {
+            *error = QStringLiteral("its XMP cannot be kept");
+            return false;
+        }
+        e.packet = text;
+    }
+    e.intent = intentOf(from.exif, from.iptc, from.xmp, e.exif, e.iptc, e.xmp);
+    e.intent.xmp =
+        xmpChanges(QByteArray::fromStdString(from.xmpPacket), QByteArray::fromStdString(*e.packet));
+    e.intent.newFile = true;
+    e.intent.newPicture = true;
+    // How the new file stores its pixels, and at what resolution, it states itself.
+    for (const char *own : {"Exif.Image.ImageWidth",
+                            "Exif.Image.ImageLength",
+                            "Exif.Image.BitsPerSample",
+                            "Exif.Image.Compression",
+                            "Exif.Image.PhotometricInterpretation",
+                            "Exif.Image.StripOffsets",
+                            "Exif.Image.SamplesPerPixel",
+                            "Exif.Image.RowsPerStrip",
+                            "Exif.Image.StripByteCounts",
+                            "Exif.Image.PlanarConfiguration",
+                            "Exif.Image.TileWidth",
+                            "Exif.Image.TileLength",
+                            "Exif.Image.TileOffsets",
+                            "Exif.Image.TileByteCounts",
+                            "Exif.Image.Predictor",
+                            "Exif.Image.ExtraSamples",
+                            "Exif.Image.SampleFormat",
+                            "Exif.Image.NewSubfileType",
+                            "Exif.Image.XResolution",
+                            "Exif.Image.YResolution",
+                            "Exif.Image.ResolutionUnit",
+                            "Exif.Image.YCbCrPositioning",
+                            "Exif.Image.YCbCrSubSampling",
+                            "Exif.Image.YCbCrCoefficients",
+                            "Exif.Image.ReferenceBlackWhite"})
+        e.intent.entries.insert(own);
+    const QString fromSuffix = suffixOfType(original.type());
+    const WriteCheck check(original.data(), fromSuffix);
+    if (!check.isValid()) {
+        *error = check.errorString();
+        return false;
+    }
+    const ImageSource target(*encoded);
+    const QString toSuffix = suffixOfType(target.type());
+    QString firstLoss, firstFailure;
+    for (int road = 0; road < 2; ++road) {
+        QString why;
+        std::optional<QByteArray> written;
+        if (road == 0) {
+            try {
+                const QByteArray copy(encoded->constData(), encoded->size());
+                Exiv2::Image::AutoPtr to = Exiv2::ImageFactory::open(
+                    reinterpret_cast<const Exiv2::byte *>(copy.constData()), long(copy.size()));
+                to->readMetadata();
+                to->setExifData(e.exif);
+                to->setIptcData(e.iptc);
+                to->setXmpData(e.xmp);
+                to->xmpPacket() = *e.packet;
+                to->writeXmpFromPacket(true);
+                forgetForeignXmpPrefixes();
+                to->writeMetadata();
+                written = writtenFile(*to, 0);
+                if (isTiffStructure(*written) && !e.packet->empty()) {
+                    TiffEdit edit(*written);
+                    const QByteArray packet = QByteArray::fromStdString(*e.packet);
+                    if (!edit.setEntry(700, 1, uint32_t(packet.size()), packet, &why))
+                        written.reset();
+                    else
+                        written = edit.bytes();
+                }
+            } catch (const std::exception &ex) {
+                why = plainFailureReason(ex, FileWork::Writing);
+            }
+        } else {
+            written = carriedByExiftool(original.data(), fromSuffix, *encoded, toSuffix,
+                                        withoutExifAndGps, pixels, *e.packet, &why);
+        }
+        if (!written) {
+            if (firstFailure.isEmpty())
+                firstFailure = why;
+            continue;
+        }
+        const QStringList losses = check.lossesIn(*written, e.intent);
+        if (losses.isEmpty()) {
+            *encoded = *written;
+            return true;
+        }
+        qCInfo(lcPlatform) << "carried metadata would lose:" << losses;
+        if (firstLoss.isEmpty())
+            firstLoss = losses.join(QStringLiteral("; "));
+    }
+    *error = !firstLoss.isEmpty() ? firstLoss : firstFailure;
+    return false;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
@@ -38,6 +39,15 @@ class ImageDestination {
     static bool rewriteCameraRaw(const ImageSource &source, const QString &suffix,
                                  const QVariantMap &properties, QByteArray *output, QString *error,
                                  std::shared_ptr<const WriteCheck> check = {});
+
+    // A new file made from `original`'s pixels (`encoded`: a JPEG, PNG or TIFF this program just
+    // encoded, `pixels` its size) takes the photo's metadata: all of it, or without the Exif and
+    // GPS dictionaries and their XMP copies; the orientation becomes upright, the Exif pixel
+    // size the new one, and the Exif thumbnail stays behind. Written by Exiv2, else by
+    // exiftool, the result is compared with the photo like every write: the metadata must
+    // read back as carried. False with *error when neither keeps it.
+    static bool carryMetadata(const ImageSource &original, QByteArray *encoded,
+                              bool withoutExifAndGps, QSize pixels, QString *error);
 
     bool isValid() const;
     void setProperties(const QVariantMap &properties);

@@ -559,9 +559,9 @@ ImageSource::ImageSource(const QByteArray &data) : ImageSource() {
     }
 }
 
-ImageSource ImageSource::fromPath(const QString &path) {
+ImageSource ImageSource::fromPath(const QString &path, RegularFile::OpenFile *keepOpen) {
     QString why;
-    const std::optional<QByteArray> bytes = RegularFile::readAll(path, &why);
+    const std::optional<QByteArray> bytes = RegularFile::readAll(path, &why, nullptr, keepOpen);
     if (!bytes) {
         ImageSource failed;
         failed.d->error = QStringLiteral("%1: %2").arg(path, why);

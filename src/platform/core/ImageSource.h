@@ -7,6 +7,10 @@
 
 #include <memory>
 
+namespace RegularFile {
+class OpenFile;
+}
+
 class ImageDestination;
 
 // Reads an image file's properties the way the rest of the program moves metadata: a map keyed
@@ -24,8 +28,9 @@ class ImageDestination;
 class ImageSource {
   public:
     explicit ImageSource(const QByteArray &data);
-    // Reads the whole file; the extension only tells TIFF-based raw formats apart.
-    static ImageSource fromPath(const QString &path);
+    // Reads the whole file; the extension only tells TIFF-based raw formats apart. With
+    // `keepOpen`, the file stays open there, to be read again later.
+    static ImageSource fromPath(const QString &path, RegularFile::OpenFile *keepOpen = nullptr);
 
     ImageSource(ImageSource &&other) noexcept;
     ImageSource &operator=(ImageSource &&other) noexcept;

@@ -144,15 +144,16 @@ std::optional<MakerNotePlace> makerNotePlace(const QByteArray &file) {
 }
 
 bool makerNotesKept(const QByteArray &before, const QByteArray &after, const QString &suffix,
-                    QString *why) {
+                    QString *why, const QString &afterSuffix) {
     const QString privateRoot = PrivateFolder::root(why);
     QTemporaryDir dir(privateRoot + QStringLiteral("/makernote-XXXXXX"));
     if (privateRoot.isEmpty() || !dir.isValid()) {
         *why = QStringLiteral("no temporary folder to check its maker note in");
         return false;
     }
-    const QString paths[2] = {dir.filePath(QStringLiteral("before.") + suffix),
-                              dir.filePath(QStringLiteral("after.") + suffix)};
+    const QString paths[2] = {
+        dir.filePath(QStringLiteral("before.") + suffix),
+        dir.filePath(QStringLiteral("after.") + (afterSuffix.isEmpty() ? suffix : afterSuffix))};
     const QByteArray *bytes[2] = {&before, &after};
     for (int i = 0; i < 2; ++i) {
         QFile f(paths[i]);

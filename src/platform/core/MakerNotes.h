@@ -25,5 +25,6 @@ std::optional<MakerNotePlace> makerNotePlace(const QByteArray &file);
 // extension exiftool should take them for), leaving out the offsets that may move with the
 // note, and whether the rewritten file has more problems than the original. True when they
 // agree; otherwise false with *why saying what differs, or what could not be checked.
+// `afterSuffix`, when given, is the kind of the second file where it is of another.
 bool makerNotesKept(const QByteArray &before, const QByteArray &after, const QString &suffix,
-                    QString *why);
+                    QString *why, const QString &afterSuffix = QString());

@@ -3,6 +3,7 @@
 #include "platform/core/ExiftoolSession.h"
 #include "platform/core/SafeWrite.h"
 #include "platform/core/VideoMetadata.h"
+#include "platform/core/WriteCheck.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -67,9 +68,13 @@ QString writeTemporary(const QString &source, const QStringList &assignments, co
     if (!QFileInfo(temp).isFile())
         return fail(QStringLiteral("exiftool wrote no file"));
 
-    // The new file must say what was written, with every track, before it takes a name.
+    // The new file must say what was written, with every track, before it takes a name; and
+    // like every write it is compared with its source: the media data byte for byte, every
+    // tag the assignments do not name as it was.
     if (VideoMetadata::trackCount(temp) != tracks)
         return fail(QStringLiteral("the new file does not keep every track"), temp);
+    if (const QStringList losses = videoLossesIn(source, temp, assignments); !losses.isEmpty())
+        return fail(losses.join(QStringLiteral("; ")), temp);
     if (expectedDate.isValid() && VideoMetadata::creationDate(temp) != expectedDate)
         return fail(QStringLiteral("the new file does not hold the date"), temp);
     if (!expectedTitle.isEmpty()) {

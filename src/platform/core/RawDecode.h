@@ -21,6 +21,11 @@ struct RawDevelopment {
 // `cameraTurn`: apply the orientation the camera recorded; otherwise keep the sensor's.
 RawDevelopment developRaw(const QByteArray &data, bool cameraTurn);
 
+// Why a RAW built on TIFF cannot hold its whole picture: the directory of its full picture lists
+// fewer strips or tiles than the picture needs, or blocks beyond the end of the file. Empty when
+// nothing is missing, or for RAWs of other structures.
+QString rawSensorDataMissing(const QByteArray &data);
+
 // The size of the picture LibRaw would develop, read from the file's headers alone (nothing of
 // the sensor data is decoded); invalid when LibRaw does not know the file.
 QSize rawDevelopedSize(const QByteArray &data);

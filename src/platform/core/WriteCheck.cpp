@@ -1,6 +1,7 @@
 #include "platform/core/WriteCheck.h"
 
 #include "base/Logging.h"
+#include "platform/core/ExiftoolSession.h"
 #include "platform/core/Exiv2Support.h"
 #include "platform/core/ImagePropertyTables.h"
 #include "platform/core/IptcBlock.h"
@@ -10,7 +11,13 @@
 #include "platform/core/RegularFile.h"
 #include "platform/core/XmpProperties.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QSet>
 
 #include <exiv2/exiv2.hpp>
 #include <libheif/heif.h>
@@ -838,6 +845,117 @@ std::set<QString> xmpChanges(const QByteArray &before, const QByteArray &after) 
     return out;
 }
 
+namespace {
+
+QString mediaDataLoss(const QString &source, const QString &written) {
+    // Mapped, not read: a video may be larger than memory.
+    const auto digest = [](const QString &path, QByteArray *out) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly) || file.size() == 0)
+            return false;
+        uchar *mapped = file.map(0, file.size());
+        if (!mapped)
+            return false;
+        const QByteArray bytes =
+            QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), qsizetype(file.size()));
+        const auto top = boxesIn(bytes, 0, bytes.size());
+        bool ok = false;
+        if (top) {
+            std::vector<QByteArrayView> media;
+            for (const Box &box : *top)
+                if (box.type == "mdat")
+                    media.push_back(
+                        QByteArrayView(bytes).sliced(box.payload, box.end - box.payload));
+            *out = digestOf(media);
+            ok = !media.empty();
+        }
+        file.unmap(mapped);
+        return ok;
+    };
+    QByteArray a, b;
+    if (!digest(source, &a))
+        return QStringLiteral("its media data cannot be found to compare");
+    if (!digest(written, &b) || a != b)
+        return QStringLiteral("its media data would change");
+    return {};
+}
+
+} // namespace
+
+QStringList videoLossesIn(const QString &source, const QString &written,
+                          const QStringList &assignments) {
+    QStringList out;
+    if (const QString media = mediaDataLoss(source, written); !media.isEmpty())
+        out << media;
+    // The tags the assignments name, as exiftool reads them: "Group:Tag", a group's "all",
+    // wildcards.
+    std::vector<QRegularExpression> asked;
+    for (const QString &a : assignments) {
+        const qsizetype end = a.indexOf(QLatin1Char('='));
+        QString tag = a.mid(1, end < 0 ? -1 : end - 1);
+        while (tag.endsWith(QLatin1Char('#')) || tag.endsWith(QLatin1Char('+')) ||
+               tag.endsWith(QLatin1Char('-')) || tag.endsWith(QLatin1Char('<')))
+            tag.chop(1);
+        QString group = tag.contains(QLatin1Char(':')) ? tag.section(QLatin1Char(':'), 0, 0)
+                                                       : QStringLiteral("*");
+        QString name = tag.section(QLatin1Char(':'), -1);
+        if (name.compare(QLatin1String("all"), Qt::CaseInsensitive) == 0)
+            name = QStringLiteral("*");
+        // exiftool's wildcards; a family-0 group ("XMP") holds its family-1 groups ("XMP-dc").
+        const auto wildcard = [](const QString &text) {
+            return QRegularExpression::escape(text)
+                .replace(QStringLiteral("\\*"), QStringLiteral(".*"))
+                .replace(QStringLiteral("\\?"), QStringLiteral("."));
+        };
+        asked.emplace_back(QRegularExpression::anchoredPattern(
+                               wildcard(group) + QStringLiteral("(-[^:]*)?:") + wildcard(name)),
+                           QRegularExpression::CaseInsensitiveOption);
+    }
+    QByteArray printed;
+    QString why;
+    if (!ExiftoolSession::forReading().run({QStringLiteral("-j"), QStringLiteral("-a"),
+                                            QStringLiteral("-G1"), QStringLiteral("-n"),
+                                            QStringLiteral("-b"), source, written},
+                                           &printed, &why)) {
+        out << QStringLiteral("its metadata could not be read to compare: %1").arg(why);
+        return out;
+    }
+    const QJsonArray files = QJsonDocument::fromJson(printed).array();
+    if (files.size() != 2) {
+        out << QStringLiteral("its metadata could not be read to compare");
+        return out;
+    }
+    const QJsonObject was = files[0].toObject(), now = files[1].toObject();
+    // What exiftool says of the files themselves, values it derives from others, where the
+    // media data lies, the name of its metadata handler and of the program that wrote the
+    // XMP: the writer's, not the user's.
+    const auto bookkeeping = [&](const QString &key) {
+        const QString group = key.section(QLatin1Char(':'), 0, 0);
+        return key == QLatin1String("SourceFile") || group == QLatin1String("System") ||
+               group == QLatin1String("File") || group == QLatin1String("ExifTool") ||
+               group == QLatin1String("Composite") ||
+               key == QLatin1String("QuickTime:MediaDataSize") ||
+               key == QLatin1String("QuickTime:MediaDataOffset") ||
+               key == QLatin1String("QuickTime:HandlerType") ||
+               key == QLatin1String("XMP-x:XMPToolkit");
+    };
+    const auto isAsked = [&](const QString &key) {
+        return std::any_of(asked.begin(), asked.end(),
+                           [&](const QRegularExpression &re) { return re.match(key).hasMatch(); });
+    };
+    QStringList changed;
+    for (auto it = was.begin(); it != was.end(); ++it)
+        if (!bookkeeping(it.key()) && !isAsked(it.key()) && now.value(it.key()) != it.value())
+            changed << it.key();
+    for (auto it = now.begin(); it != now.end(); ++it)
+        if (!bookkeeping(it.key()) && !isAsked(it.key()) && !was.contains(it.key()))
+            changed << it.key();
+    if (!changed.isEmpty())
+        out << QStringLiteral("its metadata would change beyond the edit (%1)")
+                   .arg(changed.mid(0, 4).join(QStringLiteral(", ")));
+    return out;
+}
+
 WriteCheck WriteCheck::ofFile(const QString &path) {
     QString why;
     const std::optional<QByteArray> bytes = RegularFile::readAll(path, &why);
@@ -874,12 +992,12 @@ QStringList WriteCheck::lossesIn(const QByteArray &written, const WriteIntent &i
     const Snapshot &was = *snapshot_;
     const std::shared_ptr<Snapshot> nowHeld = snapshotOf(written);
     const Snapshot &now = *nowHeld;
-    if (!now.error.isEmpty() || now.kind != was.kind) {
+    if (!now.error.isEmpty() || (now.kind != was.kind && !intent.newFile)) {
         out << QStringLiteral("the written file would not read as the photo does");
         return out;
     }
     // The picture.
-    if (!intent.newPicture) {
+    if (!intent.newPicture && !intent.newFile) {
         QStringList changed;
         for (const auto &[name, digest] : was.pictures) {
             const auto it = std::find_if(now.pictures.begin(), now.pictures.end(),
@@ -891,7 +1009,7 @@ QStringList WriteCheck::lossesIn(const QByteArray &written, const WriteIntent &i
             out << QStringLiteral("its picture would change (%1)").arg(named(changed));
     }
     // Blocks kept by their bytes.
-    if (was.blocks != now.blocks) {
+    if (!intent.newFile && was.blocks != now.blocks) {
         QStringList names;
         for (const auto &blk : was.blocks)
             if (std::find(now.blocks.begin(), now.blocks.end(), blk) == now.blocks.end())
@@ -903,14 +1021,17 @@ QStringList WriteCheck::lossesIn(const QByteArray &written, const WriteIntent &i
         out << QStringLiteral("its %1 would change")
                    .arg(names.isEmpty() ? QStringLiteral("blocks' order") : named(names));
     }
-    if (!was.canvas.isEmpty() && !now.canvas.isEmpty() && was.canvas != now.canvas)
-        out << QStringLiteral("its canvas size would change");
-    if (was.icc != now.icc)
-        out << QStringLiteral("its colour profile would change");
-    if (was.comment != now.comment)
-        out << QStringLiteral("its comment would change");
-    if (otherResources(was.resources, intent.iptc) != otherResources(now.resources, intent.iptc))
-        out << QStringLiteral("its Photoshop resources would change");
+    if (!intent.newFile) {
+        if (!was.canvas.isEmpty() && !now.canvas.isEmpty() && was.canvas != now.canvas)
+            out << QStringLiteral("its canvas size would change");
+        if (was.icc != now.icc)
+            out << QStringLiteral("its colour profile would change");
+        if (was.comment != now.comment)
+            out << QStringLiteral("its comment would change");
+        if (otherResources(was.resources, intent.iptc) !=
+            otherResources(now.resources, intent.iptc))
+            out << QStringLiteral("its Photoshop resources would change");
+    }
 
     // Exif, the maker note's entries apart.
     const bool noteMoved = was.note && (!now.note || now.note->offset != was.note->offset ||
@@ -930,7 +1051,7 @@ QStringList WriteCheck::lossesIn(const QByteArray &written, const WriteIntent &i
                 // Moved or laid out anew: read by a reader that knows the makers, which
                 // must find every value it found before.
                 QString why;
-                const QByteArray after = was.kind == Kind::Jpeg ? [&] {
+                const QByteArray after = now.kind == Kind::Jpeg ? [&] {
                     const JpegLayout layout = jpegLayout(written);
                     const JpegSegment *exif = layout.first(JpegSegment::Kind::Exif);
                     return exif ? QByteArray("\xff\xd8", 2) + written.mid(exif->offset, exif->size) +
@@ -938,9 +1059,24 @@ QStringList WriteCheck::lossesIn(const QByteArray &written, const WriteIntent &i
                                 : written;
                 }()
                                                                 : written;
-                const QString suffix = was.kind == Kind::Jpeg ? QStringLiteral("jpg") : suffix_;
-                if (!makerNotesKept(was.noteFile.isEmpty() ? bytes_ : was.noteFile, after,
-                                    suffix.isEmpty() ? QStringLiteral("tif") : suffix, &why))
+                const auto suffixOf = [&](Kind kind) {
+                    switch (kind) {
+                    case Kind::Jpeg:
+                        return QStringLiteral("jpg");
+                    case Kind::Png:
+                        return QStringLiteral("png");
+                    case Kind::Webp:
+                        return QStringLiteral("webp");
+                    default:
+                        return suffix_.isEmpty() ? QStringLiteral("tif") : suffix_;
+                    }
+                };
+                const QString before = suffixOf(was.kind);
+                const QString afterSuffix = !intent.newFile          ? before
+                                            : now.kind == Kind::Tiff ? QStringLiteral("tif")
+                                                                     : suffixOf(now.kind);
+                if (!makerNotesKept(was.noteFile.isEmpty() ? bytes_ : was.noteFile, after, before,
+                                    &why, afterSuffix))
                     out << why;
             }
         }

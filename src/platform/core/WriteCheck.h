@@ -22,6 +22,8 @@ struct WriteIntent {
     std::set<QString> xmp;
     bool iptc = false;       // the IPTC block changes: its charset and digest may follow
     bool newPicture = false; // the picture is made anew (a conversion): not compared
+    // A new file, perhaps of another kind, takes the photo's metadata: that alone is compared.
+    bool newFile = false;
 };
 
 // The intent of an edit, from a photo's metadata before it and after it (Exiv2's reading, or
@@ -32,6 +34,12 @@ WriteIntent intentOf(const Exiv2::ExifData &exifBefore, const Exiv2::IptcData &i
 
 // The XMP properties that differ between two packets, as the comparison reads them.
 std::set<QString> xmpChanges(const QByteArray &before, const QByteArray &after);
+
+// The same comparison for a video (QuickTime, MPEG-4) that exiftool wrote with `assignments`
+// ("-Group:Tag=value"): the media data byte for byte, and every tag exiftool reads that the
+// assignments do not name, as it was. Empty when nothing else changed.
+QStringList videoLossesIn(const QString &source, const QString &written,
+                          const QStringList &assignments);
 
 // The one comparison every write of a photo passes through, whatever wrote it: the written
 // file against its source as the file on disk holds it. It knows how files are built (JPEG

@@ -1,5 +1,6 @@
 #include "metadata/core/TiffFallback.h"
 #include "platform/core/ImageSource.h"
+#include "support/DatedPhotos.h"
 #include "support/ImageTestHelpers.h"
 #include "support/MakeDng.h"
 #include "support/TestSupport.h"
@@ -254,14 +255,24 @@ TEST(TiffFallback, ARawWithBrokenSensorDataIsRefusedWithLibRawsReason) {
 
 TEST(TiffFallback, ARawsTiffCarriesItsMakerNoteAndExif) {
     QTemporaryDir dir;
-    const QString dng = copyFixture("../cameras/DNG.dng", dir.path());
+    // The camera file keeps one tile of 140: its picture would be black, and it is refused.
+    const QString pruned = copyFixture("../cameras/DNG.dng", dir.path());
+    QVariantMap asIs = ImageSource::fromPath(pruned).properties(0);
+    QString why;
+    EXPECT_TRUE(createTiffFromSource(ImageSource::fromPath(pruned), asIs, &why).isEmpty());
+    EXPECT_TRUE(why.contains(QLatin1String("139 of its 140 tiles are missing")))
+        << why.toStdString();
+    // A whole DNG with that camera's maker note, Exif and XMP.
+    const QString dng = dir.filePath("whole.dng");
+    ASSERT_TRUE(writeAll(
+        dng, makeMinimalDng({}, "Canon", "Canon EOS 350D DIGITAL", "2005:08:03 18:59:18")));
+    ASSERT_TRUE(exiftoolWrite(dng, {"-tagsFromFile", pruned, "-MakerNotes", "-XMP", "-EXIF:all"}));
     const ImageSource source = ImageSource::fromPath(dng);
     ASSERT_TRUE(source.isValid());
     QVariantMap working = source.properties(0);
     QVariantMap exif = working.value("{Exif}").toMap();
     exif["LensModel"] = "Kestry 18-55";
     working["{Exif}"] = exif;
-    QString why;
     const QByteArray tiff = createTiffFromSource(source, working, &why);
     ASSERT_FALSE(tiff.isEmpty()) << why.toStdString();
     const QString out = dir.filePath("DNG.tiff");
