@@ -6,6 +6,7 @@
 // round's files into DIR (its recipe/ and readback/ folders), to compare the bytes two builds
 // write.
 #include "metadata/core/WriteRecipe.h"
+#include "platform/core/WriteCheck.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -143,6 +144,8 @@ int main(int argc, char **argv) {
     // a virtual machine, for `cp` as for us: every side runs in every round, each round's files
     // are removed before the next, and the medians are printed.
     Side cp, ours, oursReadBack, exiftool;
+    double checkSeconds = 0;
+    int checked = 0;
     for (int round = 0; round < rounds; ++round) {
         const QString folder = dir.filePath(QStringLiteral("round%1").arg(round));
         for (const char *sub : {"cp", "recipe", "readback", "exiftool"})
@@ -160,6 +163,24 @@ int main(int argc, char **argv) {
         }
         if (exiftoolToo)
             timed(exiftool, RUSAGE_CHILDREN, [&] { exiftools(folder + "/exiftool"); });
+        // The comparison every write passes through, timed alone on this round's files: the
+        // source read again and both read apart, on one thread.
+        if (round == 0) {
+            QElapsedTimer t;
+            t.start();
+            int kept = 0;
+            WriteIntent intent;
+            intent.entries = {"Exif.Photo.DateTimeOriginal"};
+            for (const QString &source : files) {
+                QFile a(source), b(folder + "/recipe/" + QFileInfo(source).fileName());
+                if (!a.open(QIODevice::ReadOnly) || !b.open(QIODevice::ReadOnly))
+                    continue;
+                const WriteCheck check(a.readAll(), QStringLiteral("jpg"));
+                kept += check.lossesIn(b.readAll(), intent).isEmpty() ? 1 : 0;
+            }
+            checkSeconds = t.nsecsElapsed() / 1e9;
+            checked = kept;
+        }
         // The first round's files, kept for a comparison of builds, in a folder that is new.
         if (round == 0 && !keep.isEmpty() && !QFileInfo::exists(keep) &&
             !QDir().rename(folder, keep))
@@ -176,6 +197,10 @@ int main(int argc, char **argv) {
                 oursReadBack.s(), cp.s(), exiftool.s());
     std::printf("cpu_s: recipe=%.2f recipe_readback=%.2f (all threads) cp=%.2f exiftool8=%.2f\n",
                 ours.c(), oursReadBack.c(), cp.c(), exiftool.c());
+    // The comparison's share of the recipe: its seconds on one thread against the recipe's CPU.
+    std::printf("write_check_s=%.2f (one thread, %d of %d kept everything) "
+                "write_check_share_of_recipe_cpu=%.2f\n",
+                checkSeconds, checked, count, ours.c() > 0 ? checkSeconds / ours.c() : 0.0);
     // Both sides end durable, so the recipe is held to within a fifth of plain copying.
     constexpr double kGoal = 1.2;
     std::printf("ratio_vs_cp=%.2f (goal <= %.1f) readback_ratio_vs_cp=%.2f (goal <= %.1f) "

@@ -30,7 +30,7 @@ const QStringList kWritable = {
     QStringLiteral("public.heic"), QStringLiteral("public.heif")};
 
 bool applyProperties(Exiv2::ExifData &exif, Exiv2::IptcData &iptc, Exiv2::XmpData &xmp,
-                     const QVariantMap &props, QString *error, bool iptcInXmp) {
+                     const QVariantMap &props, QString *error, IptcPlace place) {
     bool ok = true;
     for (auto it = props.cbegin(); it != props.cend(); ++it) {
         const QString &key = it.key();
@@ -38,7 +38,7 @@ bool applyProperties(Exiv2::ExifData &exif, Exiv2::IptcData &iptc, Exiv2::XmpDat
             key == QLatin1String("{GPS}"))
             ok = applyExifSection(exif, key, it.value(), error) && ok;
         else if (key == QLatin1String("{IPTC}"))
-            ok = applyIptcSection(iptc, xmp, it.value(), error, iptcInXmp) && ok;
+            ok = applyIptcSection(iptc, xmp, it.value(), error, place) && ok;
         else if (key == QLatin1String("{ExifAux}"))
             ok = applyExifAuxSection(xmp, it.value(), error) && ok;
         // Pixel size, depth, colour model and the like describe pixels we never touch.
@@ -80,19 +80,19 @@ QVariantMap positionAsked(const Exiv2::ExifData &exif, const Exiv2::XmpData &xmp
 // *error when a value cannot be stored.
 bool applyEdit(Exiv2::ExifData &exif, Exiv2::IptcData &iptc, Exiv2::XmpData &xmp,
                QVariantMap destinationProperties, QVariantMap frameProperties, QString *error,
-               bool iptcInXmp) {
+               IptcPlace place) {
     const ExifDates datesBefore = exifDates(exif);
     const ExifTexts textsBefore = exifTexts(exif);
     const QVariantMap positionBefore =
         positionAsked(exif, xmp, {&destinationProperties, &frameProperties});
     const Exiv2::XmpData xmpBefore = xmp;
-    if (!applyProperties(exif, iptc, xmp, destinationProperties, error, iptcInXmp) ||
-        !applyProperties(exif, iptc, xmp, frameProperties, error, iptcInXmp))
+    if (!applyProperties(exif, iptc, xmp, destinationProperties, error, place) ||
+        !applyProperties(exif, iptc, xmp, frameProperties, error, place))
         return false;
     // Where the edit's IPTC dates live in XMP, the places they moved keep their values.
     std::set<std::string> taken;
     for (const Exiv2::Xmpdatum &d : xmp) {
-        if (!iptcInXmp || !iptc.empty())
+        if (place != IptcPlace::XmpOnly || !iptc.empty())
             break;
         const auto was = xmpBefore.findKey(Exiv2::XmpKey(d.key()));
         if (was == xmpBefore.end() || was->toString() != d.toString())
@@ -187,8 +187,10 @@ EditedMetadata editOf(const DecodedMetadata &decoded, const QVariantMap &destina
     e.exif = decoded.exif;
     e.iptc = decoded.iptc;
     e.xmp = decoded.xmp;
-    if (!applyEdit(e.exif, e.iptc, e.xmp, destinationProperties, frameProperties, &e.error,
-                   decoded.iptcOnlyInXmp))
+    const IptcPlace place = decoded.iptcOnlyInXmp ? IptcPlace::XmpOnly
+                            : decoded.iptcInXmp   ? IptcPlace::ReadFromXmp
+                                                  : IptcPlace::Block;
+    if (!applyEdit(e.exif, e.iptc, e.xmp, destinationProperties, frameProperties, &e.error, place))
         return e;
     e.xmpChanged = !sameXmp(e.xmp, decoded.xmp);
     if (!e.xmpChanged) {

@@ -527,14 +527,20 @@ bool applyIptcInXmp(Exiv2::XmpData &xmp, const QVariant &value) {
 }
 
 bool applyIptcSection(Exiv2::IptcData &iptc, Exiv2::XmpData &xmp, const QVariant &value,
-                      QString *error, bool iptcInXmp) {
-    if (iptcInXmp && iptc.empty())
+                      QString *error, IptcPlace place) {
+    if (place == IptcPlace::XmpOnly && iptc.empty())
         return applyIptcInXmp(xmp, value);
     const QVariantMap map = isNullValue(value) ? QVariantMap() : value.toMap();
     const bool wasUtf8 = declaresUtf8(iptc);
-    // Read every current value first: erasing datums moves the others in memory.
+    // Read every current value first: erasing datums moves the others in memory. A file that
+    // has no block yet, and whose values are read from XMP, starts from those: only what
+    // changes goes into the new block.
     QVariantMap before;
-    {
+    if (place == IptcPlace::ReadFromXmp && iptc.empty()) {
+        QVariantMap read;
+        readIptcFromXmp(xmp, read);
+        before = read.value(QStringLiteral("{IPTC}")).toMap();
+    } else {
         const Grouped grouped = groupByKey(iptc);
         for (const PropertyMapping &m : iptcMappings()) {
             const QVariant v = readOne(grouped, m, wasUtf8);
@@ -553,10 +559,13 @@ bool applyIptcSection(Exiv2::IptcData &iptc, Exiv2::XmpData &xmp, const QVariant
     // A write that changes no dataset leaves the block alone, and one that changes only dates
     // and times, which hold digits, declares no charset: neither re-encodes any text.
     const bool anyDifference = std::any_of(iptcMappings().begin(), iptcMappings().end(), differs);
-    const bool recode = !wasUtf8 && std::any_of(iptcMappings().begin(), iptcMappings().end(),
-                                                [&](const PropertyMapping &m) {
-                                                    return !isDigits(m) && differs(m);
-                                                });
+    const bool declare = !wasUtf8 && std::any_of(iptcMappings().begin(), iptcMappings().end(),
+                                                 [&](const PropertyMapping &m) {
+                                                     return !isDigits(m) && differs(m);
+                                                 });
+    // The texts a block held already are written again under the new declaration; a new block
+    // holds only what changes.
+    const bool recode = declare && !iptc.empty();
     bool changed = false;
     for (const PropertyMapping &m : iptcMappings()) {
         if (!anyDifference)
@@ -598,7 +607,7 @@ bool applyIptcSection(Exiv2::IptcData &iptc, Exiv2::XmpData &xmp, const QVariant
         eraseXmp(xmp, kPersonXmp);
         writeXmp(xmp, kPersonXmp, persons, true);
     }
-    if (changed && recode && !iptc.empty())
+    if (changed && declare && !iptc.empty())
         iptc[kCharsetKey] = std::string(kUtf8Marker);
     return true;
 }

@@ -104,10 +104,13 @@ bool applyExifSection(Exiv2::ExifData &exif, const QString &section, const QVari
 bool applyExifAuxSection(Exiv2::XmpData &xmp, const QVariant &value, QString *error);
 // Changes of IPTC tags also reach their XMP twins; a removed section takes its XMP copies
 // (twins, photoshop and IPTC namespaces, other programs' keyword lists) along.
-// `iptcInXmp`: the file keeps no IPTC block and its IPTC values are read from XMP (HEIF, WebP,
-// RAWs): the edit changes those XMP places alone, by the values read from them.
+// Where a file keeps its IPTC values: in its IPTC block; read from XMP, as a RAW built on TIFF
+// without a block yet (which takes one for what changes); in XMP alone (HEIF, WebP, other RAWs),
+// where the edit changes those XMP places only. Without a block, the values the edit starts
+// from are those read from XMP.
+enum class IptcPlace { Block, ReadFromXmp, XmpOnly };
 bool applyIptcSection(Exiv2::IptcData &iptc, Exiv2::XmpData &xmp, const QVariant &value,
-                      QString *error, bool iptcInXmp = false);
+                      QString *error, IptcPlace place = IptcPlace::Block);
 bool applyExifKey(Exiv2::ExifData &exif, const PropertyMapping &m, const QVariant &value,
                   QString *error);
 

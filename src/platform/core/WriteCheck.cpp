@@ -698,7 +698,10 @@ void describe(const Differences &d, const QString &what, const QString &unit, QS
         out << QStringLiteral("its %1 would lose %2 %3 (%4)")
                    .arg(what)
                    .arg(d.lost.size())
-                   .arg(d.lost.size() == 1 ? unit : unit + QLatin1Char('s'), named(d.lost));
+                   .arg(d.lost.size() == 1                ? unit
+                        : unit.endsWith(QLatin1Char('y')) ? unit.chopped(1) + QStringLiteral("ies")
+                                                          : unit + QLatin1Char('s'),
+                        named(d.lost));
     if (!d.changed.isEmpty())
         out << QStringLiteral("its %1 would change (%2)").arg(what, named(d.changed));
     if (!d.added.isEmpty())

@@ -1,15 +1,19 @@
 // Recompression, resizing and conversion of real photos, read back with exiftool and decoded.
 #include "batch/core/ImageOutputs.h"
 #include "batch/core/HeifJpeg.h"
+#include "batch/core/StampPhoto.h"
 #include "batch/core/UprightDecode.h"
 #include "platform/core/FileDates.h"
+#include "support/CraftedFiles.h"
 #include "support/ImageTestHelpers.h"
+#include "support/MakeDng.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
 #include <QImageReader>
 #include <QPainter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -233,6 +237,38 @@ TEST_F(ImageOutputs, BadInputGivesNoOutputAndSaysWhy) {
     EXPECT_TRUE(filesIn(out()).isEmpty());
     EXPECT_EQ(readAll(cut), park.left(park.size() / 2));
 
+    // RAWs whose header promises a picture their file does not hold (a pruned ProRAW with its
+    // tiles past the end, a camera file cut down to one tile of 140, a 12 KB RW2 of 3648 x
+    // 2736, a DNG whose strip reaches past the end): LibRaw would develop them into black,
+    // pink or noise. Every road that decodes the picture refuses them and says why.
+    StampSettings stamp;
+    stamp.kind = StampKind::Copyright;
+    stamp.storage = out();
+    const QStringList stubs = {
+        copyFixture("../cameras/IMG_1361.dng", dir.path()),
+        copyFixture("../cameras/DNG.dng", dir.path()),
+        copyFixture("../cameras/Panasonic.rw2", dir.path()),
+        CraftedFiles::withStripBeyondTheEnd(
+            [&] {
+                const QString whole = dir.filePath("whole.dng");
+                writeAll(whole, makeMinimalDng({}, "Kestry", "K1", "2020:01:02 03:04:05"));
+                return whole;
+            }(),
+            dir.path(), "stripped.dng")};
+    for (const QString &path : stubs) {
+        SCOPED_TRACE(path.toStdString());
+        ASSERT_FALSE(path.isEmpty());
+        const QString name = QFileInfo(path).fileName();
+        for (const OutputResult &r :
+             {recompressPhotoFile(path, name, out(), 0.4f),
+              resizePhotoFile(path, name, out(), "640 x 480", 0.4f),
+              convertPhotoToJpeg(path, name, out()), stampPhotoFile(stamp, path, "Kestry")}) {
+            EXPECT_FALSE(r.ok()) << r.path.toStdString();
+            EXPECT_TRUE(r.reason.contains("sensor data")) << r.reason.toStdString();
+        }
+    }
+    EXPECT_TRUE(filesIn(out()).isEmpty());
+
     // A storage folder that cannot be made: a file stands where its parent should be.
     ASSERT_TRUE(writeAll(dir.filePath("blocker"), "x"));
     const QString photo = copyFixture("wedding.jpg", dir.path());
@@ -240,4 +276,56 @@ TEST_F(ImageOutputs, BadInputGivesNoOutputAndSaysWhy) {
         recompressPhotoFile(photo, "wedding.jpg", dir.filePath("blocker/out"), 0.4f);
     EXPECT_FALSE(r.ok());
     EXPECT_FALSE(r.reason.isEmpty());
+}
+
+// A stamp carries the photo's metadata into its new file: every camera's and editor's file, and
+// the files other programs leave, keep every tag exiftool reads in their maker note, Exif, GPS,
+// IPTC and XMP, but for the pixel size and orientation of the new picture; or the stamp is
+// refused with a reason.
+TEST_F(ImageOutputs, AStampKeepsEveryTagOfEveryFileOrSaysWhy) {
+    QStringList sources;
+    for (const char *name :
+         {"St James Park.jpg", "IMG_1994.JPG", "Fritest.jpeg", "IMG_3092.heic",
+          "../cameras/Ricoh.jpg", "../cameras/OlympusE1.jpg", "../cameras/FLIR.jpg",
+          "../cameras/exiv2-bug1026.jpg", "../cameras/ReaganLargeJpg.jpg", "../cameras/RIFF.webp",
+          "../cameras/Sanyo.jpg"})
+        sources << copyFixture(name, dir.path());
+    const QString crafted = dir.filePath("crafted");
+    QDir().mkpath(crafted);
+    for (const QString &path : CraftedFiles::all(crafted))
+        if (!path.endsWith(".dng"))
+            sources << path;
+    StampSettings stamp;
+    stamp.kind = StampKind::Place;
+    stamp.storage = out();
+    static const QRegularExpression own(
+        "^(SourceFile|ExifTool:.*|System:.*|File:.*|Composite:.*|XMP-x:XMPToolkit|"
+        ".*(Offset|Offsets|Start|Length)|.*:(Orientation|ExifImageWidth|ExifImageHeight)|"
+        "IFD1:.*|IFD0:(ImageWidth|ImageHeight|BitsPerSample|Compression|PhotometricInterpretation|"
+        "SamplesPerPixel|RowsPerStrip|StripByteCounts|PlanarConfiguration|XResolution|"
+        "YResolution|ResolutionUnit|YCbCrPositioning|YCbCrSubSampling|TileWidth|TileLength)|"
+        "Photoshop:.*|ICC.*|JFIF:.*|APP14:.*|Adobe:.*|QuickTime:.*|XMP-tiff:(ImageWidth|"
+        "ImageLength))$");
+    for (const QString &path : sources) {
+        SCOPED_TRACE(path.toStdString());
+        const OutputResult r = stampPhotoFile(stamp, path, "Kestry");
+        if (!r.ok()) {
+            EXPECT_FALSE(r.reason.isEmpty());
+            std::printf("stamp refused %s: %s\n", qPrintable(QFileInfo(path).fileName()),
+                        qPrintable(r.reason));
+            continue;
+        }
+        const QStringList args = {
+            "-a",        "-G1",       "-s",       "-b",      "-MakerNotes:all",
+            "-EXIF:all", "-IPTC:all", "-XMP:all", "-GPS:all"};
+        const QJsonObject was = exiftoolJson(path, args), now = exiftoolJson(r.path, args);
+        QStringList differing;
+        for (auto it = was.begin(); it != was.end(); ++it)
+            if (!own.match(it.key()).hasMatch() && now.value(it.key()) != it.value())
+                differing << it.key();
+        for (auto it = now.begin(); it != now.end(); ++it)
+            if (!own.match(it.key()).hasMatch() && !was.contains(it.key()))
+                differing << "new " + it.key();
+        EXPECT_TRUE(differing.isEmpty()) << differing.join(", ").toStdString();
+    }
 }

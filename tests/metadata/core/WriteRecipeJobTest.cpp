@@ -4,11 +4,13 @@
 #include "metadata/core/WriteRecipe.h"
 #include "platform/core/ImageSource.h"
 #include "platform/core/JobRunner.h"
+#include "support/CraftedFiles.h"
 #include "support/ImageTestHelpers.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QSemaphore>
@@ -438,8 +440,15 @@ TEST(RecipeCameraFiles, EveryFileKeepsEveryTagTheEditDidNotAskToChange) {
         const QDir fixtures(fixturePath(QLatin1String(folder) + QStringLiteral(".")));
         for (const QString &name : fixtures.entryList(QDir::Files, QDir::Name))
             if (!name.endsWith(QLatin1String(".md")) && !name.startsWith(QLatin1String("LICENSE")))
-                sources << QLatin1String(folder) + name;
+                sources << fixturePath(QLatin1String(folder) + name);
     }
+    // And the files other programs and damaged cards leave: refused packets in TIFF
+    // structures, an odd maker-note entry, a damaged note, a strip past the end, a stripped RAW.
+    const QString crafted = dir.filePath(QStringLiteral("crafted"));
+    ASSERT_TRUE(QDir().mkpath(crafted));
+    const QStringList made = CraftedFiles::all(crafted);
+    ASSERT_FALSE(made.contains(QString())) << made.join(", ").toStdString();
+    sources += made;
     const WalkEdit edits[] = {
         {"title",
          [](QVariantMap &w) {
@@ -496,13 +505,18 @@ TEST(RecipeCameraFiles, EveryFileKeepsEveryTagTheEditDidNotAskToChange) {
              ".*:CreationDate.*|.*:(Track|Media)(Create|Modify)Date)$"))},
     };
     int written = 0, refused = 0;
+    QHash<QString, QStringList> sourceWarnings;
     for (const WalkEdit &edit : edits) {
         const QString photos = dir.filePath(QLatin1String(edit.name) + QStringLiteral("/in"));
         const QString storage = dir.filePath(QLatin1String(edit.name) + QStringLiteral("/out"));
         ASSERT_TRUE(QDir().mkpath(photos));
         QList<IKImageItemPtr> items;
-        for (const QString &source : sources)
-            items << itemFor(copyFixture(source, photos));
+        for (const QString &source : sources) {
+            const QString copy = photos + QLatin1Char('/') + QFileInfo(source).fileName();
+            ASSERT_TRUE(QFile::copy(source, copy));
+            QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
+            items << itemFor(copy);
+        }
         WriteRecipeOptions o;
         o.addsUp = false;
         o.useRawTemporary = true;
@@ -540,6 +554,15 @@ TEST(RecipeCameraFiles, EveryFileKeepsEveryTagTheEditDidNotAskToChange) {
                     !was.contains(it.key()) && sameKind)
                     differing << QStringLiteral("new %1").arg(it.key());
             EXPECT_TRUE(differing.isEmpty()) << differing.join("\n").toStdString();
+            // And exiftool's check finds nothing the photo did not have.
+            const QString name = QFileInfo(r.sourcePath).fileName();
+            if (!sourceWarnings.contains(name))
+                sourceWarnings.insert(name, warningsOf(r.sourcePath));
+            const QStringList before = sourceWarnings.value(name);
+            for (const QString &w : warningsOf(r.outputPath))
+                EXPECT_TRUE(before.contains(w) || w.startsWith("[minor]") ||
+                            w.startsWith("Missing required") || !sameKind)
+                    << w.toStdString();
         }
     }
     std::printf("%d written, %d refused\n", written, refused);

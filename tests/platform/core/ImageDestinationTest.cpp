@@ -1,15 +1,20 @@
 #include "platform/core/ImageDestination.h"
 #include "platform/core/ImageSource.h"
+#include "platform/core/JpegSegments.h"
 #include "platform/core/MakerNotes.h"
+#include "platform/core/TiffEdit.h"
+#include "platform/core/WriteCheck.h"
 #include "platform/core/XmpPacketEdit.h"
 #include "support/Mutations.h"
 
+#include "support/CraftedFiles.h"
 #include "support/ImageTestHelpers.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QFileInfo>
 #include <QImage>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -429,6 +434,163 @@ TEST(ImageDestinationCameraFiles, MakerNotesReadAsBeforeWhenAPositionComesAndGoe
         saveAs(titled, QStringLiteral("titled.jpg"),
                rewrite(ImageSource::fromPath(copy), withValue(copy, "{IPTC}", "ObjectName", "T")));
         EXPECT_EQ(makerNotesOf(titled.path), notes);
+    }
+}
+
+// What Exiv2's own writer does to some notes, held against the source by the one comparison,
+// which knows no maker: an entry of odd length padded (ShotInfo, 5,303 bytes, becomes 5,304
+// and exiftool then reads 63 values fewer), a lightly damaged note laid out anew. Each loss is
+// named; the program's write of the same photos keeps the note as exiftool reads it.
+TEST(ImageDestinationCameraFiles, WhatAWriterLosesOfAMakerNoteIsNamedForAnyMaker) {
+    QTemporaryDir dir;
+    const QString dxo = fixturePath(QStringLiteral("../cameras/exiv2-bug1026.jpg"));
+    const QStringList crafted = {
+        CraftedFiles::withOddNoteEntry(dxo, 0x0091, dir.path(), QStringLiteral("odd.jpg")),
+        CraftedFiles::withDamagedNote(dxo, dir.path(), QStringLiteral("damaged.jpg"))};
+    for (const QString &path : crafted) {
+        SCOPED_TRACE(path.toStdString());
+        ASSERT_FALSE(path.isEmpty());
+        const QByteArray bytes = readAll(path);
+        // Exiv2 writes the photo with a title, from a copy of its bytes.
+        QByteArray exiv2Wrote;
+        {
+            const QByteArray copy(bytes.constData(), bytes.size());
+            auto image = Exiv2::ImageFactory::open(
+                reinterpret_cast<const Exiv2::byte *>(copy.constData()), long(copy.size()));
+            image->readMetadata();
+            image->iptcData()["Iptc.Application2.ObjectName"] = "T";
+            image->exifData()["Exif.Image.Artist"] = "Someone";
+            image->writeMetadata();
+            Exiv2::BasicIo &io = image->io();
+            io.open();
+            exiv2Wrote =
+                QByteArray(reinterpret_cast<const char *>(io.mmap()), qsizetype(io.size()));
+            io.munmap();
+            io.close();
+        }
+        WriteIntent intent;
+        intent.entries = {"Iptc.Application2.ObjectName", "Exif.Image.Artist"};
+        intent.iptc = true;
+        const WriteCheck check(bytes, QStringLiteral("jpg"));
+        const QStringList losses = check.lossesIn(exiv2Wrote, intent);
+        EXPECT_FALSE(losses.isEmpty());
+        // (It also drops the DxO packet, which it refuses.)
+        EXPECT_TRUE(losses.join(" ").contains(QLatin1String("XMP would lose")))
+            << losses.join("; ").toStdString();
+
+        // A writer that leaves the note out: no note after the write is a loss, not a sign
+        // that the edit removed the Exif data.
+        const JpegLayout layout = jpegLayout(bytes);
+        TiffEdit noNote(jpegExifTiff(bytes, layout).toByteArray());
+        Exiv2::ExifData before;
+        Exiv2::ExifParser::decode(
+            before, reinterpret_cast<const Exiv2::byte *>(jpegExifTiff(bytes, layout).data()),
+            uint32_t(jpegExifTiff(bytes, layout).size()));
+        Exiv2::ExifData without = before;
+        for (auto it = without.begin(); it != without.end();)
+            it = it->key() == "Exif.Photo.MakerNote" ? without.erase(it) : std::next(it);
+        QString why;
+        ASSERT_TRUE(noNote.apply(before, without, &why)) << why.toStdString();
+        const JpegSegment *exif = layout.first(JpegSegment::Kind::Exif);
+        const QByteArray dropped = bytes.left(exif->offset) + jpegExifSegment(noNote.bytes()) +
+                                   bytes.mid(exif->offset + exif->size);
+        EXPECT_TRUE(check.lossesIn(dropped, intent)
+                        .join(" ")
+                        .contains(QLatin1String("maker note would be lost")))
+            << check.lossesIn(dropped, intent).join("; ").toStdString();
+
+        // The program's own write: a title and a position.
+        Written ours;
+        QVariantMap change = withValue(path, "{IPTC}", "ObjectName", "T");
+        change.insert("{GPS}", QVariantMap{{"Latitude", 45.5},
+                                           {"LatitudeRef", "N"},
+                                           {"Longitude", 7.25},
+                                           {"LongitudeRef", "E"}});
+        saveAs(ours, QStringLiteral("ours.jpg"), rewrite(ImageSource::fromPath(path), change));
+        EXPECT_EQ(makerNoteListing(ours.path), makerNoteListing(path));
+    }
+}
+
+// A JPEG's Exif data is edited within its own structure: a date of the same length changes its
+// own bytes and nothing else, a title leaves the Exif segment as it was, and a removed position
+// leaves no trace of the coordinates anywhere in the file.
+TEST(ImageDestinationWrite, EditsInTheExifStructureMoveNothingAndLeaveNoTrace) {
+    QTemporaryDir dir;
+    const QString park = copyFixture(QStringLiteral("St James Park.jpg"), dir.path());
+    const QByteArray bytes = readAll(park);
+    const JpegLayout layout = jpegLayout(bytes);
+    const QByteArrayView tiff = jpegExifTiff(bytes, layout);
+
+    const QByteArray dated =
+        rewrite(ImageSource(bytes), withValue(park, "{Exif}", "DateTimeOriginal",
+                                              QStringLiteral("2011:01:02 03:04:05")));
+    const QByteArrayView datedTiff = jpegExifTiff(dated, jpegLayout(dated));
+    ASSERT_EQ(datedTiff.size(), tiff.size());
+    int differing = 0;
+    for (qsizetype i = 0; i < tiff.size(); ++i)
+        differing += tiff[i] != datedTiff[i] ? 1 : 0;
+    EXPECT_GT(differing, 0);
+    EXPECT_LE(differing, 19); // the date's own characters
+    EXPECT_TRUE(dated.contains("2011:01:02 03:04:05"));
+
+    const QByteArray titled =
+        rewrite(ImageSource(bytes), withValue(park, "{IPTC}", "ObjectName", "Horse Guards"));
+    EXPECT_EQ(jpegExifTiff(titled, jpegLayout(titled)), tiff);
+
+    // The latitude's rationals, as the file stores them.
+    const Exiv2::ExifData exif = [&] {
+        Exiv2::ExifData d;
+        Exiv2::ExifParser::decode(d, reinterpret_cast<const Exiv2::byte *>(tiff.data()),
+                                  uint32_t(tiff.size()));
+        return d;
+    }();
+    const auto latitude = exif.findKey(Exiv2::ExifKey("Exif.GPSInfo.GPSLatitude"));
+    ASSERT_NE(latitude, exif.end());
+    QByteArray stored(qsizetype(latitude->size()), '\0');
+    latitude->copy(reinterpret_cast<Exiv2::byte *>(stored.data()),
+                   tiff.startsWith("II") ? Exiv2::littleEndian : Exiv2::bigEndian);
+    ASSERT_TRUE(bytes.contains(stored));
+    const QByteArray removed = rewrite(ImageSource(bytes), {{"{GPS}", QVariant()}});
+    EXPECT_FALSE(removed.contains(stored));
+    EXPECT_FALSE(section(ImageSource(removed).properties(0), "{GPS}").contains("Latitude"));
+    Written out;
+    saveAs(out, QStringLiteral("removed.jpg"), removed);
+    EXPECT_FALSE(exiftoolNumbers(out.path).contains("GPS:GPSLatitude"));
+    EXPECT_LE(validationProblems(out.path), validationProblems(park));
+}
+
+// Exiv2's TIFF writer rewrites the buffer it is handed; the source a write starts from, and the
+// one it is compared with, stay as the file has them, and a pruned RAW whose tiles lie past its
+// end is refused rather than written with its tile offsets broken.
+TEST(ImageDestinationCameraFiles, TheSourceStaysAsTheFileHasItAndAPrunedRawIsRefused) {
+    QTemporaryDir dir;
+    for (const char *name : {"IMG_1361.dng", "DNG.dng", "Nikon.nef"}) {
+        SCOPED_TRACE(name);
+        const QString path = copyFixture(QStringLiteral("../cameras/") + name, dir.path());
+        const QByteArray file = readAll(path);
+        const ImageSource source = ImageSource::fromPath(path);
+        ASSERT_TRUE(source.isValid());
+        QVariantMap change = source.properties(0);
+        QVariantMap tiff = change.value("{TIFF}").toMap();
+        tiff.insert("Artist", "Someone with a name long enough to move things");
+        change.insert("{TIFF}", tiff);
+        QByteArray out;
+        QString why;
+        const bool written = ImageDestination::rewriteCameraRaw(source, QFileInfo(path).suffix(),
+                                                                change, &out, &why);
+        EXPECT_EQ(source.data(), file);
+        EXPECT_EQ(readAll(path), file);
+        if (QLatin1String(name) == QLatin1String("IMG_1361.dng")) {
+            EXPECT_FALSE(written);
+            EXPECT_TRUE(why.contains(QLatin1String("picture"))) << why.toStdString();
+            continue;
+        }
+        ASSERT_TRUE(written) << why.toStdString();
+        Written back;
+        saveAs(back, QStringLiteral("back.") + QFileInfo(path).suffix(), out);
+        EXPECT_EQ(makerNoteListing(back.path), makerNoteListing(path));
+        EXPECT_LE(validationProblems(back.path), validationProblems(path));
+        EXPECT_EQ(imageDataBytes(back.path), imageDataBytes(path));
     }
 }
 
