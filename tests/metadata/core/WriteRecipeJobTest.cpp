@@ -543,6 +543,12 @@ TEST(RecipeCameraFiles, EveryFileKeepsEveryTagTheEditDidNotAskToChange) {
                     .suffix()
                     .compare(QFileInfo(r.outputPath).suffix(), Qt::CaseInsensitive) == 0;
             QStringList differing;
+            // A copy of what the edit changes moves with it; only a removal takes it away.
+            const bool removal = QLatin1String(edit.name) == QLatin1String("no GPS");
+            for (auto it = was.begin(); it != was.end(); ++it)
+                if (edit.asked.match(it.key()).hasMatch() && !removal && sameKind &&
+                    !bookkeeping(it.key()) && !now.contains(it.key()))
+                    differing << QStringLiteral("lost %1").arg(it.key());
             for (auto it = was.begin(); it != was.end(); ++it)
                 if (!bookkeeping(it.key()) && !edit.asked.match(it.key()).hasMatch() &&
                     now.value(it.key()) != it.value() && sameKind)
