@@ -1,91 +1,38 @@
 #include "platform/core/RawDecode.h"
 
 #include "platform/core/Exiv2Support.h"
+#include "platform/core/RawHelper.h"
 
 #include <QStringList>
 
 #include <exiv2/exiv2.hpp>
 
-#include <libraw/libraw.h>
-
 #include <algorithm>
 #include <cctype>
 #include <map>
-#include <memory>
 #include <vector>
 
 namespace {
 
-// What LibRaw's data-error callback reported while it read the sensor data.
-struct DataErrors {
-    bool cutShort = false;
-    bool corrupt = false;
-};
+// A few kilobytes read ahead past the last byte are a decoder's habit; more is data missing. A
+// RAW whose sensor data is missing or cut short (a header that promises megapixels, a pruned
+// file) is decoded by LibRaw all the same, from nothing: zeros, or the file's own metadata, make
+// a black or noisy picture, often without any error. The helper counts what its decoders ask
+// for beyond the file's end.
+constexpr qint64 kReadAhead = 64 * 1024;
 
-void noteDataError(void *data, const char *, const int offset) {
-    auto *errors = static_cast<DataErrors *>(data);
-    // LibRaw passes -1 when the file ended before the data did, else where the data broke.
-    if (offset < 0)
-        errors->cutShort = true;
-    else
-        errors->corrupt = true;
-}
-
-// The damage LibRaw found, in words; empty when it found none.
-QString damageOf(const DataErrors &errors) {
+// The damage the helper met, in words; empty when it met none.
+QString damageOf(const RawHelper::Answer &a) {
     QStringList found;
-    if (errors.cutShort)
+    if (a.number(QStringLiteral("cutshort")) || a.number(QStringLiteral("beyond")) > kReadAhead)
         found << QStringLiteral("unexpected end of file");
-    if (errors.corrupt)
+    if (a.number(QStringLiteral("corrupt")))
         found << QStringLiteral("data corrupted");
     if (found.isEmpty())
         return {};
     return QStringLiteral("the RAW's sensor data is damaged (%1)")
         .arg(found.join(QStringLiteral(", ")));
 }
-
-// A few kilobytes read ahead past the last byte are a decoder's habit; more is data missing.
-constexpr INT64 kReadAhead = 64 * 1024;
-
-// The file as LibRaw reads it, counting what its decoders ask for beyond the file's end. A RAW
-// whose sensor data is missing or cut short (a header that promises megapixels, a pruned
-// file) is decoded by LibRaw all the same, from nothing: zeros, or the file's own metadata,
-// make a black or noisy picture, often without any error. Every decoder reads a little ahead
-// of the data it needs, so only more than a little counts.
-class WatchedStream : public LibRaw_buffer_datastream {
-  public:
-    WatchedStream(void *buffer, size_t size)
-        : LibRaw_buffer_datastream(buffer, size), size_(INT64(size)) {}
-    int read(void *ptr, size_t sz, size_t nmemb) override {
-        note(tell(), INT64(sz) * INT64(nmemb));
-        return LibRaw_buffer_datastream::read(ptr, sz, nmemb);
-    }
-    int get_char() override {
-        note(tell(), 1);
-        return LibRaw_buffer_datastream::get_char();
-    }
-    char *gets(char *s, int sz) override {
-        note(tell(), sz);
-        return LibRaw_buffer_datastream::gets(s, sz);
-    }
-    // A decoder that goes to where its data should be, past the end, finds none there.
-    int seek(INT64 o, int whence) override {
-        const INT64 target = whence == SEEK_SET ? o : whence == SEEK_CUR ? tell() + o : size_ + o;
-        if (watching && target > size_)
-            beyondEnd += kReadAhead + 1;
-        return LibRaw_buffer_datastream::seek(o, whence);
-    }
-    // Bytes asked for beyond the end while the sensor data was read.
-    INT64 beyondEnd = 0;
-    bool watching = false;
-
-  private:
-    void note(INT64 at, INT64 count) {
-        if (watching && count > 0 && at + count > size_)
-            beyondEnd += std::min(count, at + count - std::max(at, size_));
-    }
-    INT64 size_;
-};
 
 bool isImageDirectory(const std::string &group) {
     if (group == "Image" || group.rfind("SubImage", 0) == 0)
@@ -188,68 +135,41 @@ RawDevelopment developRaw(const QByteArray &data, bool cameraTurn) {
         out.damaged = true;
         return out;
     }
-    // LibRaw reads through the stream until it goes: the stream outlives it.
-    auto stream =
-        std::make_unique<WatchedStream>(const_cast<char *>(data.constData()), size_t(data.size()));
-    auto raw = std::make_unique<LibRaw>();
-    DataErrors errors;
-    raw->set_dataerror_handler(noteDataError, &errors);
-    raw->imgdata.params.output_bps = 8;
-    if (!cameraTurn)
-        raw->imgdata.params.user_flip = 0;
-    if (raw->open_datastream(stream.get()) != LIBRAW_SUCCESS) {
+    const RawHelper::Answer a = RawHelper::run(QStringLiteral("develop"), data,
+                                               cameraTurn ? QStringLiteral("turn") : QString());
+    if (!a.answered()) {
+        out.reason = a.ending == RawHelper::Answer::Ending::Refused
+                         ? QStringLiteral("the raw image cannot be decoded")
+                         : a.reason;
+        out.damaged = a.ending == RawHelper::Answer::Ending::TooLong;
+        return out;
+    }
+    // The errors come while the sensor data is read: checked before any pixel is used.
+    out.reason = damageOf(a);
+    if (!out.reason.isEmpty()) {
+        out.damaged = true;
+        return out;
+    }
+    const int width = int(a.number(QStringLiteral("width")));
+    const int height = int(a.number(QStringLiteral("height")));
+    if (!a.number(QStringLiteral("developed")) || width <= 0 || height <= 0 ||
+        a.payload.size() < qsizetype(width) * height * 3) {
         out.reason = QStringLiteral("the raw image cannot be decoded");
         return out;
     }
-    stream->watching = true;
-    const int unpacked = raw->unpack();
-    stream->watching = false;
-    if (stream->beyondEnd > kReadAhead)
-        errors.cutShort = true;
-    // The errors come while the sensor data is read: checked before any pixel is used.
-    out.reason = damageOf(errors);
-    if (!out.reason.isEmpty()) {
-        out.damaged = true;
-        return out;
-    }
-    if (unpacked != LIBRAW_SUCCESS || raw->dcraw_process() != LIBRAW_SUCCESS) {
-        out.reason = damageOf(errors);
-        out.damaged = !out.reason.isEmpty();
-        if (!out.damaged)
-            out.reason = QStringLiteral("the raw image cannot be decoded");
-        return out;
-    }
-    out.reason = damageOf(errors);
-    if (!out.reason.isEmpty()) {
-        out.damaged = true;
-        return out;
-    }
-    int err = 0;
-    libraw_processed_image_t *img = raw->dcraw_make_mem_image(&err);
-    if (!img) {
-        out.reason = QStringLiteral("the raw image cannot be developed (%1)")
-                         .arg(QString::fromUtf8(libraw_strerror(err)));
-        return out;
-    }
-    if (img->type == LIBRAW_IMAGE_BITMAP && img->colors == 3 && img->bits == 8)
-        out.image = QImage(img->data, img->width, img->height, qsizetype(img->width) * 3,
-                           QImage::Format_RGB888)
-                        .copy(); // the view borrows LibRaw's memory, freed just below
-    else
-        out.reason = QStringLiteral("the raw image develops to an unsupported layout");
-    LibRaw::dcraw_clear_mem(img);
+    out.image = QImage(reinterpret_cast<const uchar *>(a.payload.constData()), width, height,
+                       qsizetype(width) * 3, QImage::Format_RGB888)
+                    .copy(); // the view borrows the answer's bytes, gone with it
     return out;
 }
 
 QSize rawDevelopedSize(const QByteArray &data) {
     if (data.isEmpty())
         return {};
-    auto raw = std::make_unique<LibRaw>();
-    if (raw->open_buffer(const_cast<char *>(data.constData()), size_t(data.size())) !=
-        LIBRAW_SUCCESS)
-        return {};
-    const int width = raw->imgdata.sizes.width, height = raw->imgdata.sizes.height;
-    if (width <= 0 || height <= 0)
+    const RawHelper::Answer a = RawHelper::run(QStringLiteral("size"), data);
+    const int width = int(a.number(QStringLiteral("width")));
+    const int height = int(a.number(QStringLiteral("height")));
+    if (!a.answered() || width <= 0 || height <= 0)
         return {};
     return {width, height};
 }
@@ -257,14 +177,10 @@ QSize rawDevelopedSize(const QByteArray &data) {
 std::optional<std::pair<qint64, qint64>> rawSensorRegion(const QByteArray &data) {
     if (data.size() < 16 || data.mid(4, 4) == "ftyp")
         return std::nullopt;
-    auto raw = std::make_unique<LibRaw>();
-    if (raw->open_buffer(const_cast<char *>(data.constData()), size_t(data.size())) !=
-        LIBRAW_SUCCESS)
-        return std::nullopt;
-    const libraw_internal_data_t *internal = raw->get_internal_data_pointer();
-    const qint64 offset = internal->unpacker_data.data_offset;
-    const qint64 size = internal->unpacker_data.data_size;
-    if (offset <= 0 || size <= 0 || offset >= data.size())
+    const RawHelper::Answer a = RawHelper::run(QStringLiteral("region"), data);
+    const qint64 offset = a.number(QStringLiteral("offset"));
+    const qint64 size = a.number(QStringLiteral("size"));
+    if (!a.answered() || offset <= 0 || size <= 0 || offset >= data.size())
         return std::nullopt;
     return std::pair(offset, std::min<qint64>(size, data.size() - offset));
 }

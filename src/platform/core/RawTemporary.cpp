@@ -3,6 +3,7 @@
 #include "base/Logging.h"
 #include "platform/core/Exiv2Support.h"
 #include "platform/core/PrivateFolder.h"
+#include "platform/core/RawHelper.h"
 #include "platform/core/RegularFile.h"
 #include "platform/core/SafeWrite.h"
 
@@ -15,7 +16,6 @@
 #include <QImage>
 
 #include <exiv2/exiv2.hpp>
-#include <libraw/libraw.h>
 
 #include <cerrno>
 #include <memory>
@@ -55,39 +55,28 @@ bool isStructureTag(const Exiv2::Exifdatum &d) {
 }
 
 // The embedded preview as JPEG bytes: taken as it is when the camera stored a JPEG,
-// encoded once when it stored a bitmap.
+// encoded once when it stored a bitmap. LibRaw reads it apart.
 QByteArray embeddedPreviewJpeg(const QByteArray &raw, QString *why) {
-    auto processor = std::make_unique<LibRaw>();
-    int rc = processor->open_buffer(const_cast<char *>(raw.constData()),
-                                    static_cast<size_t>(raw.size()));
-    if (rc != LIBRAW_SUCCESS) {
-        *why = QString::fromUtf8(libraw_strerror(rc));
-        return {};
-    }
-    rc = processor->unpack_thumb();
-    if (rc != LIBRAW_SUCCESS) {
-        *why = QString::fromUtf8(libraw_strerror(rc));
-        return {};
-    }
-    int err = 0;
-    libraw_processed_image_t *thumb = processor->dcraw_make_mem_thumb(&err);
-    if (!thumb) {
-        *why = QString::fromUtf8(libraw_strerror(err));
+    const RawHelper::Answer a = RawHelper::run(QStringLiteral("thumb"), raw);
+    if (!a.answered()) {
+        *why = a.reason;
         return {};
     }
     QByteArray out;
-    if (thumb->type == LIBRAW_IMAGE_JPEG) {
-        out = QByteArray(reinterpret_cast<const char *>(thumb->data),
-                         static_cast<qsizetype>(thumb->data_size));
-    } else if (thumb->type == LIBRAW_IMAGE_BITMAP && thumb->colors == 3 && thumb->bits == 8) {
-        QImage image(thumb->data, thumb->width, thumb->height, thumb->width * 3,
-                     QImage::Format_RGB888);
-        QBuffer buffer(&out);
-        buffer.open(QIODevice::WriteOnly);
-        if (!image.save(&buffer, "JPEG", 100))
-            out.clear();
+    if (a.values.value(QStringLiteral("kind")) == QLatin1String("jpeg")) {
+        out = a.payload;
+    } else {
+        const int width = int(a.number(QStringLiteral("width")));
+        const int height = int(a.number(QStringLiteral("height")));
+        if (width > 0 && height > 0 && a.payload.size() >= qsizetype(width) * height * 3) {
+            const QImage image(reinterpret_cast<const uchar *>(a.payload.constData()), width,
+                               height, qsizetype(width) * 3, QImage::Format_RGB888);
+            QBuffer buffer(&out);
+            buffer.open(QIODevice::WriteOnly);
+            if (!image.save(&buffer, "JPEG", 100))
+                out.clear();
+        }
     }
-    LibRaw::dcraw_clear_mem(thumb);
     if (out.isEmpty())
         *why = QStringLiteral("the preview is in a form we cannot use");
     return out;

@@ -100,6 +100,7 @@ class PacketReader {
             depth += token_ == StartElement ? 1 : token_ == EndElement ? -1 : 0;
     }
     bool atEnd() const { return token_ == End || token_ == Invalid; }
+    void fail() { token_ = Invalid; }
     bool hasError() const { return token_ == Invalid; }
     bool isStartElement() const { return token_ == StartElement; }
     QString namespaceUri() const { return ns_; }
@@ -261,11 +262,13 @@ class PacketReader {
     std::vector<Attribute> attributes_;
 };
 
+constexpr int kDeepest = 64;
+
 QString keyOf(QStringView ns, QStringView name) {
     return QLatin1Char('{') + ns.toString() + QLatin1Char('}') + name.toString();
 }
 
-QString valueForm(PacketReader &r);
+QString valueForm(PacketReader &r, int depth);
 
 QString structureForm(std::vector<std::pair<QString, QString>> fields) {
     std::sort(fields.begin(), fields.end());
@@ -276,17 +279,23 @@ QString structureForm(std::vector<std::pair<QString, QString>> fields) {
 }
 
 // The fields of a node element (a nested rdf:Description): its attributes and its children.
-void readNode(PacketReader &r, std::vector<std::pair<QString, QString>> &fields) {
+void readNode(PacketReader &r, std::vector<std::pair<QString, QString>> &fields, int depth) {
     for (const PacketReader::Attribute &a : r.attributes())
         if (a.namespaceUri() != kRdf && a.namespaceUri() != kXml)
             fields.emplace_back(keyOf(a.namespaceUri(), a.name()), QStringLiteral("T:") + a.value);
     while (r.readNextStartElement())
-        fields.emplace_back(keyOf(r.namespaceUri(), r.name()), valueForm(r));
+        fields.emplace_back(keyOf(r.namespaceUri(), r.name()), valueForm(r, depth + 1));
 }
 
 // The form of the value of the property element the reader stands on; the reader ends on its
 // end element.
-QString valueForm(PacketReader &r) {
+QString valueForm(PacketReader &r, int depth) {
+    // Values nest a few levels; a text that nests without end is no packet (and would take
+    // the reader's stack).
+    if (depth > kDeepest) {
+        r.fail();
+        return {};
+    }
     QString lang, resource;
     bool hasResource = false;
     std::vector<std::pair<QString, QString>> fields;
@@ -326,14 +335,14 @@ QString valueForm(PacketReader &r) {
             array = name;
             while (r.readNextStartElement()) {
                 if (r.namespaceUri() == kRdf && r.name() == QLatin1String("li"))
-                    items << valueForm(r);
+                    items << valueForm(r, depth + 1);
                 else
                     r.skipCurrentElement();
             }
         } else if (rdf && name == QLatin1String("Description")) {
-            readNode(r, fields);
+            readNode(r, fields, depth + 1);
         } else {
-            fields.emplace_back(keyOf(r.namespaceUri(), name), valueForm(r));
+            fields.emplace_back(keyOf(r.namespaceUri(), name), valueForm(r, depth + 1));
         }
     }
     const QString qualifier =
@@ -383,7 +392,7 @@ XmpPropertyList xmpProperties(const QByteArray &packet) {
                                             QStringLiteral("T:") + a.value);
         while (r.readNextStartElement()) {
             const QString key = keyOf(r.namespaceUri(), r.name());
-            out.properties.emplace_back(key, valueForm(r));
+            out.properties.emplace_back(key, valueForm(r, 0));
         }
     }
     out.ok = !r.hasError();

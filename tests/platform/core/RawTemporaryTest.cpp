@@ -1,6 +1,9 @@
 #include "platform/core/RawTemporary.h"
 
+#include "platform/core/ImageSource.h"
 #include "platform/core/PrivateFolder.h"
+#include "platform/core/RawDecode.h"
+#include "platform/core/RawHelper.h"
 #include "support/MakeDng.h"
 
 #include <QBuffer>
@@ -198,4 +201,67 @@ TEST(PrivateFolder, StaleFoldersOfEndedRunsGoOthersStay) {
     EXPECT_TRUE(QFileInfo::exists(running));
     EXPECT_TRUE(QFileInfo::exists(notOurs));
     EXPECT_EQ(readFile(kept), "kept");
+}
+
+namespace {
+
+// Canon-R6-pruned.CR3 with one wrong byte: its handler box's size says "a 64-bit size follows"
+// where none does. LibRaw's reader walks into it and never comes back.
+QByteArray loopingCr3() {
+    QFile f(QStringLiteral(PK_FIXTURES_DIR) + QStringLiteral("/cameras/Canon-R6-pruned.CR3"));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray bytes = f.readAll();
+    const qsizetype hdlr = bytes.indexOf("hdlr");
+    if (hdlr < 4)
+        return {};
+    bytes.replace(hdlr - 4, 4, QByteArray("\0\0\0\1", 4));
+    return bytes;
+}
+
+} // namespace
+
+// LibRaw runs apart: a file that would keep it reading for ever is refused with its reason, on
+// every road that reads RAWs, and the reader that did not finish is ended at its deadline.
+TEST(RawApart, AReadingThatDoesNotFinishIsEndedAndItsFileRefused) {
+    RawHelper::setDeadlines(500, 500);
+    const QByteArray cr3 = loopingCr3();
+    ASSERT_FALSE(cr3.isEmpty());
+    // Its boxes are checked before any reader walks into them.
+    const RawDevelopment developed = developRaw(cr3, true);
+    EXPECT_FALSE(developed.ok());
+    EXPECT_FALSE(developed.reason.isEmpty());
+    EXPECT_FALSE(rawDevelopedSize(cr3).isValid());
+    EXPECT_EQ(RawHelper::run(QStringLiteral("thumb"), cr3).ending,
+              RawHelper::Answer::Ending::Refused);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("looping.CR3"));
+    QFile out(path);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(cr3);
+    out.close();
+    // Its stand-in comes from the previews Exiv2 finds, or there is none.
+    EXPECT_TRUE(QFile::exists(GetJPGImageFromRAWPhotowithImagePath(path)));
+    const ImageSource source(cr3);
+    (void)source.properties(0);
+
+    // A reader that never answers, whatever the file: it is ended at the deadline.
+    const QString neverEnds = dir.filePath(QStringLiteral("never-ends.sh"));
+    QFile script(neverEnds);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\nexec sleep 600\n");
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("PHOTOKESTRY_RAW_HELPER", QFile::encodeName(neverEnds));
+    const QByteArray dng = makeMinimalDng({}, "Kestry", "K1", "2020:01:02 03:04:05");
+    const RawHelper::Answer answer = RawHelper::run(QStringLiteral("develop"), dng);
+    EXPECT_EQ(answer.ending, RawHelper::Answer::Ending::TooLong);
+    EXPECT_EQ(answer.reason, RawHelper::tooLongReason());
+    const RawDevelopment refused = developRaw(dng, true);
+    EXPECT_FALSE(refused.ok());
+    EXPECT_EQ(refused.reason, RawHelper::tooLongReason());
+    qunsetenv("PHOTOKESTRY_RAW_HELPER");
+    RawHelper::setDeadlines(0, 0);
+    // The real one develops the same file.
+    EXPECT_TRUE(developRaw(dng, true).ok());
 }
