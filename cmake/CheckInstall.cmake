@@ -14,8 +14,9 @@ if(NOT rc EQUAL 0)
   message(FATAL_ERROR "cmake --install failed (${rc}):\n${out}\n${err}")
 endif()
 
-# Exactly these files, so no test program or build tool goes out with the program.
-set(expected bin/photokestry share/applications/photokestry.desktop
+# Exactly these files, so no test program or build tool goes out with the program; the RAW
+# decoder's helper lies beside the program, where the program looks for it first.
+set(expected bin/photokestry bin/photokestry-raw share/applications/photokestry.desktop
   share/icons/hicolor/scalable/apps/photokestry.svg)
 foreach(size 48 128 256)
   list(APPEND expected share/icons/hicolor/${size}x${size}/apps/photokestry.png)
@@ -28,14 +29,16 @@ if(NOT installed STREQUAL wanted)
   problem("installed files are [${installed}], expected [${wanted}]")
 endif()
 
-# The program: an ELF executable.
-set(program ${PREFIX}/bin/photokestry)
-if(EXISTS ${program})
-  file(READ ${program} magic LIMIT 4 HEX)
-  if(NOT magic STREQUAL "7f454c46")
-    problem("bin/photokestry is no executable program")
+# The program and its helper: ELF executables.
+foreach(name photokestry photokestry-raw)
+  set(program ${PREFIX}/bin/${name})
+  if(EXISTS ${program})
+    file(READ ${program} magic LIMIT 4 HEX)
+    if(NOT magic STREQUAL "7f454c46")
+      problem("bin/${name} is no executable program")
+    endif()
   endif()
-endif()
+endforeach()
 
 # The icons: real PNGs of their sizes, and the drawing they come from.
 foreach(size 48 128 256)

@@ -19,6 +19,7 @@
 #include "platform/AlertSheet.h"
 #include "platform/core/CameraDevice.h"
 #include "platform/core/ImageSource.h"
+#include "platform/core/JobRunner.h"
 #include "platform/core/PrivateFolder.h"
 #include "platform/core/Workspace.h"
 #include "shell/core/Settings.h"
@@ -468,21 +469,28 @@ void CameraWindow::ViewExifData() {
         [self, place, name](const QStringList &arrived, const QStringList &failures) {
             if (!self)
                 return;
-            self->mainWindow.showPreviewBusy(false);
             const QString copy = firstArrived(arrived);
-            QVariantMap properties;
-            if (!copy.isEmpty())
-                properties = ImageSource::fromPath(copy).properties();
-            place->remove();
-            if (copy.isEmpty() || properties.isEmpty()) {
-                self->app.sheets().alert(
-                    tr("The photo's metadata could not be read."),
-                    failures.isEmpty() ? tr("%1 holds no metadata that can be read.").arg(name)
-                                       : failures.join(QLatin1Char('\n')),
-                    self->sheetWindow());
-                return;
-            }
-            self->showCameraMetadata(name, properties);
+            // The copy is read off the window's thread.
+            JobRunner::readThen(
+                self,
+                [copy] {
+                    return copy.isEmpty() ? QVariantMap()
+                                          : ImageSource::fromPath(copy).properties();
+                },
+                [self, place, name, copy, failures](const QVariantMap &properties) {
+                    self->mainWindow.showPreviewBusy(false);
+                    place->remove();
+                    if (copy.isEmpty() || properties.isEmpty()) {
+                        self->app.sheets().alert(
+                            tr("The photo's metadata could not be read."),
+                            failures.isEmpty()
+                                ? tr("%1 holds no metadata that can be read.").arg(name)
+                                : failures.join(QLatin1Char('\n')),
+                            self->sheetWindow());
+                        return;
+                    }
+                    self->showCameraMetadata(name, properties);
+                });
         });
     if (!sent) {
         place->remove();

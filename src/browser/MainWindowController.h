@@ -1,5 +1,8 @@
 #pragma once
 
+#include <atomic>
+#include <memory>
+
 #include "browser/MainWindow.h"
 #include "model/IKImageItem.h"
 #include "platform/core/RawExifReader.h"
@@ -162,6 +165,8 @@ class MainWindowController : public QObject, public Browsers, public MainWindow 
     // The right column's lines, property table and preview for `item` of the library or the
     // local list (null: an empty column); the local selection's values stay untouched.
     void showPhotoInColumn(const IKImageItemPtr &item, bool library);
+    // Whether a photo's panels are still being read for the column.
+    bool readingColumn() const { return columnReadsUnderway > 0; }
     // One sheet naming the files and folders an import could not take or read.
     void showImportProblems(const QStringList &problems);
     // Importing local photos.
@@ -277,6 +282,16 @@ class MainWindowController : public QObject, public Browsers, public MainWindow 
     // Sets every local panel from one description; `item` gets the place name when one is
     // found.
     void showLocalPanels(const LocalPhotoPanels &panels, const IKImageItemPtr &item = nullptr);
+    // Only the values the edit sheet and the other windows read.
+    void rememberPanels(const LocalPhotoPanels &panels);
+    // The column's panels for `item`, read off the main thread (browser/SelectionHandler.cpp).
+    void readIntoColumn(const IKImageItemPtr &item, bool library, bool remember);
+    // Counts the readings begun: only the latest one's panels are shown.
+    std::shared_ptr<std::atomic<quint64>> columnReads = std::make_shared<std::atomic<quint64>>(0);
+    int columnReadsUnderway = 0;
+    // And those that set the values remembered.
+    std::shared_ptr<std::atomic<quint64>> rememberedReads =
+        std::make_shared<std::atomic<quint64>>(0);
     // The selected photo as it is now, made off the main thread.
     void showPreview(const IKImageItemPtr &item, bool library);
     // Dropped files join the local list, the first one selected.

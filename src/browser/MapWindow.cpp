@@ -28,6 +28,8 @@ void MapWindow::buildMapWindow() {
 }
 
 void MapWindow::ShowMapAction() {
+    if (app.selection().reading)
+        return app.selection().whenRead([this] { ShowMapAction(); });
     if (!photoHasPosition()) {
         app.sheets().alert(tr("No GPS Data"), tr("This photo does not contain GPS information."));
         return;

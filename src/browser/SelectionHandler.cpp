@@ -86,6 +86,12 @@ void MainWindowController::showColumnLines(const LocalPhotoPanels &panels,
 // Sets every local panel from one description; `item` gets the place name when one is found.
 void MainWindowController::showLocalPanels(const LocalPhotoPanels &panels,
                                            const IKImageItemPtr &item) {
+    rememberPanels(panels);
+    showColumnLines(panels, item);
+}
+
+// The values the edit sheet and the other windows read, from one description.
+void MainWindowController::rememberPanels(const LocalPhotoPanels &panels) {
     SelectionState &selection = app.selection();
     selection.currentChooseFilePath = panels.currentChooseFilePath;
     selection.currentExifDictionary = panels.currentExifDictionary;
@@ -116,8 +122,6 @@ void MainWindowController::showLocalPanels(const LocalPhotoPanels &panels,
     selection.oldGpsLatiStr = panels.oldGpsLatiStr;
     selection.oldGpsLongtStr = panels.oldGpsLongtStr;
     emit localValuesRemembered();
-
-    showColumnLines(panels, item);
 }
 
 namespace {
@@ -193,12 +197,71 @@ void MainWindowController::showPreviewBusy(bool busy) {
 }
 
 void MainWindowController::clearLocalPanels() {
-    showLocalPanels(LocalPhotoPanels{});
+    readIntoColumn(nullptr, false, true);
+}
+
+// The column's panels for `item`, read off the window's thread: the name shows at once, the rest
+// when the reading ends. Only the latest reading is shown, and one that has not begun when
+// another is asked for never runs. `remember` also sets the values the edit sheet and the
+// other windows read, which wait for them (SelectionState::whenRead); the latest remembering
+// reading sets them even when a column-only reading (another mode's photo) came after it.
+void MainWindowController::readIntoColumn(const IKImageItemPtr &item, bool library, bool remember) {
+    const quint64 read = ++*columnReads;
+    const quint64 kept = remember ? ++*rememberedReads : 0;
+    SelectionState &selection = app.selection();
+    if (!item) {
+        if (remember) {
+            showLocalPanels(LocalPhotoPanels{});
+            selection.settle();
+        } else {
+            showColumnLines(LocalPhotoPanels{}, nullptr);
+        }
+        return;
+    }
+    if (remember) {
+        selection.reading = true;
+        showLocalPanels(panelsWhileReading(*item), nullptr);
+    } else {
+        showColumnLines(panelsWhileReading(*item), nullptr);
+    }
+    QPointer<MainWindowController> self(this);
+    const auto reads = columnReads;
+    const auto remembered = rememberedReads;
+    const IKImageItem copy = *item; // the worker reads its own copy of the item
+    std::weak_ptr<IKImageItem> weak = item;
+    ++columnReadsUnderway;
+    JobRunner::runOn(JobRunner::Lane::Preview, [=] {
+        const bool shows = *reads == read, keeps = remember && *remembered == kept;
+        if (!shows && !keeps) {
+            JobRunner::handTo(self, [self] { --self->columnReadsUnderway; });
+            return;
+        }
+        const LocalPhotoPanels panels = describeLocalPhoto(copy);
+        JobRunner::handTo(self, [=] {
+            --self->columnReadsUnderway;
+            // A photo taken off the list meanwhile shows nothing; only a local photo has its
+            // place looked up.
+            const IKImageItemPtr alive = weak.lock();
+            const LocalPhotoPanels &now = alive ? panels : LocalPhotoPanels{};
+            const IKImageItemPtr shown = library ? nullptr : alive;
+            const bool showsNow = *reads == read;
+            if (remember && *remembered == kept) {
+                if (showsNow) {
+                    self->showLocalPanels(now, shown);
+                } else {
+                    // Remembered without being shown: the column shows another photo.
+                    self->rememberPanels(now);
+                }
+                self->app.selection().settle();
+            } else if (showsNow) {
+                self->showColumnLines(now, shown);
+            }
+        });
+    });
 }
 
 void MainWindowController::showPhotoInColumn(const IKImageItemPtr &item, bool library) {
-    showColumnLines(item ? describeLocalPhoto(*item) : LocalPhotoPanels{},
-                    library ? nullptr : item);
+    readIntoColumn(item, library, false);
     // A library video plays in its own view.
     if (!library || !item || GetViedoType(item->filePath) < 0) {
         showPreview(item, library);
@@ -218,15 +281,10 @@ void MainWindowController::imageBrowserSelectionDidChange(QListView *browser) {
     if (!browser || browser != localImageBrowserView)
         return;
     const QList<IKImageItemPtr> selected = app.browsers().selectedLocalItems();
-    if (selected.isEmpty()) {
-        clearLocalPanels();
-        showPreview(nullptr, false);
-        return;
-    }
-    const IKImageItemPtr item = selected.first();
     // Every panel is set from this file alone, an unreadable one too: what the panels or the
     // edit sheet show never comes from the photo selected before.
-    showLocalPanels(describeLocalPhoto(*item), item);
+    const IKImageItemPtr item = selected.isEmpty() ? nullptr : selected.first();
+    readIntoColumn(item, false, true);
     showPreview(item, false);
 }
 
@@ -303,14 +361,12 @@ void MainWindowController::showLibraryPhotoInColumn(const IKImageItemPtr &item,
         if (theplayerView)
             theplayerView->show();
         playerFilePath = c->previewPath;
-        QString why;
-        const QImage frame = firstVideoFrame(c->previewPath, &why);
         if (playerFrameView) {
-            if (frame.isNull()) {
-                qCDebug(lcBrowser).noquote() << "No video preview:" << why;
+            if (c->firstFrame.isNull()) {
+                qCDebug(lcBrowser).noquote() << "No video preview:" << c->frameProblem;
                 playerFrameView->clear();
             } else {
-                playerFrameView->setImage(QPixmap::fromImage(frame));
+                playerFrameView->setImage(QPixmap::fromImage(c->firstFrame));
             }
         }
     }

@@ -211,6 +211,12 @@ void LibraryPanels::showComparison(const LibraryComparison &c) {
         colourLabel(qobject_cast<QLabel *>(libraryPanelOutlet(name)), Qt::white);
 }
 
+void LibraryPanels::showReading(bool reading) {
+    for (QWidget *panel : {hosts.libraryPanel, hosts.originalPanel})
+        if (panel)
+            panel->setEnabled(!reading);
+}
+
 QObject *LibraryPanels::libraryPanelOutlet(const QString &name) {
     // Looked up once: a search of both panels' widget trees on every selection adds up
     // when the user walks through a library with the arrow keys.

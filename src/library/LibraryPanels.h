@@ -47,6 +47,8 @@ class LibraryPanels : public QObject {
 
     // Both columns show the first selected photo's comparison.
     void showComparison(const LibraryComparison &c);
+    // While the selected photo's files are read, the panels take no edit.
+    void showReading(bool reading);
     // The original panel's fields, as the export with them reads them.
     PanelValues originalPanelValues() const;
     // The library panel's camera date as shown.

@@ -10,10 +10,12 @@
 #include "library/LibraryPanels.h"
 #include "library/core/LibraryComparison.h"
 #include "library/core/LibrarySort.h"
+#include "platform/core/JobRunner.h"
 
 #include <QItemSelectionModel>
 #include <QListView>
 #include <QPair>
+#include <QPointer>
 #include <QSet>
 #include <QSignalBlocker>
 
@@ -32,10 +34,25 @@ void LibraryViewController::libraryBrowserSelectionDidChange() {
             showInColumn(nullptr, nullptr);
         return;
     }
+    // The files are read off the window's thread; meanwhile the panels take no edit, and the
+    // reading of a photo no longer selected when it ends is dropped.
     const IKImageItemPtr item = shown.at(first);
-    const LibraryComparison c = compareLibraryItem(*item, app.library().bScanNewPhotosLib);
-    showInColumn(item, &c);
-    libraryPanels.showComparison(c);
+    const quint64 read = ++libraryReads;
+    libraryPanels.showReading(true);
+    std::weak_ptr<IKImageItem> weak = item;
+    JobRunner::readThen(
+        QPointer<LibraryViewController>(this),
+        [copy = IKImageItem(*item)] { return readForComparison(copy); },
+        [this, read, weak](const ComparisonReading &reading) {
+            const IKImageItemPtr item = weak.lock();
+            if (read != libraryReads || !item)
+                return;
+            const LibraryComparison c =
+                compareLibraryItem(*item, app.library().bScanNewPhotosLib, reading);
+            showInColumn(item, &c);
+            libraryPanels.showComparison(c);
+            libraryPanels.showReading(false);
+        });
 }
 
 QList<IKImageItemPtr> LibraryViewController::selectedLibraryItems() const {

@@ -172,6 +172,7 @@ class LibraryViewController : public QObject {
     LibraryPanels &libraryPanels;
     MainWindow &window;
     ShowInColumn showInColumn;
+    quint64 libraryReads = 0; // the selections read for the panels: only the latest is shown
 
     QWidget *photolibView = nullptr;
     PKImageView *photoLibraryImageView = nullptr;

@@ -11,9 +11,12 @@
 #include "metadata/core/RecipeJobReport.h"
 #include "metadata/core/WriteRecipe.h"
 #include "platform/core/ImageSource.h"
+#include "platform/core/JobRunner.h"
 
 #include <QAction>
 #include <QMenu>
+#include <QPointer>
+#include <optional>
 
 namespace {
 
@@ -103,20 +106,30 @@ void Clipboard::copy(Section section) {
     const QList<IKImageItemPtr> items = app.browsers().selectedLocalItems();
     if (items.isEmpty())
         return datefeature::showNoSelectionSheet(app);
-    const ImageSource source = ImageSource::fromPath(items.first()->currentPath());
-    if (!source.isValid()) {
-        app.sheets().alert(
-            tr("The metadata of \"%1\" could not be read.").arg(items.first()->fileName),
-            QString());
-        return;
-    }
-    const QVariantMap properties = source.properties(0);
-    const QString key = wordsOf(section).key;
-    Slot &s = slot(section);
-    s.dictionary = key.isEmpty() ? properties : subDictionary(properties, key);
-    s.copied = true;
-    if (s.pasteItem)
-        s.pasteItem->setEnabled(true);
+    // Read off the window's thread; the slot takes it once read.
+    const QString path = items.first()->currentPath();
+    const QString name = items.first()->fileName;
+    JobRunner::readThen(
+        QPointer<QObject>(&app.jobs()),
+        [path]() -> std::optional<QVariantMap> {
+            const ImageSource source = ImageSource::fromPath(path);
+            if (!source.isValid())
+                return std::nullopt;
+            return source.properties(0);
+        },
+        [this, section, name](const std::optional<QVariantMap> &properties) {
+            if (!properties) {
+                app.sheets().alert(tr("The metadata of \"%1\" could not be read.").arg(name),
+                                   QString());
+                return;
+            }
+            const QString key = wordsOf(section).key;
+            Slot &s = slot(section);
+            s.dictionary = key.isEmpty() ? *properties : subDictionary(*properties, key);
+            s.copied = true;
+            if (s.pasteItem)
+                s.pasteItem->setEnabled(true);
+        });
 }
 
 void Clipboard::paste(Section section) {

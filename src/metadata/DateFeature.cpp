@@ -20,6 +20,8 @@
 #include "platform/ImageView.h"
 #include "platform/core/FileDates.h"
 #include "platform/core/ImageSource.h"
+#include "platform/core/JobRunner.h"
+#include "platform/core/Thumbnails.h"
 #include "platform/core/Workspace.h"
 
 #include <QApplication>
@@ -49,6 +51,17 @@ QString shownPhotoPath(AppServices &app, const QList<IKImageItemPtr> &selected) 
     if (!app.selection().currentChooseFilePath.isEmpty())
         return app.selection().currentChooseFilePath;
     return selected.isEmpty() ? QString() : selected.first()->currentPath();
+}
+
+// Reads the two dates of `path` off the window's thread, then gives them (zone cut off) to
+// `then` on it, unless `window` is gone by then.
+void readDatesThen(QWidget *window, const QString &path,
+                   std::function<void(const QString &, const QString &)> then) {
+    JobRunner::readThen(
+        QPointer<QWidget>(window), [path] { return readTwoDatesOfFile(path); },
+        [then](const std::pair<QString, QString> &dates) {
+            then(cutZonePart(dates.first), cutZonePart(dates.second));
+        });
 }
 
 } // namespace
@@ -139,22 +152,25 @@ void DateWindows::ShowChangeDateWindow() {
     if (camera.cameraIsSource()) {
         // The window shows the dates of the first copy once the copies are here.
         QPointer<Jobs> alive(&app.jobs()); // gone with the application
-        camera.withCameraCopies(
-            [this, alive](const QList<IKImageItemPtr> &copies, const QStringList &failures) {
-                if (!alive)
-                    return;
-                if (copies.isEmpty()) {
-                    beginAlertSheet(
-                        app.mainWindow(), DateWindows::tr("The photo could not be downloaded."),
-                        failures.join(QLatin1Char('\n')), {DateWindows::tr(" Ok ")},
-                        [this](QMessageBox *a, int c) { app.sheets().savePanelDidEnd3(a, c); });
-                    return;
-                }
-                const auto [original, digitized] = readTwoDatesOfFile(copies.first()->filePath);
-                orignalDatelab->setText(cutZonePart(original));
-                diginalDatelab->setText(cutZonePart(digitized));
-                showCentred(changeDateWindow);
-            });
+        camera.withCameraCopies([this, alive](const QList<IKImageItemPtr> &copies,
+                                              const QStringList &failures) {
+            if (!alive)
+                return;
+            if (copies.isEmpty()) {
+                beginAlertSheet(
+                    app.mainWindow(), DateWindows::tr("The photo could not be downloaded."),
+                    failures.join(QLatin1Char('\n')), {DateWindows::tr(" Ok ")},
+                    [this](QMessageBox *a, int c) { app.sheets().savePanelDidEnd3(a, c); });
+                return;
+            }
+            readDatesThen(
+                changeDateWindow, copies.first()->filePath,
+                app.jobs().asPartOfItem([this](const QString &original, const QString &digitized) {
+                    orignalDatelab->setText(original);
+                    diginalDatelab->setText(digitized);
+                    showCentred(changeDateWindow);
+                }));
+        });
         return;
     }
     const QList<IKImageItemPtr> selected = app.browsers().selectedLocalItems();
@@ -162,10 +178,17 @@ void DateWindows::ShowChangeDateWindow() {
         showNoSelectionSheet(app);
         return;
     }
-    const auto [original, digitized] = readTwoDatesOfFile(shownPhotoPath(app, selected));
-    orignalDatelab->setText(cutZonePart(original));
-    diginalDatelab->setText(cutZonePart(digitized));
-    showCentred(changeDateWindow);
+    // The shown photo's path is known once its reading for the panels ended.
+    if (app.selection().reading)
+        return app.selection().whenRead(
+            app.jobs().asPartOfItem([this] { ShowChangeDateWindow(); }));
+    readDatesThen(
+        changeDateWindow, shownPhotoPath(app, selected),
+        app.jobs().asPartOfItem([this](const QString &original, const QString &digitized) {
+            orignalDatelab->setText(original);
+            diginalDatelab->setText(digitized);
+            showCentred(changeDateWindow);
+        }));
 }
 
 void DateWindows::ChangeDateExifFromPhoto() {
@@ -184,12 +207,23 @@ void DateWindows::ChangeDateExifFromPhoto() {
         showNoSelectionSheet(app);
         return;
     }
+    if (app.selection().reading)
+        return app.selection().whenRead(
+            app.jobs().asPartOfItem([this] { ChangeDateExifFromPhoto(); }));
+    readDatesThen(
+        changeMutiDateWindow, shownPhotoPath(app, selected),
+        [this, count = selected.size()](const QString &original, const QString &digitized) {
+            showBatchDateWindow(original, digitized, count);
+        });
+}
+
+void DateWindows::showBatchDateWindow(const QString &original, const QString &digitized,
+                                      qsizetype count) {
     EditDateHeadInfolab->setText(
         DateWindows::tr("Choose One of Three Methods to Batch Modify Exif and Creation Dates:"));
-    const auto [original, digitized] = readTwoDatesOfFile(shownPhotoPath(app, selected));
-    orignalDatelab->setText(cutZonePart(original));
-    diginalDatelab->setText(cutZonePart(digitized));
-    qCDebug(lcMetadata).noquote() << QString::number(selected.size());
+    orignalDatelab->setText(original);
+    diginalDatelab->setText(digitized);
+    qCDebug(lcMetadata).noquote() << QString::number(count);
     if (app.mainWindow())
         app.mainWindow()->activateWindow();
     const QString created = mainWindow.shownCreationDate();
@@ -337,19 +371,29 @@ void DateWindows::openPanelDidEnd3(QFileDialog *panel, int returnCode, void *) {
     const QStringList chosen = panel->selectedFiles();
     if (chosen.isEmpty())
         return;
-    app.selection().currentChooseFilePath = chosen.first();
-    QImageReader reader(app.selection().currentChooseFilePath);
-    reader.setAutoTransform(true);
-    QImage image = reader.read();
-    if (image.isNull()) // HEIC and RAW photos through our own reader
-        image = ImageSource::fromPath(app.selection().currentChooseFilePath).thumbnail(512);
-    if (!image.isNull())
-        dateImageview->setImage(QPixmap::fromImage(image));
-    const auto [original, digitized] = readTwoDatesOfFile(app.selection().currentChooseFilePath);
-    beforeorignalDatelab->setText(cutZonePart(original));
-    beforediginalDatelab->setText(cutZonePart(digitized));
-    dateChoosePhotoBtn->hide();
-    dateImageview->show();
+    const QString path = chosen.first();
+    app.selection().currentChooseFilePath = path;
+    struct Reference {
+        QImage image;
+        std::pair<QString, QString> dates;
+    };
+    // The picture and its dates are read off the window's thread.
+    JobRunner::readThen(
+        QPointer<QWidget>(changeMutiDateWindow),
+        [path] {
+            Reference r;
+            r.image = Thumbnails::make(path, 512);
+            r.dates = readTwoDatesOfFile(path);
+            return r;
+        },
+        [this](const Reference &r) {
+            if (!r.image.isNull())
+                dateImageview->setImage(QPixmap::fromImage(r.image));
+            beforeorignalDatelab->setText(cutZonePart(r.dates.first));
+            beforediginalDatelab->setText(cutZonePart(r.dates.second));
+            dateChoosePhotoBtn->hide();
+            dateImageview->show();
+        });
 }
 
 void DateWindows::ClickMutiDateChangedCancelAction() {

@@ -55,6 +55,8 @@ class DateWindows {
     // Single date window and the opening of both date windows.
     void ShowChangeDateWindow();
     void ChangeDateExifFromPhoto();
+    // The batch window, once the shown photo's dates are read.
+    void showBatchDateWindow(const QString &original, const QString &digitized, qsizetype count);
     void ClickDateChangedSaveAction();
     void ClickCreatedDateChangedSaveAction();
     void ClickDateChangedCancelAction();

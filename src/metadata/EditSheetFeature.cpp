@@ -172,6 +172,9 @@ void EditSheet::StartEditViewAction() {
     auto *sheet = qobject_cast<QDialog *>(eidtMetaWindow);
     if (!sheet)
         return;
+    // The sheet opens with the selected photo's values, once they are read.
+    if (app.selection().reading)
+        return app.selection().whenRead(app.jobs().asPartOfItem([this] { StartEditViewAction(); }));
     basicInfoChange = false;
     cameraInfoChange = false;
     gpsInfoChange = false;

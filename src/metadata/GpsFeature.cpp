@@ -21,7 +21,9 @@
 #include "platform/MapView.h"
 #include "platform/core/FileDates.h"
 #include "platform/core/ImageSource.h"
+#include "platform/core/JobRunner.h"
 #include "platform/core/QuickTimeWriter.h"
+#include "platform/core/RegularFile.h"
 #include "platform/core/ReverseGeocoder.h"
 #include "platform/core/VideoMetadata.h"
 #include "platform/core/Workspace.h"
@@ -52,10 +54,11 @@ std::optional<QVariantMap> readProperties(const QString &path) {
             return std::nullopt;
         return VideoEdits::propertiesOf(*tags, VideoMetadata::creationDateInItsZone(path));
     }
-    QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+    // Only a regular file is opened: reading a FIFO would never end.
+    const std::optional<QByteArray> bytes = RegularFile::readAll(path);
+    if (path.isEmpty() || !bytes)
         return std::nullopt;
-    const ImageSource source(file.readAll());
+    const ImageSource source(*bytes);
     if (!source.isValid())
         return std::nullopt;
     return source.properties(0);
@@ -73,17 +76,17 @@ void GpsWindow::showWindow() {
 
 void GpsWindow::openWithCameraCopies(Opener open) {
     QPointer<Jobs> alive(&app.jobs()); // gone with the application
-    camera.withCameraCopies([this, alive, open](const QList<IKImageItemPtr> &copies,
-                                                const QStringList &failures) {
-        if (!alive)
-            return;
-        if (copies.isEmpty()) {
-            app.sheets().alert(tr("The photo could not be downloaded."),
-                               failures.join(QLatin1Char('\n')));
-            return;
-        }
-        (this->*open)(copies.first()->filePath);
-    });
+    camera.withCameraCopies(
+        [this, alive, open](const QList<IKImageItemPtr> &copies, const QStringList &failures) {
+            if (!alive)
+                return;
+            if (copies.isEmpty()) {
+                app.sheets().alert(tr("The photo could not be downloaded."),
+                                   failures.join(QLatin1Char('\n')));
+                return;
+            }
+            (this->*open)(copies.first()->filePath);
+        });
 }
 
 // Stamps the photo lacks show as placeholders, never as another photo's stamps.
@@ -125,6 +128,9 @@ void GpsWindow::EditeGPSExifDataPhoto() {
         datefeature::showNoSelectionSheet(app);
         return;
     }
+    if (app.selection().reading)
+        return app.selection().whenRead(
+            app.jobs().asPartOfItem([this] { EditeGPSExifDataPhoto(); }));
     openForEditing(app.selection().currentChooseFilePath);
 }
 
@@ -137,11 +143,21 @@ void GpsWindow::AddGPSExifDataPhoto() {
         datefeature::showNoSelectionSheet(app);
         return;
     }
+    if (app.selection().reading)
+        return app.selection().whenRead(app.jobs().asPartOfItem([this] { AddGPSExifDataPhoto(); }));
     openForAdding(app.selection().currentChooseFilePath);
 }
 
+// The photo is read off the window's thread; the window opens when it has been.
 void GpsWindow::openForEditing(const QString &path) {
-    const std::optional<QVariantMap> properties = readProperties(path);
+    JobRunner::readThen(
+        QPointer<QWidget>(changeGPSWindow), [path] { return readProperties(path); },
+        app.jobs().asPartOfItem([this, path](const std::optional<QVariantMap> &properties) {
+            showForEditing(path, properties);
+        }));
+}
+
+void GpsWindow::showForEditing(const QString &path, const std::optional<QVariantMap> &properties) {
     if (properties) {
         const QVariantMap gps = subDictionary(*properties, QStringLiteral("{GPS}"));
         // Stamps or an altitude alone are no position: there is nothing to edit yet.
@@ -173,11 +189,13 @@ void GpsWindow::openForEditing(const QString &path) {
 }
 
 void GpsWindow::openForAdding(const QString &path) {
-    if (const std::optional<QVariantMap> properties = readProperties(path)) {
-        const QVariantMap gps = subDictionary(*properties, QStringLiteral("{GPS}"));
-        showStamps(gps);
-    }
-    showWindow();
+    JobRunner::readThen(
+        QPointer<QWidget>(changeGPSWindow), [path] { return readProperties(path); },
+        app.jobs().asPartOfItem([this](const std::optional<QVariantMap> &properties) {
+            if (properties)
+                showStamps(subDictionary(*properties, QStringLiteral("{GPS}")));
+            showWindow();
+        }));
 }
 
 void GpsWindow::PreviewCurrentGPSInMap() {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QVariantMap>
+#include <optional>
+
 #include "model/IKImageItem.h"
 
 #include <QCoreApplication>
@@ -49,6 +52,7 @@ class GpsWindow {
     void openWithCameraCopies(Opener open);
     void showStamps(const QVariantMap &gps);
     void openForEditing(const QString &path);
+    void showForEditing(const QString &path, const std::optional<QVariantMap> &properties);
     void openForAdding(const QString &path);
     void offerToAdd(const QString &path);
 

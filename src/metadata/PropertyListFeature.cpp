@@ -109,6 +109,8 @@ void MetadataMenus::ExportTemplateDataToPlist() {
 }
 
 void MetadataMenus::WriteSelectedItemsExifDataToPlist() {
+    if (app.selection().reading)
+        return app.selection().whenRead([this] { WriteSelectedItemsExifDataToPlist(); });
     QString why;
     const QString path =
         writeShownPhotoPlist(app.preferences().storagelocation, app.selection().currentFileName,

@@ -13,11 +13,13 @@
 #include "metadata/core/WriteRecipe.h"
 #include "platform/core/FileDates.h"
 #include "platform/core/ImageSource.h"
+#include "platform/core/JobRunner.h"
 
 #include <QCheckBox>
 #include <QFile>
 #include <QInputDialog>
 #include <QMainWindow>
+#include <QPointer>
 
 namespace {
 
@@ -47,11 +49,22 @@ void runTagCopy(AppServices &app, const TagCopy &copy,
     const bool completion = copy.completion;
     app.jobs().startRecipeJob(items, overwrite, options,
                               [owner, completion, after](const WriteRecipeReport &report, bool) {
-                                  if (after)
-                                      after(report);
-                                  JobReport job = jobReportFromRecipe(report);
-                                  job.sheetOnSuccess = completion;
-                                  owner->jobs().finishJob(job);
+                                  const auto finish = [owner, completion, report] {
+                                      JobReport job = jobReportFromRecipe(report);
+                                      job.sheetOnSuccess = completion;
+                                      owner->jobs().finishJob(job);
+                                  };
+                                  if (!after)
+                                      return finish();
+                                  // What follows the writes reads the written files: off the
+                                  // window's thread.
+                                  JobRunner::readThen(
+                                      QPointer<Jobs>(&owner->jobs()),
+                                      [after, report] {
+                                          after(report);
+                                          return true;
+                                      },
+                                      [finish](bool) { finish(); });
                               });
 }
 
@@ -68,11 +81,9 @@ void MetadataMenus::ClickCopyTIFFandIPTCtoExifAction() {
                    for (const WriteRecipeResult &r : report.photos) {
                        if (!r.written)
                            continue;
-                       QFile file(r.outputPath);
-                       if (!file.open(QIODevice::ReadOnly))
-                           continue;
-                       const QVariantMap exif = subDictionary(
-                           ImageSource(file.readAll()).properties(0), QStringLiteral("{Exif}"));
+                       const QVariantMap exif =
+                           subDictionary(ImageSource::fromPath(r.outputPath).properties(0),
+                                         QStringLiteral("{Exif}"));
                        if (exif.contains(QStringLiteral("DateTimeOriginal")))
                            SetDateAttributWithFilePath(
                                r.outputPath, r.sourcePath,

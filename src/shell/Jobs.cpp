@@ -235,16 +235,21 @@ QAction *Jobs::addMenuItem(QMenu *menu, const QString &text, std::function<void(
     QAction *item = menu->addAction(text);
     connect(item, &QAction::triggered, this,
             [this, words = menuWords(text, menu->title()), handler = std::move(handler)] {
-                const QString outer = std::exchange(currentActionTitle, words);
-                const QSet<QWidget *> before = shownWindows();
-                handler();
-                // A window the item opened starts the item's job from its buttons; its
-                // questions and menus are no such window.
-                for (QWidget *w : shownWindows())
-                    if (!before.contains(w) && !qobject_cast<QMenu *>(w) &&
-                        !qobject_cast<QMessageBox *>(w))
-                        setJobActionTitle(w, words);
-                currentActionTitle = outer;
+                duringItem(words, handler);
             });
     return item;
+}
+
+void Jobs::duringItem(const QString &title, const std::function<void()> &step) {
+    if (title.isEmpty())
+        return step();
+    const QString outer = std::exchange(currentActionTitle, title);
+    const QSet<QWidget *> before = shownWindows();
+    step();
+    // A window the item opened starts the item's job from its buttons; its questions and
+    // menus are no such window.
+    for (QWidget *w : shownWindows())
+        if (!before.contains(w) && !qobject_cast<QMenu *>(w) && !qobject_cast<QMessageBox *>(w))
+            setJobActionTitle(w, title);
+    currentActionTitle = outer;
 }

@@ -90,8 +90,17 @@ class Jobs : public QObject {
     // named by the item's words, and so are the jobs started later from the buttons of a
     // window it opened.
     QAction *addMenuItem(QMenu *menu, const QString &text, std::function<void()> handler);
+    // A step of the menu item being handled that runs later, once the file it shows is read:
+    // it runs as part of the item, so a window it opens starts the item's jobs.
+    template <class Fn> auto asPartOfItem(Fn fn) {
+        return [this, title = currentActionTitle, fn = std::move(fn)](const auto &...args) {
+            duringItem(title, [&] { fn(args...); });
+        };
+    }
 
   private:
+    // Runs `step` as the handling of the menu item titled `title` (none: as it is).
+    void duringItem(const QString &title, const std::function<void()> &step);
     AppServices &app;
     // Whether jobs run is recorded here alone: how many, and the one of each kind.
     int runningJobs = 0;

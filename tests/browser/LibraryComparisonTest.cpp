@@ -205,7 +205,9 @@ TEST(LibrarySelection, ColumnsMapsAndPreviewOfTheSelectedPhoto) {
         QStandardItemModel model(3, 1);
         browser->setModel(&model);
         browser->selectionModel()->select(model.index(0, 0), QItemSelectionModel::ClearAndSelect);
+        drive(d).settle();
         d.mainWindowController().libraryView().libraryBrowserSelectionDidChange();
+        drive(d).settle();
 
         EXPECT_EQ(drive(d).find<QLabel>("photolibtitlelab")->text(), "Title: Another title");
         EXPECT_EQ(drive(d).find<QLabel>("origphototitlelab")->text(), "Title: St. James's Park");
@@ -232,7 +234,9 @@ TEST(LibrarySelection, ColumnsMapsAndPreviewOfTheSelectedPhoto) {
         EXPECT_TRUE(player->isHidden());
 
         browser->selectionModel()->select(model.index(1, 0), QItemSelectionModel::ClearAndSelect);
+        drive(d).settle();
         d.mainWindowController().libraryView().libraryBrowserSelectionDidChange();
+        drive(d).settle();
         EXPECT_TRUE(preview->isHidden());
         EXPECT_FALSE(player->isHidden());
         EXPECT_FALSE(drive(d).find<PKImageView>("playerFrameView")->image().isNull());
@@ -244,7 +248,9 @@ TEST(LibrarySelection, ColumnsMapsAndPreviewOfTheSelectedPhoto) {
 
         // A library HEIC, upright: shown whole, bars left and right, nothing stretched.
         browser->selectionModel()->select(model.index(2, 0), QItemSelectionModel::ClearAndSelect);
+        drive(d).settle();
         d.mainWindowController().libraryView().libraryBrowserSelectionDidChange();
+        drive(d).settle();
         EXPECT_EQ(drive(d).text("photoNamelab"), "IMG_3092.heic");
         EXPECT_FALSE(preview->isHidden());
         ASSERT_TRUE(QTest::qWaitFor([&] { return !preview->image().isNull(); }));
@@ -255,6 +261,7 @@ TEST(LibrarySelection, ColumnsMapsAndPreviewOfTheSelectedPhoto) {
         // Nothing selected: the column lets go of the photo.
         browser->selectionModel()->clearSelection();
         d.mainWindowController().libraryView().libraryBrowserSelectionDidChange();
+        drive(d).settle();
         EXPECT_TRUE(drive(d).text("photoNamelab").isEmpty());
         EXPECT_EQ(exif->topLevelItemCount(), 0);
         EXPECT_TRUE(preview->isHidden());

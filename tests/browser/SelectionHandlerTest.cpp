@@ -4,8 +4,12 @@
 #include "browser/MainWindowController.h"
 #include "browser/MapWindow.h"
 #include "browser/core/LocalImport.h"
+#include "metadata/DateWindows.h"
+#include "metadata/EditSheet.h"
+#include "metadata/GpsWindow.h"
 #include "platform/MapView.h"
 #include "platform/core/JobRunner.h"
+#include "platform/core/WindowThread.h"
 #include "platform/core/Workspace.h"
 #include "shell/Jobs.h"
 #include "shell/core/Settings.h"
@@ -20,6 +24,7 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTreeWidget>
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -96,6 +101,54 @@ TEST(SelectionHandler, FirstSelectedPhotoFillsTheState) {
         EXPECT_TRUE(d.localLists().localPhotoItemArray.isEmpty());
         EXPECT_TRUE(d.localLists().localImportPhotoItemArray.isEmpty());
         EXPECT_TRUE(drive(d).text("photoNamelab").isEmpty());
+    }
+    Workspace::setUrlOpener({});
+}
+
+// The window's thread never reads a file: selecting each kind of file (a JPEG, a HEIF, videos,
+// RAWs, a RAW that loops its reader) and opening what reads the selected photo leave the
+// reading to workers. The watch names each decoder started on the window's thread.
+TEST(SelectionHandler, TheWindowNeverWaitsOnAFile) {
+    clearUserDefaults();
+    Workspace::setUrlOpener([](const QUrl &) { return true; });
+    QTemporaryDir dir;
+    QStringList paths;
+    for (const QString name : {"St James Park.jpg", "IMG_3092.heic", "IMG_0123.mov", "clip.mp4"})
+        paths << copyFixture(name, dir.path());
+    for (const QString name :
+         {"../cameras/CanonRaw.cr3", "../cameras/Nikon.nef", "../cameras/Panasonic.rw2"})
+        paths << copyFixture(name, dir.path());
+    {
+        AppDelegate d;
+        d.launch();
+        for (const QString &path : paths)
+            d.mainWindowController().appendLocalItem(makeLocalItem(path));
+        WindowThread::watch(true);
+        d.mainWindowController().LoadImportedPhotsonMainThread();
+        const auto closeAll = [&] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (w != d.window && w->isVisible())
+                    w->hide();
+        };
+        for (int i = 0; i < paths.size(); ++i) {
+            SCOPED_TRACE(paths[i].toStdString());
+            drive(d).selectRows("localImageBrowserView", {i});
+            EXPECT_FALSE(drive(d).text("photoNamelab").isEmpty());
+            drive(d).editSheet().StartEditViewAction();
+            drive(d).settle();
+            closeAll();
+            d.dateWindows().ShowChangeDateWindow();
+            drive(d).settle();
+            closeAll();
+            drive(d).gpsWindow().EditeGPSExifDataPhoto();
+            drive(d).settle();
+            closeAll();
+            ASSERT_TRUE(waitForJobs(d));
+            QTest::qWait(50);
+        }
+        WindowThread::watch(false);
+        const QStringList offences = WindowThread::takeOffences();
+        EXPECT_TRUE(offences.isEmpty()) << offences.join("\n").toStdString();
     }
     Workspace::setUrlOpener({});
 }

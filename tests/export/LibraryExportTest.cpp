@@ -130,6 +130,7 @@ class LibraryExport : public LibraryEditTest {
             chosen.select(model->index(row, 0), model->index(row, 0));
         }
         libraryBrowser(*d)->selectionModel()->select(chosen, QItemSelectionModel::ClearAndSelect);
+        drive(*d).settle();
     }
     QList<IKImageItemPtr> named(const QString &name) const {
         QList<IKImageItemPtr> out;

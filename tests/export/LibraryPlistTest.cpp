@@ -114,6 +114,7 @@ TEST_F(LibraryPlist, AFolderThatCannotBeMadeIsSaidAndSameNamesAreNamed) {
                       libraryBrowser(*d)->model()->index(row, 0));
     }
     libraryBrowser(*d)->selectionModel()->select(chosen, QItemSelectionModel::ClearAndSelect);
+    drive(*d).settle();
     d->libraryWindows().ExportPhotoLibraryMetaToPlistAction();
     sheets = takeSheets();
     ASSERT_EQ(sheets.size(), 1);

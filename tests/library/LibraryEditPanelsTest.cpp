@@ -371,6 +371,7 @@ TEST_F(LibraryEditTest, AnotherComputersLockRefusesTheEditUntilTakenOverThenTheE
     while (!d->library().scanComplete && !deadline.hasExpired())
         QTest::qWait(5);
     ASSERT_TRUE(d->library().scanComplete);
+    drive(*d).settle();
     sheets = takeSheets();
     ASSERT_EQ(sheets.size(), 1);
     EXPECT_EQ(sheets[0].text, kApplied);

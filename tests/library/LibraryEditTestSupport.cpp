@@ -99,6 +99,7 @@ void LibraryEditTest::select(const QStringList &fileNames) {
         .find<QListView>("photoLibBrowserView")
         ->selectionModel()
         ->select(chosen, QItemSelectionModel::ClearAndSelect);
+    drive(*d).settle();
 }
 
 void LibraryEditTest::type(QLineEdit *field, const QString &text) {

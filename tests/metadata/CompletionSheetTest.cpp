@@ -73,6 +73,7 @@ class CompletionSheet : public ::testing::Test {
         for (int row = 0; row < localBrowser(*d)->model()->rowCount(); ++row)
             selection->select(localBrowser(*d)->model()->index(row, 0),
                               QItemSelectionModel::Select);
+        drive(*d).settle();
     }
     // What the user does: picks the item of `menu` titled `text`.
     void choose(QMenu *menu, const QString &text) {
@@ -80,6 +81,7 @@ class CompletionSheet : public ::testing::Test {
         for (QAction *action : menu->actions())
             if (action->text() == text) {
                 action->trigger();
+                drive(*d).settle();
                 return;
             }
         FAIL() << "no menu item " << text.toStdString();

@@ -118,6 +118,7 @@ class DateFeature : public ::testing::Test {
         for (int i = 0; i < paths.size(); ++i)
             localBrowser(*d)->selectionModel()->select(model.index(i, 0),
                                                        QItemSelectionModel::Select);
+        drive(*d).settle();
         d->selection().currentChooseFilePath = paths.value(0);
     }
     QString copy(const QString &fixture, const QString &as = QString()) {
@@ -149,6 +150,7 @@ class DateFeature : public ::testing::Test {
 TEST_F(DateFeature, FixedDateStepsFiveMinutesOverThreePhotos) {
     selectPhotos({copy("St James Park.jpg"), copy("wedding.jpg"), copy("Fritest.jpeg")});
     d->dateWindows().ChangeDateExifFromPhoto();
+    drive(*d).settle();
     ASSERT_TRUE(waitForJobs(*d));
     EXPECT_TRUE(drive(*d).find<QWidget>("changeMutiDateWindow")->isVisible());
     drive(*d).find<QLineEdit>("mutSetDatelab")->setText("2021-03-04 05:06:07");
@@ -187,6 +189,7 @@ TEST_F(DateFeature, AmountsCarryAcrossTheYearAndBackOverFebruary) {
     exiftoolSet(b, {"-DateTimeOriginal=2021:03:01 10:00:00"});
     selectPhotos({a});
     d->dateWindows().ChangeDateExifFromPhoto();
+    drive(*d).settle();
     ASSERT_TRUE(waitForJobs(*d));
     drive(*d).find<QLineEdit>("hourVaulab")->setText("1");
     drive(*d).find<QPushButton>("AddTimeBtn")->setChecked(true);
@@ -197,6 +200,7 @@ TEST_F(DateFeature, AmountsCarryAcrossTheYearAndBackOverFebruary) {
 
     selectPhotos({b});
     d->dateWindows().ChangeDateExifFromPhoto();
+    drive(*d).settle();
     ASSERT_TRUE(waitForJobs(*d));
     drive(*d).find<QLineEdit>("dayVaulab")->setText("1");
     drive(*d).find<QPushButton>("RemoveTimeBtn")->setChecked(true);
@@ -217,6 +221,7 @@ TEST_F(DateFeature, AmountsOnAPhotoWithoutADateGiveAPlainCopy) {
     ASSERT_TRUE(FileDates::setCreationDate(plain, created));
     selectPhotos({plain});
     d->dateWindows().ChangeDateExifFromPhoto();
+    drive(*d).settle();
     ASSERT_TRUE(waitForJobs(*d));
     drive(*d).find<QLineEdit>("dayVaulab")->setText("3");
     d->dateWindows().ClickMutiDateChangedSaveAction();
@@ -230,6 +235,7 @@ TEST_F(DateFeature, ReferenceShiftMovesEachDateByItsOwnShift) {
     const QString park = copy("St James Park.jpg");
     selectPhotos({park});
     d->dateWindows().ChangeDateExifFromPhoto();
+    drive(*d).settle();
     ASSERT_TRUE(waitForJobs(*d));
     drive(*d).find<PKImageView>("dateImageview")->setImage(QPixmap(4, 4));
     drive(*d).find<QLineEdit>("beforeorignalDatelab")->setText("2018:10:13 09:18:12");
@@ -252,6 +258,7 @@ TEST_F(DateFeature, ReferenceShiftMovesEachDateByItsOwnShift) {
 TEST_F(DateFeature, InvalidDatesWriteNothingAndKeepTheWindow) {
     selectPhotos({copy("wedding.jpg")});
     d->dateWindows().ChangeDateExifFromPhoto();
+    drive(*d).settle();
     ASSERT_TRUE(waitForJobs(*d));
     drive(*d).find<QLineEdit>("mutSetDatelab")->setText("2021-13-45 99:00:00");
     d->dateWindows().ClickMutiDateChangedSaveAction();
@@ -274,6 +281,7 @@ TEST_F(DateFeature, InvalidDatesWriteNothingAndKeepTheWindow) {
 TEST_F(DateFeature, EmptySelectionAsksForAPhoto) {
     selectPhotos({});
     d->dateWindows().ChangeDateExifFromPhoto();
+    drive(*d).settle();
     ASSERT_TRUE(waitForJobs(*d));
     QMessageBox *sheet = openSheet(d->window);
     ASSERT_TRUE(sheet);
@@ -287,6 +295,7 @@ TEST_F(DateFeature, FileDatesBatchStepsAndLeavesTheBytes) {
                                 copy("Fritest.jpeg")};
     selectPhotos(photos);
     d->dateWindows().ChangeDateExifFromPhoto();
+    drive(*d).settle();
     ASSERT_TRUE(waitForJobs(*d));
     drive(*d).find<QLineEdit>("mutSetDatelab")->setText("2020:02:29 23:55:00");
     drive(*d).find<QCheckBox>("AddDateNumBtn")->setChecked(true);
@@ -310,6 +319,7 @@ TEST_F(DateFeature, SingleWindowWritesBothDatesAndTheFileDates) {
     const QString park = copy("St James Park.jpg");
     selectPhotos({park});
     d->dateWindows().ShowChangeDateWindow();
+    drive(*d).settle();
     EXPECT_TRUE(drive(*d).find<QWidget>("changeDateWindow")->isVisible());
     EXPECT_EQ(drive(*d).find<QLineEdit>("orignalDatelab")->text(), "2018:10:13 09:18:12");
     drive(*d).find<QLineEdit>("orignalDatelab")->setText("2021-03-04 05:06:07");
@@ -329,6 +339,7 @@ TEST_F(DateFeature, SingleWindowWritesBothDatesAndTheFileDates) {
 TEST_F(DateFeature, SingleWindowRefusesATextThatIsNotADate) {
     selectPhotos({copy("wedding.jpg")});
     d->dateWindows().ShowChangeDateWindow();
+    drive(*d).settle();
     drive(*d).find<QLineEdit>("orignalDatelab")->setText("next tuesday");
     drive(*d).find<QLineEdit>("diginalDatelab")->setText("2021:03:05 06:07:08");
     d->dateWindows().ClickDateChangedSaveAction();
@@ -342,6 +353,7 @@ TEST_F(DateFeature, SingleWindowFileDatesKeepTheContent) {
     const QString w = copy("wedding.jpg");
     selectPhotos({w});
     d->dateWindows().ShowChangeDateWindow();
+    drive(*d).settle();
     drive(*d).find<QLineEdit>("orignalDatelab")->setText("2001:02:03 04:05:06");
     drive(*d).find<QLineEdit>("diginalDatelab")->setText("2001:02:03 04:05:06");
     d->dateWindows().ClickCreatedDateChangedSaveAction();
@@ -452,6 +464,7 @@ TEST_F(DateFeature, FixedDateWithoutSteppingAndReferenceOutsideLocalMode) {
     const QString a = copy("wedding.jpg"), b = copy("Fritest.jpeg");
     selectPhotos({a, b});
     d->dateWindows().ChangeDateExifFromPhoto();
+    drive(*d).settle();
     ASSERT_TRUE(waitForJobs(*d));
     drive(*d).find<QLineEdit>("mutSetDatelab")->setText("2019-08-07 06:05:04");
     d->dateWindows().ClickMutiDateChangedSaveAction();
@@ -532,6 +545,7 @@ TEST_F(DateFeature, ReferencePhotoFromThePanelIsClearedOnReset) {
     const QString park = copy("St James Park.jpg");
     selectPhotos({park, copy("wedding.jpg")});
     d->dateWindows().ChangeDateExifFromPhoto();
+    drive(*d).settle();
     ASSERT_TRUE(waitForJobs(*d));
     QFileDialog panel;
     panel.setOption(QFileDialog::DontUseNativeDialog);
@@ -539,10 +553,12 @@ TEST_F(DateFeature, ReferencePhotoFromThePanelIsClearedOnReset) {
     panel.selectFile(park);
     ASSERT_EQ(panel.selectedFiles().value(0), park);
     d->dateWindows().openPanelDidEnd3(&panel, 0);
+    drive(*d).settle();
     ASSERT_TRUE(waitForJobs(*d));
     EXPECT_TRUE(
         drive(*d).find<PKImageView>("dateImageview")->image().isNull()); // cancel takes nothing
     d->dateWindows().openPanelDidEnd3(&panel, 1);
+    drive(*d).settle();
     ASSERT_TRUE(waitForJobs(*d));
     EXPECT_FALSE(drive(*d).find<PKImageView>("dateImageview")->image().isNull());
     EXPECT_EQ(drive(*d).find<QLineEdit>("beforeorignalDatelab")->text(), "2018:10:13 09:18:12");
@@ -550,6 +566,7 @@ TEST_F(DateFeature, ReferencePhotoFromThePanelIsClearedOnReset) {
     EXPECT_TRUE(drive(*d).find<QPushButton>("dateChoosePhotoBtn")->isHidden());
     EXPECT_EQ(d->selection().currentChooseFilePath, park);
     d->dateWindows().ChangeDateExifFromPhoto();
+    drive(*d).settle();
     ASSERT_TRUE(waitForJobs(*d));
     EXPECT_TRUE(drive(*d).find<PKImageView>("dateImageview")->image().isNull());
     EXPECT_TRUE(drive(*d).find<QLineEdit>("beforeorignalDatelab")->text().isEmpty());
@@ -559,6 +576,7 @@ TEST_F(DateFeature, ReferencePhotoFromThePanelIsClearedOnReset) {
 TEST_F(DateFeature, CancelClosesTheWindowOfTheSelection) {
     selectPhotos({copy("wedding.jpg"), copy("Fritest.jpeg")});
     d->dateWindows().ChangeDateExifFromPhoto();
+    drive(*d).settle();
     ASSERT_TRUE(waitForJobs(*d));
     drive(*d).find<QWidget>("changeDateWindow")->show();
     d->dateWindows().ClickDateChangedCancelAction();

@@ -87,6 +87,7 @@ class EditSheetTest : public ::testing::Test {
     void selectRow(int row) {
         localBrowser(*d)->selectionModel()->select(localBrowser(*d)->model()->index(row, 0),
                                                    QItemSelectionModel::ClearAndSelect);
+        drive(*d).settle();
     }
     EditSheet &sheet() { return drive(*d).editSheet(); }
     QWidget *window() { return drive(*d).find("eidtMetaWindow"); }
@@ -229,6 +230,7 @@ TEST_F(EditSheetTest, ApplyWritesEachChangedFieldAndNothingElse) {
     const QString park = add("St James Park.jpg");
     selectRow(0);
     sheet().StartEditViewAction();
+    drive(*d).settle();
     ASSERT_TRUE(window()->isVisible());
     EXPECT_EQ(field("cameraModelab")->text(), "NIKON D7000");
     EXPECT_EQ(field("imageExpotimelab")->text(), d->selection().oldimageExpotimeStr);
@@ -283,6 +285,7 @@ TEST_F(EditSheetTest, MeasuredNumbersAreRoundedAsAPersonReadsThem) {
     const QString phone = add("IMG_3092.heic");
     selectRow(0);
     sheet().StartEditViewAction();
+    drive(*d).settle();
     EXPECT_EQ(field("imageAperturelab")->text(), "2.28");
     EXPECT_EQ(field("imageFNumberlab")->text(), "2.2");
     EXPECT_EQ(field("imageBrightlab")->text(), "9.13");
@@ -309,6 +312,7 @@ TEST_F(EditSheetTest, ClickingIntoThePositionRewritesNothing) {
     add("Fritest.jpeg");
     selectRow(0);
     sheet().StartEditViewAction();
+    drive(*d).settle();
     sheet().control(field("gpsLatilab")); // editing begins, nothing typed
     sheet().control(field("titlelab"));
     sheet().ClickApplyChangeAction();
@@ -326,6 +330,7 @@ TEST_F(EditSheetTest, ClickingIntoThePositionRewritesNothing) {
     // Keywords stay a list when one is added.
     selectRow(1);
     sheet().StartEditViewAction();
+    drive(*d).settle();
     EXPECT_EQ(field("keywordslab")->text(), d->selection().oldKeywordStr);
     type("keywordslab", field("keywordslab")->text() + ",Beach");
     sheet().ClickApplyChangeAction();
@@ -345,6 +350,7 @@ TEST_F(EditSheetTest, APositionThatIsNoNumberIsRefusedAndNothingIsWritten) {
                              {"-XMP-exif:GPSLatitude=48.8584", "-XMP-exif:GPSLongitude=2.2945"});
     selectRow(0);
     sheet().StartEditViewAction();
+    drive(*d).settle();
     type("gpsLatilab", "fifty-one");
     sheet().ClickApplyChangeAction();
     ASSERT_TRUE(waitForJobs(*d));
@@ -359,6 +365,7 @@ TEST_F(EditSheetTest, APositionThatIsNoNumberIsRefusedAndNothingIsWritten) {
     // writes only what is typed then.
     sheet().HideEditViewAction();
     sheet().StartEditViewAction();
+    drive(*d).settle();
     EXPECT_EQ(field("gpsLatilab")->text(), d->selection().oldGpsLatiStr);
     type("titlelab", "Horse Guards");
     sheet().ClickApplyChangeAction();
@@ -388,6 +395,7 @@ TEST_F(EditSheetTest, ARawOriginalIsNeverReplacedByItsPreview) {
     d->preferences().overwrite = true;
     selectRow(0);
     sheet().StartEditViewAction();
+    drive(*d).settle();
     type("titlelab", "Green field");
     sheet().ClickApplyChangeAction();
     ASSERT_TRUE(waitForJobs(*d));
@@ -406,6 +414,7 @@ TEST_F(EditSheetTest, EveryFieldReachesItsTags) {
     add("Fritest.jpeg");
     selectRow(0);
     sheet().StartEditViewAction();
+    drive(*d).settle();
     type("imageDescrilab", "Dusk over the bay");
     type("copyrightlab", "© 2021 K.");
     type("commentslab", "tripod");
@@ -446,6 +455,7 @@ TEST_F(EditSheetTest, FieldsKeepTheirWidthWhileTyping) {
     add("IMG_1994.JPG"); // no position: the map appears only once one is typed
     selectRow(0);
     sheet().StartEditViewAction();
+    drive(*d).settle();
     ASSERT_TRUE(window()->isVisible());
     QApplication::processEvents();
     EXPECT_FALSE(drive(*d).find("editMetaMapView")->isVisible());
@@ -512,7 +522,9 @@ TEST_F(EditSheetTest, EachFieldReachesEveryCopyThePhotoHas) {
         paths << path;
     }
     localBrowser(*d)->selectAll();
+    drive(*d).settle();
     sheet().StartEditViewAction();
+    drive(*d).settle();
     type("artistlab", "New Name");
     type("titlelab", "New title");
     type("imageDescrilab", "New caption");
@@ -569,6 +581,7 @@ TEST_F(EditSheetTest, AHeicsXmpCopiesTakeTheFields) {
     d->mainWindowController().LoadImportedPhotsonMainThread();
     selectRow(0);
     sheet().StartEditViewAction();
+    drive(*d).settle();
     type("artistlab", "New Name");
     type("imageDescrilab", "New caption");
     type("copyrightlab", "New owner");
@@ -605,7 +618,9 @@ TEST_F(EditSheetTest, APositionReachesItsXmpCopies) {
                             "-XMP-exif:GPSLatitude=51.5", "-XMP-exif:GPSLongitude=-0.13",
                             "-XMP-exif:GPSAltitude=2.6", "-XMP-exif:GPSAltitudeRef=0"});
     localBrowser(*d)->selectAll();
+    drive(*d).settle();
     sheet().StartEditViewAction();
+    drive(*d).settle();
     type("gpsLatilab", "-33.85");
     type("gpsLongtlab", "151.21");
     sheet().ClickApplyChangeAction();

@@ -75,11 +75,13 @@ class EditsAddUp : public ::testing::Test {
     void selectFirst() {
         localBrowser(*d)->selectionModel()->select(localBrowser(*d)->model()->index(0, 0),
                                                    QItemSelectionModel::ClearAndSelect);
+        drive(*d).settle();
     }
     void typeTitle(const QString &text) { typeInSheet({{"titlelab", text}}); }
     // Types each field's text into the edit sheet and applies it.
     void typeInSheet(const QList<std::pair<const char *, QString>> &fields) {
         drive(*d).editSheet().StartEditViewAction();
+        drive(*d).settle();
         for (const auto &[field, text] : fields)
             drive(*d).type(drive(*d).findIn<QLineEdit>("eidtMetaWindow", field), text);
         drive(*d).editSheet().ClickApplyChangeAction();
@@ -88,6 +90,7 @@ class EditsAddUp : public ::testing::Test {
     // Adds an hour to the camera dates of the selected photos.
     void addAnHour() {
         d->dateWindows().ChangeDateExifFromPhoto();
+        drive(*d).settle();
         ASSERT_TRUE(waitForJobs(*d));
         drive(*d).find<QLineEdit>("hourVaulab")->setText("1");
         drive(*d).find<QPushButton>("AddTimeBtn")->setChecked(true);
@@ -155,6 +158,7 @@ TEST_F(EditsAddUp, ATitleThenRemoveGpsLeaveACopyWithTheTitleAndNoPosition) {
     EXPECT_EQ(drive(*d).text("photoTitlelab"), "Horse Guards");
     EXPECT_TRUE(d->selection().oldGpsLatiStr.isEmpty());
     drive(*d).editSheet().StartEditViewAction();
+    drive(*d).settle();
     EXPECT_EQ(drive(*d).findIn<QLineEdit>("eidtMetaWindow", "titlelab")->text(), "Horse Guards");
 }
 
@@ -207,6 +211,7 @@ TEST_F(EditsAddUp, ATitleThenAnHourOnUndatedPngsLeaveOneCopyEachWithTheTitle) {
     }
     select({0, 1});
     d->dateWindows().ChangeDateExifFromPhoto();
+    drive(*d).settle();
     ASSERT_TRUE(waitForJobs(*d));
     drive(*d).find<QLineEdit>("hourVaulab")->setText("1");
     drive(*d).find<QPushButton>("AddTimeBtn")->setChecked(true);
@@ -261,6 +266,7 @@ TEST_F(EditsAddUp, ATitleThenEachFileDateActionLeaveOneCopyEachWithTheTitle) {
 
     const QDateTime set(QDate(2001, 2, 3), QTime(4, 5, 6));
     d->dateWindows().ShowChangeDateWindow();
+    drive(*d).settle();
     drive(*d).find<QLineEdit>("orignalDatelab")->setText("2001:02:03 04:05:06");
     drive(*d).find<QLineEdit>("diginalDatelab")->setText("2001:02:03 04:05:06");
     d->dateWindows().ClickCreatedDateChangedSaveAction();
@@ -273,6 +279,7 @@ TEST_F(EditsAddUp, ATitleThenEachFileDateActionLeaveOneCopyEachWithTheTitle) {
     // The hour goes onto the copies' dates, not the originals'.
     const QDateTime later = set.addSecs(3600);
     d->dateWindows().ChangeDateExifFromPhoto();
+    drive(*d).settle();
     ASSERT_TRUE(waitForJobs(*d));
     drive(*d).find<QLineEdit>("hourVaulab")->setText("1");
     drive(*d).find<QPushButton>("AddTimeBtn")->setChecked(true);
@@ -316,6 +323,7 @@ TEST_F(EditsAddUp, ATitleThenEachFileDateActionLeaveOneCopyEachWithTheTitle) {
     const QByteArray elsewhere = readAll(copyOf(2));
     select({2});
     d->dateWindows().ShowChangeDateWindow();
+    drive(*d).settle();
     drive(*d).find<QLineEdit>("orignalDatelab")->setText("2001:02:03 04:05:06");
     drive(*d).find<QLineEdit>("diginalDatelab")->setText("2001:02:03 04:05:06");
     d->dateWindows().ClickCreatedDateChangedSaveAction();
@@ -453,6 +461,7 @@ TEST_F(EditsAddUp, AfterARestartTheWindowShowsTheCopyTheNextEditStartsFrom) {
         EXPECT_EQ(d->selection().oldTitleStr, "Horse Guards");
         EXPECT_EQ(drive(*d).text("photoTitlelab"), "Horse Guards");
         drive(*d).editSheet().StartEditViewAction();
+        drive(*d).settle();
         EXPECT_EQ(drive(*d).findIn<QLineEdit>("eidtMetaWindow", "titlelab")->text(),
                   "Horse Guards");
         drive(*d).editSheet().HideEditViewAction();

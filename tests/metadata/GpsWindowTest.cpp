@@ -70,6 +70,7 @@ class GpsPositionWindow : public ::testing::Test {
     void selectRow(int row) {
         localBrowser(*d)->selectionModel()->select(localBrowser(*d)->model()->index(row, 0),
                                                    QItemSelectionModel::ClearAndSelect);
+        drive(*d).settle();
     }
     QMessageBox *visibleAlert() {
         for (QMessageBox *box : d->window->findChildren<QMessageBox *>())
@@ -166,6 +167,7 @@ TEST_F(GpsPositionWindow, SaveOnStJamesParkKeepsTheAltitudeAndTakesUtcStamps) {
 
 TEST_F(GpsPositionWindow, BadValuesAreRefusedAndNothingIsWritten) {
     drive(*d).gpsWindow().EditeGPSExifDataPhoto();
+    drive(*d).settle();
     QMessageBox *alert = visibleAlert();
     ASSERT_TRUE(alert);
     EXPECT_EQ(alert->text(), "No Item has been selected");
@@ -174,6 +176,7 @@ TEST_F(GpsPositionWindow, BadValuesAreRefusedAndNothingIsWritten) {
     add("IMG_1994.JPG"); // no position
     selectRow(0);
     drive(*d).gpsWindow().AddGPSExifDataPhoto();
+    drive(*d).settle();
     ASSERT_TRUE(drive(*d).find<QWidget>("changeGPSWindow")->isVisible());
     EXPECT_EQ(drive(*d).text("dateStamplab"), "YYYY:MM:DD");
     EXPECT_EQ(drive(*d).text("timeStamplab"), "HH:MM:SS");
@@ -218,6 +221,7 @@ TEST_F(GpsPositionWindow, EditingAPositionThePhotoLacksOffersToAddOne) {
     const IKImageItemPtr item = add("IMG_1994.JPG"); // no position
     selectRow(0);
     drive(*d).gpsWindow().EditeGPSExifDataPhoto();
+    drive(*d).settle();
     QMessageBox *question = visibleAlert();
     ASSERT_TRUE(question);
     EXPECT_EQ(question->text(), "This photo has no GPS position. Add one?");
@@ -229,7 +233,9 @@ TEST_F(GpsPositionWindow, EditingAPositionThePhotoLacksOffersToAddOne) {
     EXPECT_EQ(visibleAlert(), nullptr);
 
     drive(*d).gpsWindow().EditeGPSExifDataPhoto();
+    drive(*d).settle();
     answer(visibleAlert(), "Add GPS Position…");
+    drive(*d).settle();
     ASSERT_TRUE(drive(*d).find<QWidget>("changeGPSWindow")->isVisible());
     EXPECT_EQ(drive(*d).text("dateStamplab"), "YYYY:MM:DD");
     drive(*d).type("latitudelab", "48.8584");
@@ -250,8 +256,10 @@ TEST_F(GpsPositionWindow, StampsWithoutAPositionAreNoPositionToEdit) {
     ASSERT_EQ(tool.exitCode(), 0);
     selectRow(0);
     drive(*d).gpsWindow().EditeGPSExifDataPhoto();
+    drive(*d).settle();
     ASSERT_TRUE(visibleAlert());
     answer(visibleAlert(), "Add GPS Position…");
+    drive(*d).settle();
     ASSERT_TRUE(drive(*d).find<QWidget>("changeGPSWindow")->isVisible());
     EXPECT_EQ(drive(*d).text("dateStamplab"), "2020:05:01"); // the photo's own stamps
     EXPECT_EQ(drive(*d).text("timeStamplab"), "12:30:00");

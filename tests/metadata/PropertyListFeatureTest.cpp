@@ -60,6 +60,7 @@ class PlistFeature : public ::testing::Test {
         auto *sel = localBrowser(*d)->selectionModel();
         for (int i = 0; i < d->localLists().localPhotoItemArray.size(); ++i)
             sel->select(localBrowser(*d)->model()->index(i, 0), QItemSelectionModel::Select);
+        drive(*d).settle();
     }
     QMessageBox *openSheet() {
         for (QMessageBox *s : d->window->findChildren<QMessageBox *>())
@@ -145,6 +146,7 @@ TEST_F(PlistFeature, TemplateFromTheEditSheetAndTheShownPhoto) {
 
     localBrowser(*d)->selectionModel()->select(localBrowser(*d)->model()->index(1, 0),
                                                QItemSelectionModel::ClearAndSelect);
+    drive(*d).settle();
     d->metadataMenus().WriteSelectedItemsExifDataToPlist();
     const QString shown = d->preferences().storagelocation + "/IMG_1994.plist";
     EXPECT_EQ(revealed.value(2), shown);

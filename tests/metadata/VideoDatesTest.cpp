@@ -145,6 +145,7 @@ class VideoDates : public ::testing::Test {
         for (int i = 0; i < paths.size(); ++i)
             localBrowser(*d)->selectionModel()->select(model.index(i, 0),
                                                        QItemSelectionModel::Select);
+        drive(*d).settle();
         d->selection().currentChooseFilePath = paths.value(0);
     }
     // The written video holds `wallClock` (with the video's own offset) in all three date
@@ -217,6 +218,7 @@ TEST_F(VideoDates, SingleWindowShowsAndWritesTheCreationDateIntoACopy) {
         SCOPED_TRACE(v.name.toStdString());
         select({v.path});
         d->dateWindows().ShowChangeDateWindow();
+        drive(*d).settle();
         EXPECT_EQ(drive(*d).find<QLineEdit>("orignalDatelab")->text(), v.shown);
         EXPECT_EQ(drive(*d).find<QLineEdit>("diginalDatelab")->text(), v.shown);
         drive(*d).find<QLineEdit>("orignalDatelab")->setText("2021-03-04 05:06:07");
@@ -231,6 +233,7 @@ TEST_F(VideoDates, SingleWindowShowsAndWritesTheCreationDateIntoACopy) {
     }
     // A second write of the same video goes on in its copy: the edits add up there.
     d->dateWindows().ShowChangeDateWindow();
+    drive(*d).settle();
     drive(*d).find<QLineEdit>("orignalDatelab")->setText("2022-01-02 03:04:05");
     drive(*d).find<QLineEdit>("diginalDatelab")->setText("2022-01-02 03:04:05");
     d->dateWindows().ClickDateChangedSaveAction();
@@ -247,6 +250,7 @@ TEST_F(VideoDates, BatchHourShiftOverwritesTheVideosInPlace) {
     d->preferences().overwrite = true;
     select({videos[0].path, videos[1].path});
     d->dateWindows().ChangeDateExifFromPhoto();
+    drive(*d).settle();
     ASSERT_TRUE(waitForJobs(*d));
     drive(*d).find<QLineEdit>("hourVaulab")->setText("1");
     drive(*d).find<QPushButton>("AddTimeBtn")->setChecked(true);
@@ -276,6 +280,7 @@ TEST_F(VideoDates, AFileThatIsNoVideoIsNamedAndLeavesNothing) {
     const QByteArray before = fileDigest(broken);
     select({broken});
     d->dateWindows().ShowChangeDateWindow();
+    drive(*d).settle();
     drive(*d).find<QLineEdit>("orignalDatelab")->setText("2021-03-04 05:06:07");
     drive(*d).find<QLineEdit>("diginalDatelab")->setText("2021-03-04 05:06:07");
     d->dateWindows().ClickDateChangedSaveAction();
@@ -351,6 +356,7 @@ TEST_F(VideoDates, EditSheetAndGpsWindowWriteTitleArtistAndPositionAndLeaveTheDa
     const QByteArray packets = streamDigest(video);
     select({video});
     drive(*d).editSheet().StartEditViewAction();
+    drive(*d).settle();
     // The sheet opens on the video's own values.
     EXPECT_EQ(field("titlelab")->text(), "Old");
     EXPECT_EQ(field("artistlab")->text(), "Ann");
@@ -388,6 +394,7 @@ TEST_F(VideoDates, EditSheetAndGpsWindowWriteTitleArtistAndPositionAndLeaveTheDa
     // into the same copy.
     closeSheets();
     drive(*d).gpsWindow().EditeGPSExifDataPhoto();
+    drive(*d).settle();
     ASSERT_TRUE(drive(*d).find<QWidget>("changeGPSWindow")->isVisible());
     EXPECT_NEAR(drive(*d).text("latitudelab").toDouble(), -33.85, 1e-4);
     drive(*d).type("latitudelab", "10.5");
@@ -408,6 +415,7 @@ TEST_F(VideoDates, EditSheetAndGpsWindowWriteTitleArtistAndPositionAndLeaveTheDa
     // Opened again, the sheet shows the copy's values; a new title alone rewrites no other box.
     closeSheets();
     drive(*d).editSheet().StartEditViewAction();
+    drive(*d).settle();
     EXPECT_EQ(field("titlelab")->text(), "Harbour");
     EXPECT_EQ(field("artistlab")->text(), "Kim");
     EXPECT_NEAR(field("gpsLatilab")->text().toDouble(), 10.5, 1e-4);

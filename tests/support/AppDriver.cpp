@@ -2,6 +2,7 @@
 
 #include "app/AppDelegate.h"
 #include "browser/CameraWindow.h"
+#include "browser/MainWindowController.h"
 #include "metadata/Clipboard.h"
 #include "metadata/EditSheet.h"
 #include "metadata/GpsWindow.h"
@@ -9,16 +10,19 @@
 
 #include "browser/PRButton.h"
 #include "browser/core/DragRules.h"
+#include "platform/core/JobRunner.h"
 #include "platform/core/NotificationCenter.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMainWindow>
+#include <QTest>
 
 MainWindowController &AppDriver::mainWindow() {
     return d.mainWindowController();
@@ -89,6 +93,7 @@ void AppDriver::click(QAbstractButton *button) {
                                                                  button);
     else
         button->click();
+    settle();
 }
 
 void AppDriver::type(const QString &name, const QString &text) {
@@ -116,6 +121,7 @@ QString AppDriver::text(const QString &name) const {
 void AppDriver::trigger(const QString &name) {
     if (auto *item = find<QAction>(name))
         item->trigger();
+    settle();
 }
 
 void AppDriver::selectRows(const QString &name, const QList<int> &rows) {
@@ -125,4 +131,16 @@ void AppDriver::selectRows(const QString &name, const QList<int> &rows) {
     for (int row : rows)
         chosen.select(view->model()->index(row, 0), view->model()->index(row, 0));
     view->selectionModel()->select(chosen, QItemSelectionModel::ClearAndSelect);
+    settle();
+}
+
+void AppDriver::settle() {
+    const auto reading = [this] {
+        return d.selection().reading || d.mainWindowController().readingColumn() ||
+               JobRunner::readingsUnderway() > 0;
+    };
+    QDeadlineTimer deadline(120000);
+    while (reading() && !deadline.hasExpired())
+        QTest::qWait(2);
+    EXPECT_FALSE(reading()) << "a file is still being read for the window";
 }

@@ -60,7 +60,7 @@ class AppDriver {
     }
 
     // Presses a button as the user does: an image button acts on its mouse press, another
-    // on its click.
+    // on its click; then settles.
     void click(const QString &name);
     void click(QAbstractButton *button);
     // Types `text` into a field: its new text and the edit signal the user's keys give.
@@ -68,10 +68,14 @@ class AppDriver {
     void type(QLineEdit *field, const QString &text);
     // The text of a label, field or button.
     QString text(const QString &name) const;
-    // Triggers the menu item named `name`.
+    // Triggers the menu item named `name`, then settles.
     void trigger(const QString &name);
-    // Selects `rows` of the list view `name`, as a click and shift-clicks would.
+    // Selects `rows` of the list view `name`, as a click and shift-clicks would, and waits
+    // until the column shows the first of them.
     void selectRows(const QString &name, const QList<int> &rows);
+    // Waits until the column's panels are read, the selection's values remembered and every
+    // window that reads a file before it opens has read it.
+    void settle();
 
   private:
     AppDelegate &d;

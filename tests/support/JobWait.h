@@ -1,6 +1,8 @@
 #pragma once
 
 #include "app/AppDelegate.h"
+#include "browser/MainWindowController.h"
+#include "platform/core/JobRunner.h"
 #include "shell/Jobs.h"
 
 #include <QDeadlineTimer>
@@ -11,11 +13,16 @@
 
 // Lets the window's jobs run to their ending (sheet and reveal included); false when one
 // is still running after `ms`.
+// A job's ending includes the panels reading the photos it rewrote.
 inline bool waitForJobs(AppDelegate &d, int ms = 120000) {
     QDeadlineTimer deadline(ms);
-    while (d.jobs().runningJobCount() > 0 && !deadline.hasExpired())
+    const auto busy = [&d] {
+        return d.jobs().runningJobCount() > 0 || d.selection().reading ||
+               d.mainWindowController().readingColumn() || JobRunner::readingsUnderway() > 0;
+    };
+    while (busy() && !deadline.hasExpired())
         QTest::qWait(5);
-    return d.jobs().runningJobCount() == 0;
+    return !busy();
 }
 
 // The Cancel of the running job, once the status bar shows it (a job that lasts); null when

@@ -1,4 +1,5 @@
 #include "batch/core/UprightDecode.h"
+#include "platform/core/WindowThread.h"
 
 #include "base/FileTypes.h"
 #include "batch/core/HeifPrimary.h"
@@ -111,6 +112,7 @@ UprightImage decodeWithQt(const QByteArray &data) {
 } // namespace
 
 UprightImage decodeUpright(const QByteArray &bytes, const QString &path) {
+    WindowThread::decoderStarts("the picture decoder");
     if (bytes.isEmpty())
         return {QImage(), QStringLiteral("the file is empty")};
     if (isHeif(bytes))

@@ -12,6 +12,7 @@
 #include "platform/core/VideoMetadata.h"
 
 #include <QFile>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QLocale>
 #include <QStringList>
@@ -248,6 +249,15 @@ void describeVideo(LocalPhotoPanels &p, const QString &path) {
         p.photoImageSizeText = QStringLiteral("%1 x %2").arg(size.width()).arg(size.height());
 }
 } // namespace
+
+LocalPhotoPanels panelsWhileReading(const IKImageItem &item) {
+    LocalPhotoPanels p;
+    p.currentFileName = item.fileName;
+    p.photoNameText = item.fileName;
+    p.currentChooseFilePath = item.currentPath();
+    p.photoTitleText = QCoreApplication::translate("PhotoPanels", "Reading…");
+    return p;
+}
 
 LocalPhotoPanels describeLocalPhoto(const IKImageItem &item) {
     LocalPhotoPanels p;

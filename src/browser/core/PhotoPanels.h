@@ -62,7 +62,11 @@ struct LocalPhotoPanels {
     bool startsGeocoding = false;
 };
 
-// Reads a local photo the way the selection handler does; never throws.
+// Reads a local photo the way the selection handler does; never throws. It reads the file:
+// never on the window's thread.
 LocalPhotoPanels describeLocalPhoto(const IKImageItem &item);
+// What the panels show while describeLocalPhoto() runs: the name, and that it is being read.
+// Touches no file.
+LocalPhotoPanels panelsWhileReading(const IKImageItem &item);
 // The same for a property dictionary already read (no file information lines).
 void fillPanelsFromProperties(LocalPhotoPanels &panels, const QVariantMap &properties);

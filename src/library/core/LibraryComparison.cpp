@@ -8,6 +8,7 @@
 #include "platform/core/FileDates.h"
 #include "platform/core/ImageSource.h"
 #include "platform/core/UnicodeForms.h"
+#include "platform/core/VideoFrame.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -221,11 +222,35 @@ bool ComparePhotoMetadatawithOrignalPhoto(const PRPicFileInfo &file, const PRPic
            sameCoordinate(file.latitudeText(), library.latitudeText());
 }
 
+namespace {
+// Where a library photo's preview comes from: its original when downloaded, else its thumbnail.
+QString previewPathOf(const IKImageItem &item) {
+    return item.bICloudDownloadPhoto ? item.filePath : item.fileThumbPath;
+}
+} // namespace
+
+ComparisonReading readForComparison(const IKImageItem &item) {
+    ComparisonReading r;
+    r.isImage = item.fileType == QLatin1String("Image");
+    if (r.isImage)
+        r.original = readOriginalRecord(item.filePath, item.fileName);
+    else
+        r.firstFrame = firstVideoFrame(previewPathOf(item), &r.frameProblem);
+    return r;
+}
+
 LibraryComparison compareLibraryItem(IKImageItem &item, bool bScanNewPhotosLib) {
+    return compareLibraryItem(item, bScanNewPhotosLib, readForComparison(item));
+}
+
+LibraryComparison compareLibraryItem(IKImageItem &item, bool bScanNewPhotosLib,
+                                     const ComparisonReading &read) {
     LibraryComparison c;
-    c.isImage = item.fileType == QLatin1String("Image");
+    c.isImage = read.isImage;
+    c.firstFrame = read.firstFrame;
+    c.frameProblem = read.frameProblem;
     if (c.isImage)
-        getOriginalMedataDataWithItem(item);
+        item.originalFileNode = read.original;
     else if (!item.originalFileNode)
         item.originalFileNode = std::make_shared<PRPicFileInfo>();
     PRPicFileInfo *o = item.originalFileNode.get();
@@ -244,12 +269,12 @@ LibraryComparison compareLibraryItem(IKImageItem &item, bool bScanNewPhotosLib) 
     if (item.bICloudDownloadPhoto) {
         c.originalCaption =
             QCoreApplication::translate("LibraryComparison", "Photo metadata of original file");
-        c.previewPath = item.filePath;
+        c.previewPath = previewPathOf(item);
     } else {
         c.originalCaption =
             QCoreApplication::translate("LibraryComparison", "Undownloaded iCloud Photos");
         c.originalCaptionDiffers = true;
-        c.previewPath = item.fileThumbPath;
+        c.previewPath = previewPathOf(item);
     }
     if (!c.isImage && o && l) {
         o->fileName = l->fileName;

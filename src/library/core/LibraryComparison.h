@@ -3,6 +3,7 @@
 #include "model/IKImageItem.h"
 
 #include <QColor>
+#include <QImage>
 #include <QList>
 #include <QString>
 #include <QVariantMap>
@@ -59,9 +60,24 @@ struct LibraryComparison {
     ColumnMap originalMap, libraryMap; // libraryMap is left alone when there is no record
     QList<QString> differingLines;     // outlets of lines in the difference colour
     QList<QString> agreeingLines;      // outlets of compared lines shown white
+    QImage firstFrame;                 // a video's first picture, when it was read
+    QString frameProblem;              // else why there is none
 };
 
 // Brings the item's two records together (reading the original of an image again, taking
 // the library's name, pixel size and, for a video, position; for the older library schema
 // the camera and lens fields of the file) and describes both columns.
 LibraryComparison compareLibraryItem(IKImageItem &item, bool bScanNewPhotosLib);
+
+// The same in two steps, so that the reading runs off the window's thread: what the files say
+// (readForComparison, any thread: the original's record of an image, a video's first picture),
+// then the comparison with it (main thread, as it sets the item's records).
+struct ComparisonReading {
+    bool isImage = true;
+    PRPicFileInfoPtr original; // an image's; null for a video
+    QImage firstFrame;         // a video's
+    QString frameProblem;
+};
+ComparisonReading readForComparison(const IKImageItem &item);
+LibraryComparison compareLibraryItem(IKImageItem &item, bool bScanNewPhotosLib,
+                                     const ComparisonReading &read);

@@ -1,4 +1,5 @@
 #include "platform/core/ImageSource.h"
+#include "platform/core/WindowThread.h"
 #include "platform/core/Orientation.h"
 
 #include "base/Logging.h"
@@ -396,6 +397,7 @@ static void readRefusedXmpLeniently(DecodedMetadata &meta) {
 ImageSource::ImageSource() : d(std::make_unique<Private>()) {}
 
 ImageSource::ImageSource(const QByteArray &data) : ImageSource() {
+    WindowThread::decoderStarts("the metadata reader");
     ensureExiv2Initialised();
     const ForeignXmpPrefixesForgotten forgotten;
     d->data = data;
@@ -625,6 +627,7 @@ QVariantMap ImageSource::properties(int index) const {
 QImage ImageSource::thumbnail(int maxSide, int enough) const {
     if (!isValid())
         return {};
+    WindowThread::decoderStarts("the picture decoder");
     if (d->type.startsWith(QLatin1String("public.he")) || d->type == QLatin1String("public.avif"))
         return heifThumbnail(d->heif.get(), d->data, maxSide);
     QImage image;

@@ -142,6 +142,24 @@ class JobRunner : public QObject {
         });
     }
 
+    // Reads off the main thread what a window shows: `read()` on the preview lane, then
+    // `then(answer)` on the main thread, unless `context` is gone by then. The window's thread
+    // never waits on a file, however long the file takes to read.
+    template <class T, class Read, class Then>
+    static void readThen(const QPointer<T> &context, Read read, Then then) {
+        ++readsUnderway;
+        runOn(Lane::Preview, [context, read = std::move(read), then = std::move(then)] {
+            auto answer = read();
+            post(nullptr, [context, then, answer = std::move(answer)] {
+                --readsUnderway;
+                if (context)
+                    then(answer);
+            });
+        });
+    }
+    // The readings of readThen() not yet handed back.
+    static int readingsUnderway() { return readsUnderway; }
+
     // The threads the machine runs at once: what a decoder or a loop sizes itself by.
     static int cores();
 
@@ -190,6 +208,7 @@ class JobRunner : public QObject {
     void deliver(const QList<JobResult> &batch, int done, bool last);
     // Queues `fn` on `receiver`'s thread (the application's when null).
     static void post(QObject *receiver, std::function<void()> fn);
+    static inline std::atomic<int> readsUnderway{0};
     // Starts `fn` on the helpers' pool.
     static void startHelper(std::function<void()> fn);
     std::shared_ptr<Shared> shared;

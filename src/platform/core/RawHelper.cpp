@@ -1,4 +1,5 @@
 #include "platform/core/RawHelper.h"
+#include "platform/core/WindowThread.h"
 
 #include "base/Logging.h"
 
@@ -169,6 +170,7 @@ Cost cost() {
 }
 
 Answer run(const QString &operation, const QByteArray &data, const QString &option) {
+    WindowThread::decoderStarts("LibRaw");
     // A box tree that does not hold together is refused before any reader walks into it.
     if (data.size() >= 12 && data.mid(4, 4) == "ftyp" && !boxesHold(data, 0, data.size(), 0)) {
         Answer refused;

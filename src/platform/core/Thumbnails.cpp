@@ -1,4 +1,5 @@
 #include "platform/core/Thumbnails.h"
+#include "platform/core/WindowThread.h"
 
 #include "base/FileTypes.h"
 #include "platform/core/ImageSource.h"
@@ -106,6 +107,7 @@ void Thumbnails::store(const QString &path, const QImage &image) {
 }
 
 QImage Thumbnails::make(const QString &path, int maxSide, QImage *toStore) {
+    WindowThread::decoderStarts("the thumbnail maker");
     *toStore = QImage();
     QImage image = GetViedoType(path) >= 0 ? firstVideoFrame(path)
                                            : ImageSource::fromPath(path).thumbnail(

@@ -1,4 +1,5 @@
 #include "platform/core/VideoFrame.h"
+#include "platform/core/WindowThread.h"
 
 #include <QFile>
 #include <algorithm>
@@ -101,6 +102,7 @@ QImage upright(const QImage &image, const AVStream *stream) {
 } // namespace
 
 QImage firstVideoFrame(const QString &path, QString *error) {
+    WindowThread::decoderStarts("the video decoder");
     const auto fail = [error](const QString &why) {
         if (error)
             *error = why;

@@ -1,4 +1,5 @@
 #include "platform/core/VideoMetadata.h"
+#include "platform/core/WindowThread.h"
 
 #include "platform/core/SafeWrite.h"
 
@@ -41,6 +42,7 @@ QString avError(int code) {
 // `probeStreams` decodes the first packets of every stream: needed to copy them, not to read
 // the container's own metadata.
 AVFormatContext *openInput(const QString &path, bool probeStreams) {
+    WindowThread::decoderStarts("the video reader");
     AVFormatContext *ctx = nullptr;
     const QByteArray name = QFile::encodeName(path);
     if (avformat_open_input(&ctx, name.constData(), nullptr, nullptr) < 0)

@@ -10,6 +10,9 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include <functional>
+#include <vector>
+
 // The state the application object owns, in groups: what the settings say, what the
 // selection shows, and which library is open. Features read these values, never the
 // controls that edit them.
@@ -42,6 +45,27 @@ struct SelectionState {
         oldimageFNumberStr, oldimageFlen35mmStr, oldimageBrightStr, oldimageApertureStr,
         oldimageWhiteBalanceStr, oldimageExpotimeStr, oldGpsAitStr, oldGpsLatiStr, oldGpsLongtStr,
         oldGpsDateStr, oldGpsTimeStr;
+
+    // The photo is read off the window's thread: until its values are here the state holds its
+    // name only, and whatever needs them waits. whenRead() runs `fn` at once when nothing is
+    // being read, else when the reading ends; settle() ends it and runs the waiting calls.
+    bool reading = false;
+    void whenRead(std::function<void()> fn) {
+        if (reading)
+            afterReading.push_back(std::move(fn));
+        else
+            fn();
+    }
+    void settle() {
+        reading = false;
+        std::vector<std::function<void()>> waiting;
+        waiting.swap(afterReading);
+        for (const auto &fn : waiting)
+            fn();
+    }
+
+  private:
+    std::vector<std::function<void()>> afterReading;
 };
 
 // The open library: where it is, where its working copy is, how far its scan is, and the
