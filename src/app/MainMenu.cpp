@@ -34,6 +34,8 @@ void buildFileMenu(AppDelegate &d, QMainWindow *w) {
     quit->setObjectName(QStringLiteral("quitMenuItem"));
     // Spelt out: QKeySequence::Quit is empty where the platform theme knows no desktop.
     quit->setShortcut(QKeySequence(QStringLiteral("Ctrl+Q")));
+    // From every window of the program: the camera window, a date window, the map.
+    quit->setShortcutContext(Qt::ApplicationShortcut);
     quit->setMenuRole(QAction::QuitRole);
     // Through the window's close, so the window's place is kept as on any other close.
     QObject::connect(quit, &QAction::triggered, w, &QWidget::close);

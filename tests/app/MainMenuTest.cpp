@@ -104,6 +104,14 @@ TEST_F(MainMenu, FileHoldsTheWaysInAndQuit) {
     EXPECT_EQ(item("File", "Add Photos or Folders…")->shortcut(), QKeySequence("Ctrl+Shift+O"));
     EXPECT_EQ(item("File", "Open Photo Library…")->shortcut(), QKeySequence("Ctrl+Shift+L"));
     EXPECT_EQ(item("File", "Quit")->shortcut(), QKeySequence("Ctrl+Q"));
+    // Ctrl+Q quits from another window of the program too (the camera window, a date window).
+    d->window->show();
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    QTest::keyClick(&other, Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_FALSE(d->window->isVisible());
     EXPECT_EQ(item("File", "Open Photo Library…"),
               drive(*d).find<QAction>("openPhotoLibraryMenuItem"));
 }

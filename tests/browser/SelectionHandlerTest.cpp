@@ -9,18 +9,22 @@
 #include "metadata/GpsWindow.h"
 #include "platform/MapView.h"
 #include "platform/core/JobRunner.h"
+#include "platform/core/RawHelper.h"
 #include "platform/core/WindowThread.h"
 #include "platform/core/Workspace.h"
 #include "shell/Jobs.h"
 #include "shell/core/Settings.h"
 #include "support/AppDriver.h"
+#include "support/ImageTestHelpers.h"
 #include "support/JobWait.h"
 #include "support/TestSupport.h"
 
+#include <QImage>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -105,12 +109,53 @@ TEST(SelectionHandler, FirstSelectedPhotoFillsTheState) {
     Workspace::setUrlOpener({});
 }
 
+namespace {
+// Files that would keep a reader busy: a CR3 with one wrong byte, on which LibRaw loops for
+// ever (its handler box says a 64-bit size follows where none does), a PNG whose XMP packet
+// holds 100,000 properties, and a 10-bit HEIF of one coded image without a thumbnail.
+QStringList troublesomeFiles(const QString &folder) {
+    QStringList made;
+    QByteArray cr3 = readAll(fixturesDir() + QStringLiteral("/cameras/Canon-R6-pruned.CR3"));
+    const qsizetype hdlr = cr3.indexOf("hdlr");
+    if (hdlr >= 4) {
+        cr3.replace(hdlr - 4, 4, QByteArray("\0\0\0\1", 4));
+        made << folder + QStringLiteral("/looping.CR3");
+        writeAll(made.last(), cr3);
+    }
+    QByteArray packet = "<?xpacket begin='' id='W5M0MpCehiHzreSzNTczkc9d'?><x:xmpmeta "
+                        "xmlns:x='adobe:ns:meta/'><rdf:RDF "
+                        "xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'><rdf:Description "
+                        "rdf:about='' xmlns:k='http://ns.kestry.example/k/'>";
+    for (int i = 0; i < 100000; ++i)
+        packet += "<k:p" + QByteArray::number(i) + ">v</k:p" + QByteArray::number(i) + ">";
+    packet += "</rdf:Description></rdf:RDF></x:xmpmeta><?xpacket end='w'?>";
+    const QString png = folder + QStringLiteral("/many-properties.png");
+    const QString xmp = folder + QStringLiteral("/many.xmp");
+    if (QImage(64, 48, QImage::Format_RGB32).save(png) && writeAll(xmp, packet) &&
+        QProcess::execute(QStringLiteral("exiftool"),
+                          {QStringLiteral("-q"), QStringLiteral("-overwrite_original"),
+                           QStringLiteral("-XMP<=") + xmp, png}) == 0)
+        made << png;
+    QImage deep(1200, 800, QImage::Format_RGBA64);
+    deep.fill(QColor(200, 120, 40));
+    const QString source = folder + QStringLiteral("/deep.png");
+    const QString heif = folder + QStringLiteral("/deep.heic");
+    if (deep.convertToFormat(QImage::Format_RGBX64).save(source) &&
+        QProcess::execute(QStringLiteral("heif-enc"),
+                          {QStringLiteral("-b"), QStringLiteral("10"), QStringLiteral("--no-thumb"),
+                           source, QStringLiteral("-o"), heif}) == 0)
+        made << heif;
+    return made;
+}
+} // namespace
+
 // The window's thread never reads a file: selecting each kind of file (a JPEG, a HEIF, videos,
-// RAWs, a RAW that loops its reader) and opening what reads the selected photo leave the
-// reading to workers. The watch names each decoder started on the window's thread.
+// RAWs, and files that would keep a reader busy) and opening what reads the selected photo
+// leave the reading to workers. The watch names each decoder started on the window's thread.
 TEST(SelectionHandler, TheWindowNeverWaitsOnAFile) {
     clearUserDefaults();
     Workspace::setUrlOpener([](const QUrl &) { return true; });
+    RawHelper::setDeadlines(500, 500);
     QTemporaryDir dir;
     QStringList paths;
     for (const QString name : {"St James Park.jpg", "IMG_3092.heic", "IMG_0123.mov", "clip.mp4"})
@@ -118,6 +163,9 @@ TEST(SelectionHandler, TheWindowNeverWaitsOnAFile) {
     for (const QString name :
          {"../cameras/CanonRaw.cr3", "../cameras/Nikon.nef", "../cameras/Panasonic.rw2"})
         paths << copyFixture(name, dir.path());
+    const QStringList troublesome = troublesomeFiles(dir.path());
+    ASSERT_EQ(troublesome.size(), 3);
+    paths << troublesome;
     {
         AppDelegate d;
         d.launch();
@@ -149,6 +197,11 @@ TEST(SelectionHandler, TheWindowNeverWaitsOnAFile) {
         WindowThread::watch(false);
         const QStringList offences = WindowThread::takeOffences();
         EXPECT_TRUE(offences.isEmpty()) << offences.join("\n").toStdString();
+        // The packet too large to read is shown as such.
+        drive(d).selectRows("localImageBrowserView", {int(paths.indexOf(troublesome[1]))});
+        EXPECT_TRUE(d.selection().currentExifDictionary.value("XMP").toString().startsWith(
+            "too large to show"));
     }
+    RawHelper::setDeadlines(0, 0);
     Workspace::setUrlOpener({});
 }

@@ -1,4 +1,5 @@
 #include "batch/core/XmpReaders.h"
+#include "platform/core/LargeXmp.h"
 
 #include "platform/core/Exiv2Support.h"
 
@@ -45,6 +46,11 @@ QString textOf(const XmpFields &xmp, const char *key) {
 std::optional<XmpFields> parseXmpSidecar(const QByteArray &bytes, QString *why) {
     if (bytes.size() > kMaxXmpSidecarBytes) {
         *why = QStringLiteral("larger than any sidecar (%1 bytes)").arg(bytes.size());
+        return std::nullopt;
+    }
+    // Refused before the parser sees it: reading it would take minutes.
+    if (xmpPacketTooLarge(std::string_view(bytes.constData(), size_t(bytes.size())))) {
+        *why = QStringLiteral("holds more properties than any sidecar");
         return std::nullopt;
     }
     // Refused before the parser sees it: an entity could expand without end or name a file.

@@ -158,8 +158,8 @@ class Reducer {
           outHeight((height + factor - 1) / factor), sums(size_t(outWidth) * outHeight * 3),
           lumaCounts(size_t(outWidth) * outHeight), chromaCounts(size_t(outWidth) * outHeight) {}
 
-    // Adds a decoded 4:2:0 or 4:2:2 tile; false, adding nothing, when it does not lie inside the
-    // picture or its samples are not as deep as the others'.
+    // Adds a decoded 4:2:0, 4:2:2 or 4:4:4 tile; false, adding nothing, when it does not lie inside
+    // the picture or its samples are not as deep as the others'.
     bool add(const HevcTile &tile) {
         const int x0 = tile.x, y0 = tile.y, w = tile.width, h = tile.height;
         if (x0 < 0 || y0 < 0 || w <= 0 || h <= 0 || x0 % 2 != 0 || y0 % 2 != 0 || w > width - x0 ||
@@ -215,10 +215,11 @@ class Reducer {
         for (int y = 0; y < h; ++y)
             addRow(row(0, y), w, x0, 1, size_t((y0 + y) / factor) * outWidth, 0, &lumaCounts);
         const int step = tile.chromaEveryRow ? 1 : 2;
+        const int across = tile.chromaEveryColumn ? 1 : 2;
         for (int y = 0; y < (h + step - 1) / step; ++y) {
             const size_t outRow = size_t((y0 + step * y) / factor) * outWidth;
-            addRow(row(1, y), (w + 1) / 2, x0, 2, outRow, 1, &chromaCounts);
-            addRow(row(2, y), (w + 1) / 2, x0, 2, outRow, 2, nullptr);
+            addRow(row(1, y), (w + across - 1) / across, x0, across, outRow, 1, &chromaCounts);
+            addRow(row(2, y), (w + across - 1) / across, x0, across, outRow, 2, nullptr);
         }
         return true;
     }
@@ -327,8 +328,11 @@ bool decodeHevcTiles(heif_context *ctx, heif_image_handle *image, const QByteArr
                                                               : nullptr);
     if (!decoder)
         return false;
-    // The tiles are pictures of their own: frame threads decode several side by side.
-    decoder->thread_type = FF_THREAD_FRAME;
+    // The tiles are pictures of their own: frame threads decode several side by side. One
+    // coded picture has nothing beside it, and each frame thread would hold a picture's worth
+    // of buffers of its own: its slices, where it has several, share the threads.
+    const bool single = layout->tiles.size() == 1;
+    decoder->thread_type = single ? FF_THREAD_SLICE : FF_THREAD_FRAME;
     decoder->thread_count = std::min(4, JobRunner::cores());
     if (avcodec_open2(decoder.get(), codec, nullptr) < 0)
         return false;
@@ -347,12 +351,14 @@ bool decodeHevcTiles(heif_context *ctx, heif_image_handle *image, const QByteArr
             const auto format = AVPixelFormat(frame->format);
             const bool plain = format == AV_PIX_FMT_YUV420P || format == AV_PIX_FMT_YUVJ420P;
             const AVPixFmtDescriptor *described = av_pix_fmt_desc_get(format);
-            // Deep samples as the stream declares them; planar, native order, 4:2:0 or 4:2:2.
+            // Deep samples as the stream declares them; planar, native order, 4:2:0, 4:2:2 or
+            // 4:4:4.
             const bool deeper =
                 deep && !plain && described && described->nb_components == 3 &&
                 (described->flags & AV_PIX_FMT_FLAG_PLANAR) &&
                 !(described->flags & AV_PIX_FMT_FLAG_BE) == (Q_BYTE_ORDER == Q_LITTLE_ENDIAN) &&
-                described->log2_chroma_w == 1 && described->log2_chroma_h <= 1 &&
+                described->log2_chroma_w <= 1 &&
+                described->log2_chroma_h <= described->log2_chroma_w &&
                 described->comp[0].depth == bits && described->comp[1].depth == bits &&
                 described->comp[0].step == (bits > 8 ? 2 : 1);
             bool usable = (plain || deeper) && frame->width == int(grid.tile_width) &&
@@ -364,6 +370,7 @@ bool decodeHevcTiles(heif_context *ctx, heif_image_handle *image, const QByteArr
                 if (deeper) {
                     tile.bits = bits;
                     tile.chromaEveryRow = described->log2_chroma_h == 0;
+                    tile.chromaEveryColumn = described->log2_chroma_w == 0;
                 }
                 tile.x = int(index % grid.num_columns) * int(grid.tile_width);
                 tile.y = int(index / grid.num_columns) * int(grid.tile_height);

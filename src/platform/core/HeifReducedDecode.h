@@ -16,6 +16,8 @@ struct heif_image_handle;
 // side. 10- and 12-bit images and 4:2:2 colour, as cameras write them, are read too. Null when
 // the image is not one this road takes (alpha, no HEVC, a damaged tile, not twice `minSide`):
 // the caller then decodes it through libheif.
+// A single coded image is decoded by one decoder whose slices share the threads, so that
+// only the coded picture is held (a 10-bit 12-megapixel one in some 70 MB).
 // `file` is the file's bytes, in which `context` was read.
 QImage heifReducedDecode(heif_context *context, heif_image_handle *image, const QByteArray &file,
                          int minSide);
@@ -33,9 +35,10 @@ struct HevcTile {
     int stride[3] = {};
     int x = 0, y = 0, width = 0, height = 0;
     // Only on the deep road: samples of more than 8 bits take two bytes each (native order),
-    // and 4:2:2 colour has a row for every picture row.
+    // 4:2:2 colour has a row for every picture row, and 4:4:4 a sample for every pixel too.
     int bits = 8;
     bool chromaEveryRow = false;
+    bool chromaEveryColumn = false;
 };
 
 // The colours the image's samples mean, as H.273 code points: the file's description, else
@@ -50,7 +53,7 @@ struct HevcColour {
 // agreed. False when the image is not one this road takes (alpha, more than 8 bits, no HEVC,
 // not 4:2:0, a geometry heifGeometrySound refuses), a tile fails or does not decode to the size
 // the grid gives it, or `take` refuses a tile. With `deep`, 10- and 12-bit samples and 4:2:2
-// colour are taken too, as the tile says.
+// and 4:4:4 colour are taken too, as the tile says.
 bool decodeHevcTiles(heif_context *context, heif_image_handle *image, const QByteArray &file,
                      const std::function<bool(int width, int height)> &begin,
                      const std::function<bool(const HevcTile &)> &take, HevcColour *colour,

@@ -128,6 +128,20 @@ bool sameXmp(const Exiv2::XmpData &a, const Exiv2::XmpData &b) {
     return true;
 }
 
+// Whether an edit left the Exif entries and the IPTC datasets as they were.
+bool sameExifAndIptc(const Exiv2::ExifData &exif, const Exiv2::IptcData &iptc,
+                     const Exiv2::ExifData &exifBefore, const Exiv2::IptcData &iptcBefore) {
+    if (exif.count() != exifBefore.count() || iptc.size() != iptcBefore.size())
+        return false;
+    for (auto i = exif.begin(), j = exifBefore.begin(); i != exif.end(); ++i, ++j)
+        if (i->key() != j->key() || i->typeId() != j->typeId() || i->toString() != j->toString())
+            return false;
+    for (auto i = iptc.begin(), j = iptcBefore.begin(); i != iptc.end(); ++i, ++j)
+        if (i->key() != j->key() || i->toString() != j->toString())
+            return false;
+    return true;
+}
+
 bool isHeif(const QString &type) {
     return type == QLatin1String("public.heic") || type == QLatin1String("public.heif");
 }
@@ -193,6 +207,16 @@ EditedMetadata editOf(const DecodedMetadata &decoded, const QVariantMap &destina
     if (!applyEdit(e.exif, e.iptc, e.xmp, destinationProperties, frameProperties, &e.error, place))
         return e;
     e.xmpChanged = !sameXmp(e.xmp, decoded.xmp);
+    if (decoded.xmpTooLarge && e.xmpChanged) {
+        // A packet too large to read is kept as the file holds it: the edit goes to the other
+        // blocks alone, and where it has no other place it is refused.
+        if (sameExifAndIptc(e.exif, e.iptc, decoded.exif, decoded.iptc)) {
+            e.error = QStringLiteral("its XMP is too large to edit");
+            return e;
+        }
+        e.xmp = decoded.xmp;
+        e.xmpChanged = false;
+    }
     if (!e.xmpChanged) {
         e.packet = decoded.xmpPacket;
     } else if (!decoded.xmpPacket.empty()) {
@@ -396,7 +420,9 @@ std::optional<QByteArray> writtenByExiv2(const QByteArray &source, const QString
     try {
         Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(
             reinterpret_cast<const Exiv2::byte *>(copy.constData()), long(copy.size()));
-        if (jpeg)
+        // A packet too large to read is never handed to Exiv2's reader: the metadata is
+        // given as it was read.
+        if (jpeg || decoded.xmpTooLarge)
             decoded.copyInto(*image);
         else
             image->readMetadata();
@@ -429,7 +455,7 @@ std::optional<QByteArray> writtenByExiv2(const QByteArray &source, const QString
         if (jpeg && layout.isValid() && !written.endsWith(QByteArrayView("\xff\xda", 2)))
             throw Exiv2::Error(Exiv2::kerImageWriteFailed);
         if (png) {
-            written = withExifChunk(written, pngExif);
+            written = withProfileOf(source, withExifChunk(written, pngExif));
             if (written.isEmpty())
                 throw Exiv2::Error(Exiv2::kerFailedToReadImageData);
             written = withIdotOf(source, written);

@@ -154,6 +154,8 @@ struct DecodedMetadata {
     std::string xmpPacket; // as the file holds it
     // Exiv2 refused the packet: `xmp` holds what a lenient reading found in it.
     bool xmpRefused = false;
+    // The packet is over the limits of LargeXmp.h: unread, `xmp` empty, kept as it is.
+    bool xmpTooLarge = false;
     QByteArray icc;
     std::string comment;
     Exiv2::ByteOrder byteOrder = Exiv2::invalidByteOrder;
@@ -170,6 +172,7 @@ struct DecodedMetadata {
 
 struct ImageSource::Private {
     QByteArray data; // Exiv2's MemIo reads these bytes in place: keep them alive first
+    QByteArray hiddenXmp; // or these: the file with a packet too large to read hidden
     Exiv2::Image::AutoPtr image;
     std::shared_ptr<DecodedMetadata> meta = std::make_shared<DecodedMetadata>();
     Exiv2::ExifData &exif = meta->exif;

@@ -1,6 +1,8 @@
 #include "platform/core/ImageSource.h"
-#include "platform/core/WindowThread.h"
+#include "platform/core/LargeXmp.h"
 #include "platform/core/Orientation.h"
+#include "platform/core/WindowThread.h"
+#include "platform/core/XmpProperties.h"
 
 #include "base/Logging.h"
 #include "platform/core/Exiv2Support.h"
@@ -388,7 +390,13 @@ QVariantMap ImageSource::exifDictionary(const QByteArray &data) {
 // A packet Exiv2 refuses whole (a property given twice, say) is read leniently, so that what
 // it holds is shown and an edit starts from it.
 static void readRefusedXmpLeniently(DecodedMetadata &meta) {
-    if (!meta.xmp.empty() || !xmpPacketRefused(meta.xmpPacket))
+    if (meta.xmpTooLarge || !meta.xmp.empty() ||
+        meta.xmpPacket.find_first_not_of(" \t\r\n") == std::string::npos)
+        return;
+    // Exiv2 read nothing from it: it refused a packet that holds properties, or one that is no
+    // XML at all. Told by our one pass over it, never by a second reading of Exiv2's.
+    const XmpPropertyList list = xmpProperties(QByteArray::fromStdString(meta.xmpPacket));
+    if (list.ok && list.properties.empty())
         return;
     meta.xmpRefused = true;
     meta.xmp = readXmpLeniently(meta.xmpPacket);
@@ -428,7 +436,10 @@ ImageSource::ImageSource(const QByteArray &data) : ImageSource() {
                 Exiv2::ExifParser::decode(
                     d->exif, reinterpret_cast<const Exiv2::byte *>(info.exifTiff.constData()),
                     uint32_t(info.exifTiff.size()));
-            if (!info.xmp.empty())
+            d->meta->xmpTooLarge = xmpPacketTooLarge(info.xmp);
+            if (d->meta->xmpTooLarge)
+                d->topLevel.insert(QStringLiteral("XMP"), largeXmpNote(qsizetype(info.xmp.size())));
+            else if (!info.xmp.empty())
                 Exiv2::XmpParser::decode(d->xmp, info.xmp);
             d->meta->xmpPacket = info.xmp;
             readRefusedXmpLeniently(*d->meta);
@@ -446,7 +457,7 @@ ImageSource::ImageSource(const QByteArray &data) : ImageSource() {
             if (info.depth > 0)
                 d->topLevel.insert(QStringLiteral("Depth"), info.depth);
         } else {
-            const auto *bytes = reinterpret_cast<const Exiv2::byte *>(d->data.constData());
+            const Exiv2::byte *bytes = reinterpret_cast<const Exiv2::byte *>(d->data.constData());
             const int imageType = Exiv2::ImageFactory::getType(bytes, long(d->data.size()));
             d->type = imageType == Exiv2::ImageType::bmff && isCr3(d->data)
                           ? QStringLiteral("com.canon.cr3-raw-image")
@@ -462,6 +473,15 @@ ImageSource::ImageSource(const QByteArray &data) : ImageSource() {
                     d->count = 0;
                     return;
                 }
+            }
+            // A packet too large to read is hidden from Exiv2, which reads the rest as it is.
+            std::optional<LargeXmp> large = hideLargeXmp(d->data);
+            if (large) {
+                d->hiddenXmp = std::move(large->hidden);
+                bytes = reinterpret_cast<const Exiv2::byte *>(d->hiddenXmp.constData());
+                d->meta->xmpTooLarge = true;
+                d->topLevel.insert(QStringLiteral("XMP"),
+                                   largeXmpNote(qsizetype(large->packet.size())));
             }
             d->image = Exiv2::ImageFactory::open(bytes, long(d->data.size()));
             d->image->readMetadata();
@@ -479,7 +499,7 @@ ImageSource::ImageSource(const QByteArray &data) : ImageSource() {
                                                ? jpegIptcData(d->data)
                                                : tiffIptcData(d->exif, d->image->byteOrder()));
             d->meta->comment = d->image->comment();
-            d->meta->xmpPacket = d->image->xmpPacket();
+            d->meta->xmpPacket = large ? std::move(large->packet) : d->image->xmpPacket();
             // A TIFF structure keeps its packet in an entry of IFD0, where Exiv2 leaves it
             // whether it parsed it or not: the packet an edit starts from is that text.
             for (const Exiv2::Exifdatum &packet : d->exif) {

@@ -110,6 +110,32 @@ QByteArray withExifChunk(const QByteArray &png, const QByteArray &tiffExif) {
     return placed ? out : QByteArray();
 }
 
+QByteArray withProfileOf(const QByteArray &original, const QByteArray &png) {
+    if (!png.startsWith(kSignature))
+        return {};
+    QByteArray profile;
+    for (const Chunk &c : chunksOf(original))
+        if (c.type == "iCCP") {
+            profile = original.mid(c.at, 12 + c.length);
+            break;
+        }
+    if (profile.isEmpty())
+        return png;
+    // Right after the header: before any palette and image data, as the standard asks.
+    QByteArray out = kSignature;
+    bool placed = false;
+    for (const Chunk &c : chunksOf(png)) {
+        if (c.type == "iCCP")
+            continue;
+        out += png.mid(c.at, 12 + c.length);
+        if (!placed && c.type == "IHDR") {
+            out += profile;
+            placed = true;
+        }
+    }
+    return placed ? out : QByteArray();
+}
+
 QByteArray withIdotOf(const QByteArray &original, const QByteArray &png) {
     const std::vector<Chunk> before = chunksOf(original), after = chunksOf(png);
     const Chunk *oldIdot = idotOf(before), *newIdot = idotOf(after);

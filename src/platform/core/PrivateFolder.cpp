@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMutex>
+#include <QProcess>
 
 #include <cerrno>
 #include <csignal>
@@ -48,9 +49,15 @@ QString root(QString *error) {
         return {};
     }
     made = QFile::decodeName(pattern);
-    // Gone with a normal exit; after a crash the next start removes it (removeStale).
+    // Gone with a normal exit, removed by a program of its own so that quitting never waits on
+    // thousands of thumbnails; after a crash, or where that program cannot start, the next start
+    // removes it (removeStale).
     if (QCoreApplication::instance())
-        qAddPostRoutine([] { QDir(made).removeRecursively(); });
+        qAddPostRoutine([] {
+            if (!QProcess::startDetached(QStringLiteral("rm"),
+                                         {QStringLiteral("-rf"), QStringLiteral("--"), made}))
+                QDir(made).removeRecursively();
+        });
     return made;
 }
 

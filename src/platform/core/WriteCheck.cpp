@@ -1,5 +1,7 @@
 #include "platform/core/WriteCheck.h"
 
+#include "platform/core/LargeXmp.h"
+
 #include "base/Logging.h"
 #include "platform/core/ExiftoolSession.h"
 #include "platform/core/Exiv2Support.h"
@@ -279,7 +281,10 @@ void readJpeg(Snapshot &s, const QByteArray &b) {
 
 // Exiv2's reading of a whole file: its Exif entries and IPTC, and the packet as the file
 // holds it.
-bool readWithExiv2(Snapshot &s, const QByteArray &b, std::string *packet) {
+bool readWithExiv2(Snapshot &s, const QByteArray &file, std::string *packet) {
+    // A packet too large to read is hidden from Exiv2 and compared as its bytes.
+    std::optional<LargeXmp> large = hideLargeXmp(file);
+    const QByteArray &b = large ? large->hidden : file;
     try {
         Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(
             reinterpret_cast<const Exiv2::byte *>(b.constData()), long(b.size()));
@@ -289,7 +294,7 @@ bool readWithExiv2(Snapshot &s, const QByteArray &b, std::string *packet) {
         s.exif = exifEntries(image->exifData(), &s.noteItemized);
         s.iptc = iptcEntries(image->iptcData());
         if (packet)
-            *packet = image->xmpPacket();
+            *packet = large ? std::move(large->packet) : image->xmpPacket();
         const QByteArray inTiff = blockBytes(image->exifData(), kXmpTag);
         if (packet && packet->empty() && !inTiff.isEmpty())
             *packet = inTiff.toStdString();
@@ -309,9 +314,11 @@ bool readWithExiv2(Snapshot &s, const QByteArray &b, std::string *packet) {
 
 // The image data of every image directory of a TIFF structure: strips, tiles and the JPEG
 // blocks they point at, cut at the end of the file as readers cut them.
-void tiffPictures(Snapshot &s, const QByteArray &b) {
+void tiffPictures(Snapshot &s, const QByteArray &file) {
     Exiv2::ExifData exif;
     std::map<std::string, std::map<std::string, std::vector<qint64>>> groups;
+    const std::optional<LargeXmp> large = hideLargeXmp(file);
+    const QByteArray &b = large ? large->hidden : file;
     try {
         Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(
             reinterpret_cast<const Exiv2::byte *>(b.constData()), long(b.size()));

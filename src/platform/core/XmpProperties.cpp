@@ -1,5 +1,7 @@
 #include "platform/core/XmpProperties.h"
 
+#include "platform/core/LargeXmp.h"
+
 #include "platform/core/Exiv2Support.h"
 
 #include <QStringList>
@@ -362,7 +364,7 @@ QString valueForm(PacketReader &r, int depth) {
 
 XmpPropertyList xmpProperties(const QByteArray &packet) {
     XmpPropertyList out;
-    if (packet.size() > kXmpReadLimit) {
+    if (xmpPacketTooLarge(std::string_view(packet.constData(), size_t(packet.size())))) {
         out.tooLarge = true;
         return out;
     }

@@ -16,14 +16,11 @@
 // resources included. One pass over the text.
 struct XmpPropertyList {
     bool ok = false;       // the text reads as XML holding an RDF description
-    bool tooLarge = false; // over the limit: not read at all
+    bool tooLarge = false; // over the limits of LargeXmp.h: not read at all
     // "{namespace}name" and the value's form, in the packet's order; a property given twice
     // is listed twice.
     std::vector<std::pair<QString, QString>> properties;
 };
-
-// Packets larger than this are not read property by property; they are kept byte for byte.
-inline constexpr qsizetype kXmpReadLimit = 2 << 20;
 
 XmpPropertyList xmpProperties(const QByteArray &packet);
 

@@ -1,6 +1,7 @@
 #include "platform/core/ImageDestination.h"
 #include "platform/core/ImageSource.h"
 #include "platform/core/JpegSegments.h"
+#include "platform/core/LargeXmp.h"
 #include "platform/core/MakerNotes.h"
 #include "platform/core/TiffEdit.h"
 #include "platform/core/WriteCheck.h"
@@ -9,11 +10,13 @@
 
 #include "support/CraftedFiles.h"
 #include "support/ImageTestHelpers.h"
+#include "support/MakeDng.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
 #include <QJsonObject>
@@ -635,6 +638,75 @@ TEST(ImageDestinationCameraFiles, AnXmpPacketExiv2RefusesKeepsEveryPropertyThrou
                    withValue(titled.path, "{IPTC}", "ObjectName", "Second")));
     EXPECT_EQ(xmpOf(again.path).value("XMP-dc:Title").toString(), QStringLiteral("Second"));
     EXPECT_EQ(xmpTagCount(again.path), countBefore + 1);
+}
+
+namespace {
+// An XMP packet of `count` simple properties in a namespace of its own.
+QByteArray packetOfProperties(int count) {
+    QByteArray p = "<?xpacket begin='' id='W5M0MpCehiHzreSzNTczkc9d'?><x:xmpmeta "
+                   "xmlns:x='adobe:ns:meta/'><rdf:RDF "
+                   "xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'><rdf:Description "
+                   "rdf:about='' xmlns:k='http://ns.kestry.example/k/'>";
+    for (int i = 0; i < count; ++i)
+        p += QByteArray("<k:p") + QByteArray::number(i) + ">v" + QByteArray::number(i) + "</k:p" +
+             QByteArray::number(i) + ">";
+    return p + "</rdf:Description></rdf:RDF></x:xmpmeta><?xpacket end='w'?>";
+}
+} // namespace
+
+// A packet too large to read, by its size or by its properties alone, is shown as such and
+// never read, by us or by Exiv2 (whose reading of it grows with the square of its properties),
+// and an edit of the photo keeps it byte for byte; one under the limits is read as any other.
+TEST(ImageDestinationCameraFiles, APacketTooLargeToReadIsShownAsSuchAndKeptByteForByte) {
+    QTemporaryDir dir;
+    const QString tiff = CraftedFiles::plainTiff(dir.path(), QStringLiteral("plain.tif"));
+    // A PNG with a colour profile, as image programs write them.
+    const QString png = dir.filePath(QStringLiteral("plain.png"));
+    ASSERT_TRUE(QImage(fixturePath(QStringLiteral("wedding.jpg"))).scaled(64, 48).save(png));
+    const QString dng = dir.filePath(QStringLiteral("plain.dng"));
+    ASSERT_TRUE(writeAll(dng, makeMinimalDng({}, QStringLiteral("Kestry"), QStringLiteral("K1"),
+                                             QStringLiteral("2020:01:02 03:04:05"))));
+    // The packet as the file holds it (exiftool may pad it): one too large to read is found
+    // without reading it, as outside readers take seconds over it.
+    const auto packetIn = [](const QString &path, bool tooLarge) {
+        if (!tooLarge)
+            return CraftedFiles::packetOf(path);
+        const std::optional<LargeXmp> large = hideLargeXmp(readAll(path));
+        return large ? QByteArray::fromStdString(large->packet) : QByteArray();
+    };
+    const std::pair<int, QStringList> cases[] = {
+        {100000, {png}}, {20000, {tiff, png, dng}}, {5000, {tiff, png, dng}}};
+    for (const auto &[count, files] : cases) {
+        const QByteArray packet = packetOfProperties(count);
+        const bool tooLarge = count > 5000;
+        EXPECT_EQ(xmpPacketTooLarge(packet.toStdString()), tooLarge);
+        for (const QString &file : files) {
+            const QString name = QString::number(count) + QFileInfo(file).fileName();
+            SCOPED_TRACE(name.toStdString());
+            const QString path = CraftedFiles::withPacket(file, packet, dir.path(), name);
+            ASSERT_FALSE(path.isEmpty());
+            const QByteArray held = packetIn(path, tooLarge);
+            ASSERT_TRUE(held.startsWith(packet.left(packet.indexOf("<?xpacket end"))));
+            const ImageSource source = ImageSource::fromPath(path);
+            ASSERT_TRUE(source.isValid());
+            EXPECT_EQ(source.properties(0).value(QStringLiteral("XMP")).toString(),
+                      tooLarge ? largeXmpNote(held.size()) : QString());
+            const QVariantMap lensModel = withValue(path, "{Exif}", "LensModel", "Kestry 50");
+            QByteArray written;
+            QString why;
+            if (file == dng)
+                EXPECT_TRUE(ImageDestination::rewriteCameraRaw(source, QStringLiteral("dng"),
+                                                               lensModel, &written, &why))
+                    << why.toStdString();
+            else
+                written = rewrite(source, lensModel);
+            Written lens;
+            saveAs(lens, name, written);
+            EXPECT_EQ(packetIn(lens.path, tooLarge), held);
+            EXPECT_EQ(exiftoolJson(lens.path, {QStringLiteral("-G1")}).value("ExifIFD:LensModel"),
+                      QStringLiteral("Kestry 50"));
+        }
+    }
 }
 
 // The same packet in a HEIC, which exiftool writes: it would leave a packet it finds fault

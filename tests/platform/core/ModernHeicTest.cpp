@@ -721,6 +721,12 @@ TEST(ModernHeic, ATenBitHeifWithoutThumbnailIsShownWithoutAWholeDecode) {
     EXPECT_TRUE(one.tileRoad.isNull()); // no grid
     EXPECT_LT(meanDifference(one.whole, one.hevcRoad), 3.0);
     EXPECT_EQ(ImageSource(single).thumbnail(256).size(), QSize(256, 128));
+    // The same in 4:4:4 colour, as editors write it.
+    const QByteArray full = deepWithoutThumbnail(heif_compression_HEVC, heif_chroma_444, 10, 0, 0);
+    ASSERT_FALSE(full.isEmpty());
+    const Decodes every = decodesOf(full);
+    ASSERT_FALSE(every.hevcRoad.isNull());
+    EXPECT_LT(meanDifference(every.whole, every.hevcRoad), 3.0);
 
     // The phone's 8-bit grid still goes through the HEVC road, one 512-pixel tile at a time.
     resetHeifLargestDecode();

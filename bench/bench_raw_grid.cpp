@@ -1,0 +1,136 @@
+// A folder of 200 camera RAWs in the grid: the time until every cell has its picture, the
+// longest the window's thread went without answering while they loaded, and what running
+// LibRaw apart costs: the helper programs the grid started, and one reading of each RAW's
+// preview through a helper beside the same reading by LibRaw in this process, as the program
+// did before it ran LibRaw apart.
+// The RAWs are hard links to the camera fixtures under distinct names.
+#include "app/AppDelegate.h"
+#include "app/core/LaunchArguments.h"
+#include "browser/LocalPhotoModel.h"
+#include "browser/MainWindowController.h"
+#include "platform/core/RawHelper.h"
+#include "platform/core/Workspace.h"
+#include "support/BenchEnvironment.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QListView>
+#include <QMainWindow>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <libraw/libraw.h>
+#include <unistd.h>
+
+namespace {
+
+// LibRaw's reading of a preview in this process, as a helper does it: milliseconds.
+double inProcessPreviewMs(const QByteArray &raw) {
+    QElapsedTimer t;
+    t.start();
+    libraw_data_t *data = libraw_init(0);
+    if (libraw_open_buffer(data, const_cast<char *>(raw.constData()), size_t(raw.size())) ==
+            LIBRAW_SUCCESS &&
+        libraw_unpack_thumb(data) == LIBRAW_SUCCESS) {
+        int rc = 0;
+        libraw_processed_image_t *thumb = libraw_dcraw_make_mem_thumb(data, &rc);
+        if (thumb)
+            libraw_dcraw_clear_mem(thumb);
+    }
+    libraw_close(data);
+    return t.nsecsElapsed() / 1e6;
+}
+
+double helperPreviewMs(const QByteArray &raw) {
+    QElapsedTimer t;
+    t.start();
+    RawHelper::run(QStringLiteral("thumb"), raw);
+    return t.nsecsElapsed() / 1e6;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    pinLocalTimeZone();
+    QTemporaryDir home;
+    bench::useHome(home.path());
+    QApplication app(argc, argv);
+    const int count = argc > 1 ? std::atoi(argv[1]) : 200;
+    const QString cameras =
+        qEnvironmentVariable("PK_FIXTURES_DIR", PK_BENCH_FIXTURES) + QStringLiteral("/cameras");
+    const QStringList raws{"CanonRaw.cr3", "DNG.dng",       "IMG_1361.dng",
+                           "Nikon.nef",    "Panasonic.rw2", "FujiFilm.raf"};
+    QTemporaryDir dir;
+    for (int i = 0; i < count; ++i) {
+        const QString name = raws[i % raws.size()];
+        const QString target =
+            dir.filePath(QStringLiteral("%1_%2").arg(i, 4, 10, QLatin1Char('0')).arg(name));
+        if (::link(QFile::encodeName(cameras + "/" + name).constData(),
+                   QFile::encodeName(target).constData()) != 0 &&
+            !QFile::copy(cameras + "/" + name, target)) {
+            std::fprintf(stderr, "cannot place %s\n", qPrintable(target));
+            return 1;
+        }
+    }
+
+    Workspace::setUrlOpener([](const QUrl &) { return true; });
+    AppDelegate d;
+    d.launch();
+    d.window->show();
+    auto *model = qobject_cast<LocalPhotoModel *>(
+        d.window->findChild<QListView *>(QStringLiteral("localImageBrowserView"))->model());
+
+    const RawHelper::Cost before = RawHelper::cost();
+    QElapsedTimer t;
+    t.start();
+    d.mainWindowController().importPhotosItemThreader({dir.path()});
+    qint64 last = 0, longestStall = 0;
+    bool asked = false;
+    double gridDone = -1;
+    while (gridDone < 0) {
+        app.processEvents(QEventLoop::AllEvents, 5);
+        const qint64 now = t.nsecsElapsed();
+        longestStall = std::max(longestStall, now - last);
+        last = now;
+        const int listed = int(d.localLists().localPhotoItemArray.size());
+        // What a grid showing every cell asks for: each one's picture, once.
+        if (!asked && listed == count) {
+            for (int i = 0; i < count; ++i)
+                model->data(model->index(i), Qt::DecorationRole);
+            asked = true;
+        }
+        if (asked && model->thumbnailsPending() == 0)
+            gridDone = now / 1e9;
+        if (now > 600e9) {
+            std::fprintf(stderr, "gave up after 600 s (%d listed, %d ready)\n", listed,
+                         model->thumbnailsReady());
+            return 1;
+        }
+    }
+    const RawHelper::Cost after = RawHelper::cost();
+    std::printf("raws=%d grid_s=%.3f cells_ready=%d longest_window_stall_ms=%.1f\n", count,
+                gridDone, model->thumbnailsReady(), longestStall / 1e6);
+    std::printf("grid_helper_runs=%d grid_helper_s=%.3f\n", after.runs - before.runs,
+                (after.nanoseconds - before.nanoseconds) / 1e9);
+
+    // One preview of each kind of RAW, three times, through a helper and in this process.
+    double helperMs = 0, inProcessMs = 0;
+    int readings = 0;
+    for (const QString &name : raws) {
+        QFile f(cameras + "/" + name);
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray raw = f.readAll();
+        for (int round = 0; round < 3; ++round, ++readings) {
+            helperMs += helperPreviewMs(raw);
+            inProcessMs += inProcessPreviewMs(raw);
+        }
+    }
+    std::printf("preview_helper_ms=%.2f preview_in_process_ms=%.2f helper_extra_ms=%.2f\n",
+                helperMs / readings, inProcessMs / readings, (helperMs - inProcessMs) / readings);
+    return 0;
+}

@@ -1,0 +1,206 @@
+#include "platform/core/LargeXmp.h"
+
+#include "platform/core/JpegSegments.h"
+
+#include <QCoreApplication>
+#include <QtEndian>
+
+#include <cstring>
+#include <zlib.h>
+
+bool xmpPacketTooLarge(std::string_view packet) {
+    if (qsizetype(packet.size()) > kXmpLargestPacket)
+        return true;
+    // Every start tag but those of the RDF frame and of list items, and every attribute but
+    // the RDF and namespace ones: an over-count of what Exiv2 keeps as entries.
+    int entries = 0;
+    const char *p = packet.data();
+    const char *const end = p + packet.size();
+    while (p < end) {
+        const char *open = static_cast<const char *>(std::memchr(p, '<', size_t(end - p)));
+        if (!open)
+            break;
+        p = open + 1;
+        if (p >= end || *p == '/' || *p == '?' || *p == '!')
+            continue;
+        const bool rdf = end - p >= 4 && std::memcmp(p, "rdf:", 4) == 0;
+        if (!rdf && !(end - p >= 2 && std::memcmp(p, "x:", 2) == 0))
+            ++entries;
+        // Its attributes, up to the tag's end.
+        const char *close = static_cast<const char *>(std::memchr(p, '>', size_t(end - p)));
+        const char *tagEnd = close ? close : end;
+        for (const char *q = p; q < tagEnd; ++q) {
+            if (*q != '=')
+                continue;
+            const char *name = q;
+            while (name > p && name[-1] != ' ' && name[-1] != '\t' && name[-1] != '\n' &&
+                   name[-1] != '\r')
+                --name;
+            const std::string_view n(name, size_t(q - name));
+            if (n.substr(0, 4) != "rdf:" && n.substr(0, 6) != "xmlns:" && n != "xmlns" &&
+                n.substr(0, 4) != "xml:" && n.substr(0, 2) != "x:")
+                ++entries;
+        }
+        if (entries > kXmpMostEntries)
+            return true;
+        p = tagEnd;
+    }
+    return false;
+}
+
+QString largeXmpNote(qsizetype bytes) {
+    return QCoreApplication::translate("LargeXmp", "too large to show (%1 bytes)").arg(bytes);
+}
+
+namespace {
+
+// JPEG: the standard XMP segment, renamed to an application segment no reader reads.
+std::optional<LargeXmp> inJpeg(const QByteArray &file) {
+    const JpegLayout layout = jpegLayout(file);
+    const JpegSegment *segment = layout.first(JpegSegment::Kind::Xmp);
+    if (!segment)
+        return std::nullopt;
+    const QByteArray packet = jpegXmpPacket(file, layout);
+    if (!xmpPacketTooLarge(std::string_view(packet.constData(), size_t(packet.size()))))
+        return std::nullopt;
+    LargeXmp out{file, packet.toStdString()};
+    out.hidden[segment->offset + 1] = char(0xef);
+    return out;
+}
+
+// The text of a PNG's iTXt chunk of XMP, inflated when it is compressed; none past a bound no
+// packet reaches (a compressed chunk may inflate to any size).
+std::optional<std::string> pngPacket(const char *data, qsizetype size) {
+    static const char kKeyword[] = "XML:com.adobe.xmp";
+    const qsizetype keyword = qsizetype(sizeof kKeyword); // with its NUL
+    if (size < keyword + 2 || std::memcmp(data, kKeyword, size_t(keyword)) != 0)
+        return std::nullopt;
+    const bool compressed = data[keyword] != 0;
+    qsizetype at = keyword + 2;
+    for (int field = 0; field < 2; ++field) { // language tag, translated keyword
+        const void *nul = std::memchr(data + at, 0, size_t(size - at));
+        if (!nul)
+            return std::nullopt;
+        at = static_cast<const char *>(nul) - data + 1;
+    }
+    if (!compressed)
+        return std::string(data + at, size_t(size - at));
+    constexpr size_t kBound = size_t(64) << 20;
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK)
+        return std::nullopt;
+    std::string text;
+    z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data + at));
+    z.avail_in = uInt(size - at);
+    char buffer[65536];
+    int rc = Z_OK;
+    while (rc == Z_OK && text.size() <= kBound) {
+        z.next_out = reinterpret_cast<Bytef *>(buffer);
+        z.avail_out = sizeof buffer;
+        rc = inflate(&z, Z_NO_FLUSH);
+        text.append(buffer, sizeof buffer - z.avail_out);
+    }
+    inflateEnd(&z);
+    if (rc != Z_STREAM_END)
+        return std::nullopt;
+    return text;
+}
+
+// PNG: the iTXt chunk of XMP, its type renamed to one no reader knows.
+std::optional<LargeXmp> inPng(const QByteArray &file) {
+    qsizetype at = 8;
+    while (at + 12 <= file.size()) {
+        const quint32 length = qFromBigEndian<quint32>(file.constData() + at);
+        if (qsizetype(length) > file.size() - at - 12)
+            return std::nullopt;
+        const char *type = file.constData() + at + 4;
+        if (std::memcmp(type, "iTXt", 4) == 0) {
+            if (std::optional<std::string> packet =
+                    pngPacket(file.constData() + at + 8, qsizetype(length))) {
+                if (!xmpPacketTooLarge(*packet))
+                    return std::nullopt;
+                LargeXmp out{file, std::move(*packet)};
+                std::memcpy(out.hidden.data() + at + 4, "kTXt", 4);
+                return out;
+            }
+        }
+        if (std::memcmp(type, "IEND", 4) == 0)
+            break;
+        at += 12 + qsizetype(length);
+    }
+    return std::nullopt;
+}
+
+// WebP: the "XMP " chunk, renamed.
+std::optional<LargeXmp> inWebp(const QByteArray &file) {
+    qsizetype at = 12;
+    while (at + 8 <= file.size()) {
+        const quint32 length = qFromLittleEndian<quint32>(file.constData() + at + 4);
+        if (qsizetype(length) > file.size() - at - 8)
+            return std::nullopt;
+        if (std::memcmp(file.constData() + at, "XMP ", 4) == 0) {
+            const std::string packet(file.constData() + at + 8, length);
+            if (!xmpPacketTooLarge(packet))
+                return std::nullopt;
+            LargeXmp out{file, packet};
+            std::memcpy(out.hidden.data() + at, "XMPx", 4);
+            return out;
+        }
+        at += 8 + qsizetype(length) + (length & 1);
+    }
+    return std::nullopt;
+}
+
+// A TIFF structure: the packet entry of the first directory, its count set to none.
+std::optional<LargeXmp> inTiff(const QByteArray &file) {
+    if (file.size() < 8)
+        return std::nullopt;
+    const bool little = file[0] == 'I';
+    const auto u16 = [&](qsizetype at) -> quint32 {
+        return little ? qFromLittleEndian<quint16>(file.constData() + at)
+                      : qFromBigEndian<quint16>(file.constData() + at);
+    };
+    const auto u32 = [&](qsizetype at) -> quint32 {
+        return little ? qFromLittleEndian<quint32>(file.constData() + at)
+                      : qFromBigEndian<quint32>(file.constData() + at);
+    };
+    const qsizetype ifd = qsizetype(u32(4));
+    if (ifd < 8 || ifd + 2 > file.size())
+        return std::nullopt;
+    const quint32 count = u16(ifd);
+    for (quint32 i = 0; i < count; ++i) {
+        const qsizetype entry = ifd + 2 + qsizetype(i) * 12;
+        if (entry + 12 > file.size())
+            return std::nullopt;
+        if (u16(entry) != 0x02bc)
+            continue;
+        const quint32 type = u16(entry + 2);
+        const quint32 items = u32(entry + 4);
+        if ((type != 1 && type != 2 && type != 7) || items <= 4)
+            return std::nullopt; // a few bytes in the entry itself are no large packet
+        const qsizetype offset = qsizetype(u32(entry + 8));
+        if (offset < 0 || qsizetype(items) > file.size() - offset)
+            return std::nullopt;
+        const std::string packet(file.constData() + offset, items);
+        if (!xmpPacketTooLarge(packet))
+            return std::nullopt;
+        LargeXmp out{file, packet};
+        std::memset(out.hidden.data() + entry + 4, 0, 4);
+        return out;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<LargeXmp> hideLargeXmp(const QByteArray &file) {
+    if (file.startsWith("\xff\xd8"))
+        return inJpeg(file);
+    if (file.startsWith("\x89PNG\r\n\x1a\n"))
+        return inPng(file);
+    if (file.startsWith("RIFF") && file.mid(8, 4) == "WEBP")
+        return inWebp(file);
+    if (file.startsWith("II") || file.startsWith("MM"))
+        return inTiff(file);
+    return std::nullopt;
+}
