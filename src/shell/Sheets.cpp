@@ -73,22 +73,27 @@ void Sheets::revealOrSay(const QString &path, const QString &root, QWidget *over
     Workspace::selectFile(path, root, [self, path, root, window, sheet] {
         if (!self)
             return;
-        const QString where =
-            tr("No file manager answered. The photos are in %1.").arg(folderOf(path, root));
+        const QString folder = folderOf(path, root);
         if (sheet && sheet->isVisible()) {
+            const QString where = tr("No file manager answered. The photos are in %1.").arg(folder);
             const QString said = sheet->informativeText();
             sheet->setInformativeText(said.isEmpty() ? where
                                                      : said + QStringLiteral("\n\n") + where);
             return;
         }
-        self->alert(tr("The folder could not be shown."), where, window);
+        // The work was done: that is what the sheet says; the folder it could not show is a
+        // footnote.
+        markOutcome(self->alert(tr("The photos are in %1.").arg(folder),
+                                tr("No file manager answered to show the folder."), window),
+                    true);
     });
 }
 
 void Sheets::fileNotShown(const QString &path, const QString &root) {
-    alert(tr("The folder could not be shown."),
-          tr("No file manager answered. %1 is in %2.")
-              .arg(QFileInfo(path).fileName(), folderOf(path, root)));
+    markOutcome(
+        alert(tr("%1 was written to %2.").arg(QFileInfo(path).fileName(), folderOf(path, root)),
+              tr("No file manager answered to show the folder.")),
+        true);
 }
 
 QMessageBox *Sheets::ownWordsSheet(const JobReport &report, QWidget *over) {

@@ -421,9 +421,9 @@ TEST_F(CameraFeature, DownloadEndsWithASheetWhereNoFileManagerAnswers) {
     select({"wedding.jpg"});
     camera().DownloadPhotoAction();
     ASSERT_TRUE(waitFor([&] { return openSheet() != nullptr; }, 60000));
-    EXPECT_EQ(openSheet()->text(), "The folder could not be shown.");
-    EXPECT_TRUE(openSheet()->informativeText().contains(storage.path()))
-        << openSheet()->informativeText().toStdString();
+    EXPECT_TRUE(openSheet()->text().startsWith("The photos are in "));
+    EXPECT_TRUE(openSheet()->text().contains(storage.path())) << openSheet()->text().toStdString();
+    EXPECT_EQ(openSheet()->icon(), QMessageBox::Information);
     EXPECT_TRUE(sameBytes(storage.filePath("wedding.jpg"), fixturePath("wedding.jpg")));
     EXPECT_FALSE(drive(*d).find<QProgressBar>("camerataskProgressor")->isVisible());
     answer(openSheet(), " Ok ");

@@ -350,9 +350,9 @@ TEST_F(CompletionSheet, OwnWordsAreShownAsTheyAreWithTheResultRevealedBeside) {
     for (QMessageBox *s : jobWindow.findChildren<QMessageBox *>())
         if (s->isVisible())
             texts << s->text() + "\n" + s->informativeText();
-    EXPECT_EQ(texts, QStringList{"The folder could not be shown.\nNo file manager answered. The "
-                                 "photos are in " +
-                                 QDir::toNativeSeparators("/x") + "."});
+    // The sheet says what was done; the folder it could not show is a footnote.
+    EXPECT_EQ(texts, QStringList{"The photos are in " + QDir::toNativeSeparators("/x") +
+                                 ".\nNo file manager answered to show the folder."});
     EXPECT_EQ(openSheet(), nullptr);
     JobReport refused;
     refused.message = "The photos were not removed from the Photo Library.";

@@ -4,6 +4,7 @@
 #include "metadata/core/WriteRecipe.h"
 #include "platform/core/FileDates.h"
 #include "platform/core/FreeFileName.h"
+#include "platform/core/SafeWrite.h"
 #include "support/ImageTestHelpers.h"
 #include "support/TestSupport.h"
 
@@ -143,12 +144,39 @@ TEST_F(RecipeSafety, AFullDiskIsReportedAsSuch) {
         runWriteRecipe({itemFor(park)}, storage, false, lensOptions("x"));
     const QStringList failures = report.notWritten();
     const QStringList left = QDir(storage).entryList(QDir::Files | QDir::Hidden);
+    // A full FAT drive's driver answers "Operation not permitted": full all the same.
+    const QString fatFull = SafeWrite::writeProblem(storage + "/IMG_1.JPG", EPERM);
     unmountScratch(storage);
+    EXPECT_EQ(fatFull, "the drive is full");
     EXPECT_EQ(report.writtenCount(), 0);
     ASSERT_EQ(failures.size(), 1);
-    EXPECT_TRUE(failures.first().contains("No space left on device"))
-        << failures.first().toStdString();
+    // In words of the drive, never of the hidden file the photo was to become.
+    EXPECT_TRUE(failures.first().contains("the drive is full")) << failures.first().toStdString();
+    EXPECT_FALSE(failures.first().contains(".pk-tmp")) << failures.first().toStdString();
     EXPECT_TRUE(left.isEmpty()) << left.join(", ").toStdString();
+}
+
+// A read-only drive says so, for a storage folder to be made on it as for one that is there; a
+// full drive whose driver answers "Operation not permitted" is full, and one that tells no size
+// at all is never taken for a full one.
+TEST_F(RecipeSafety, AReadOnlyDriveIsReportedAsSuch) {
+    QString why;
+    if (!mountScratch(storage, "tmpfs", "size=1m", &why))
+        GTEST_SKIP() << why.toStdString();
+    const QString park = copyFixture("St James Park.jpg", photos);
+    ASSERT_TRUE(remountScratchReadOnly(storage, &why)) << why.toStdString();
+    const WriteRecipeReport there =
+        runWriteRecipe({itemFor(park)}, storage, false, lensOptions("x"));
+    const WriteRecipeReport below =
+        runWriteRecipe({itemFor(park)}, storage + "/2024/June", false, lensOptions("x"));
+    unmountScratch(storage);
+    for (const WriteRecipeReport &report : {there, below}) {
+        ASSERT_EQ(report.notWritten().size(), 1);
+        EXPECT_TRUE(report.notWritten().first().contains("the drive is read-only"))
+            << report.notWritten().first().toStdString();
+    }
+    EXPECT_EQ(SafeWrite::writeProblem(photos, EPERM), SafeWrite::systemError(EPERM));
+    EXPECT_EQ(SafeWrite::writeProblem(photos, ENOSPC), "the drive is full");
 }
 
 // A folder on a file system without extended attributes (FAT, exFAT) keeps no creation date:

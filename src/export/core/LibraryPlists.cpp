@@ -1,4 +1,5 @@
 #include "export/core/LibraryPlists.h"
+#include "platform/core/SafeWrite.h"
 
 #include "base/Coordinates.h"
 #include "library/core/LibraryComparison.h"
@@ -23,9 +24,8 @@ PlistExportResult writeRoot(const QString &storageFolder, const char *name, cons
     result.path = storageFolder + QLatin1Char('/') + QLatin1String(name);
     result.entries = int(root.size());
     QString why;
-    if (!QDir().mkpath(storageFolder))
-        result.reason = QStringLiteral("the folder %1 cannot be created").arg(storageFolder);
-    else if (!PropertyList::writeXml(result.path, root, &why, &result.skippedValues))
+    if (SafeWrite::makeFolder(storageFolder, &result.reason) &&
+        !PropertyList::writeXml(result.path, root, &why, &result.skippedValues))
         result.reason = QStringLiteral("%1 cannot be written: %2").arg(result.path, why);
     result.written = result.reason.isEmpty();
     return result;

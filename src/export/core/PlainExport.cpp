@@ -49,8 +49,7 @@ std::unique_ptr<SafeWrite::Temporary> writeCopy(const QString &source, const QSt
         return {};
     }
     const QByteArray bytes = in.readAll();
-    if (!QDir().mkpath(folder)) {
-        *error = QStringLiteral("the folder %1 cannot be created").arg(folder);
+    if (!SafeWrite::makeFolder(folder, error)) {
         return {};
     }
     auto temp = std::make_unique<SafeWrite::Temporary>();

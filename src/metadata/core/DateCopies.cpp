@@ -47,8 +47,7 @@ bool copyIntoTemporary(const QString &source, const QString &folder, const QStri
         *error = QStringLiteral("cannot be read");
         return false;
     }
-    if (!QDir().mkpath(folder)) {
-        *error = QStringLiteral("the folder %1 cannot be created").arg(folder);
+    if (!SafeWrite::makeFolder(folder, error)) {
         return false;
     }
     if (!temp.create(folder, error) ||

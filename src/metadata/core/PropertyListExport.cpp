@@ -1,5 +1,6 @@
 #include "metadata/core/PropertyListExport.h"
 #include "metadata/core/WriteRecipe.h"
+#include "platform/core/SafeWrite.h"
 
 #include "base/Coordinates.h"
 #include "base/FileTypes.h"
@@ -52,8 +53,7 @@ bool readPhotoProperties(const IKImageItem &item, const QString &storageFolder,
 
 bool writeCreatingFolder(const QString &folder, const QString &path, const QVariant &root,
                          QString *error, QStringList *skipped = nullptr) {
-    if (!QDir().mkpath(folder)) {
-        *error = QStringLiteral("the folder %1 cannot be created").arg(folder);
+    if (!SafeWrite::makeFolder(folder, error)) {
         return false;
     }
     QString why;

@@ -238,9 +238,8 @@ QString stagingFolder(bool replaces, const QString &originalPath, const QString 
                       QString *why) {
     if (replaces)
         return QFileInfo(originalPath).absolutePath();
-    if (QDir().mkpath(storageFolder))
+    if (SafeWrite::makeFolder(storageFolder, why))
         return storageFolder;
-    *why = QStringLiteral("the storage folder %1 cannot be created").arg(storageFolder);
     return {};
 }
 

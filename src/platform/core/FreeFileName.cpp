@@ -114,13 +114,10 @@ int renameNoReplace(const QByteArray &from, const QByteArray &to) {
 // answers "Operation not permitted" when a name needs room in its folder).
 QString moveFailure(const QString &tempPath, const QString &target, int code) {
     const QString folder = QFileInfo(target).absolutePath();
-    struct statvfs fs {};
-    const bool full =
-        code == ENOSPC || code == EDQUOT ||
-        ((code == EPERM || code == EIO) &&
-         ::statvfs(QFile::encodeName(folder).constData(), &fs) == 0 && fs.f_bavail == 0);
-    if (full)
-        return QStringLiteral("the drive is full: %1 cannot be written there").arg(folder);
+    const QString problem = SafeWrite::writeProblem(folder, code);
+    if (problem == QLatin1String("the drive is full") ||
+        problem == QLatin1String("the drive is read-only"))
+        return QStringLiteral("%1: %2 cannot be written there").arg(problem, folder);
     const bool namesThere = QFileInfo(folder).isDir() && isTakenPath(tempPath);
     if (namesThere && (code == ENOENT || code == EINVAL || code == EILSEQ || code == EPERM))
         return QStringLiteral("the drive refused the name \u201c%1\u201d")

@@ -24,6 +24,7 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
+#include <sys/statvfs.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 #include <vector>
@@ -131,8 +132,52 @@ mode_t currentUmask() {
 
 } // namespace
 
+namespace {
+// A temporary that could not be written, named by its folder: the user knows the photo, not the
+// hidden file it was to become.
+QString cannotWrite(const QString &temporary, int code) {
+    const QString folder = QFileInfo(temporary).absolutePath();
+    return QStringLiteral("cannot write in %1: %2").arg(folder, writeProblem(folder, code));
+}
+} // namespace
+
 QString systemError(int code) {
     return QString::fromLocal8Bit(std::strerror(code));
+}
+
+QString writeProblem(const QString &place, int code) {
+    // The nearest folder that exists tells about its drive.
+    QFileInfo at(place);
+    while (!at.exists() && at.absolutePath() != at.absoluteFilePath())
+        at = QFileInfo(at.absolutePath());
+    struct statvfs fs {};
+    const bool told = ::statvfs(QFile::encodeName(at.absoluteFilePath()).constData(), &fs) == 0;
+    if (code == EROFS || (told && (fs.f_flag & ST_RDONLY)))
+        return QStringLiteral("the drive is read-only");
+    const bool nearlyFull =
+        told && fs.f_blocks > 0 && quint64(fs.f_bavail) * fs.f_frsize < (quint64(1) << 20);
+    if (code == ENOSPC || code == EDQUOT ||
+        ((code == EPERM || code == EIO || code == EFBIG) && nearlyFull))
+        return QStringLiteral("the drive is full");
+    return systemError(code);
+}
+
+bool makeFolder(const QString &folder, QString *error) {
+    QStringList missing;
+    for (QFileInfo at(folder); !at.exists(); at = QFileInfo(at.absolutePath())) {
+        if (at.absolutePath() == at.absoluteFilePath())
+            break;
+        missing.prepend(at.absoluteFilePath());
+    }
+    for (const QString &path : missing)
+        if (::mkdir(QFile::encodeName(path).constData(), 0777) != 0 && errno != EEXIST)
+            return fail(error, QStringLiteral("the folder %1 cannot be created: %2")
+                                   .arg(folder, writeProblem(path, errno)));
+    if (!QFileInfo(folder).isDir())
+        return fail(
+            error,
+            QStringLiteral("the folder %1 cannot be created: a file has its name").arg(folder));
+    return true;
 }
 
 bool writeAll(int fd, const char *data, size_t size) {
@@ -193,8 +238,9 @@ bool Temporary::create(const QString &folder, QString *error, Caching caching) {
             return true;
         }
         if (errno != EEXIST)
-            return fail(error,
-                        QStringLiteral("cannot write in %1: %2").arg(folder, systemError(errno)));
+            return fail(
+                error,
+                QStringLiteral("cannot write in %1: %2").arg(folder, writeProblem(folder, errno)));
     }
     return fail(error, QStringLiteral("no temporary name is free in %1").arg(folder));
 }
@@ -212,7 +258,7 @@ bool Temporary::write(QByteArrayView bytes, QString *error) {
         return fail(error, QStringLiteral("the temporary file is not open"));
     if (direct_ ? !direct_->write(bytes.constData(), size_t(bytes.size()))
                 : !writeAll(fd_, bytes.constData(), size_t(bytes.size())))
-        return fail(error, QStringLiteral("cannot write %1: %2").arg(path_, systemError(errno)));
+        return fail(error, cannotWrite(path_, errno));
     return true;
 }
 
@@ -225,7 +271,7 @@ bool Temporary::flush(QString *error) {
     const int code = errno;
     direct_.reset();
     if (!ok)
-        return fail(error, QStringLiteral("cannot write %1: %2").arg(path_, systemError(code)));
+        return fail(error, cannotWrite(path_, code));
     return true;
 }
 
@@ -285,9 +331,7 @@ bool Temporary::finish(QString *error) {
     const int closed = ::close(fd_);
     fd_ = -1;
     if (rc != 0 || closed != 0)
-        return fail(
-            error,
-            QStringLiteral("cannot write %1: %2").arg(path_, systemError(rc != 0 ? code : errno)));
+        return fail(error, cannotWrite(path_, rc != 0 ? code : errno));
     return true;
 }
 
@@ -320,7 +364,7 @@ bool Temporary::closeUnsynced(QString *error) {
     const int closed = ::close(fd_);
     fd_ = -1;
     if (closed != 0)
-        return fail(error, QStringLiteral("cannot write %1: %2").arg(path_, systemError(errno)));
+        return fail(error, cannotWrite(path_, errno));
     return true;
 }
 
@@ -330,7 +374,7 @@ bool Temporary::closeUnsynced(const QByteArray &expected, QString *error, QByteA
     const int closed = ::close(fd_);
     fd_ = -1;
     if (closed != 0)
-        return fail(error, QStringLiteral("cannot write %1: %2").arg(path_, systemError(errno)));
+        return fail(error, cannotWrite(path_, errno));
     if (!readsBack(expected, rest, {}))
         return fail(error, QStringLiteral("%1 did not read back as written").arg(path_));
     return true;
@@ -360,7 +404,9 @@ bool syncFileSystemOf(const QString &folder, QString *error) {
     const int code = errno;
     ::close(fd);
     if (rc != 0)
-        return fail(error, QStringLiteral("cannot write to %1: %2").arg(folder, systemError(code)));
+        return fail(
+            error,
+            QStringLiteral("cannot write to %1: %2").arg(folder, writeProblem(folder, code)));
     return true;
 }
 
@@ -382,7 +428,8 @@ QStringList syncFiles(const QStringList &paths) {
         if (fd < 0)
             continue;
         if (::fdatasync(fd) != 0)
-            errors[i] = QStringLiteral("cannot write %1: %2").arg(paths[i], systemError(errno));
+            errors[i] =
+                QStringLiteral("cannot write %1: %2").arg(paths[i], writeProblem(paths[i], errno));
         ::close(fd);
     }
     return errors;
@@ -445,7 +492,8 @@ QStringList syncTogether(const QStringList &paths) {
         if (::sync_file_range(fd, 0, 0,
                               SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE |
                                   SYNC_FILE_RANGE_WAIT_AFTER) != 0)
-            own[size_t(k)] = QStringLiteral("cannot write %1: %2").arg(path, systemError(errno));
+            own[size_t(k)] =
+                QStringLiteral("cannot write %1: %2").arg(path, writeProblem(path, errno));
         ::close(fd);
     });
     for (qsizetype k = 0; k < settled.size(); ++k)
@@ -509,10 +557,8 @@ bool replaceWith(const QString &tempPath, const QString &target, const FileStamp
 
 QString writeNewFile(const QString &folder, const QString &name, const QByteArray &bytes,
                      QString *error, int firstNumber) {
-    if (!QDir().mkpath(folder)) {
-        fail(error, QStringLiteral("the folder %1 cannot be created").arg(folder));
+    if (!makeFolder(folder, error))
         return {};
-    }
     Temporary temp;
     if (!temp.create(folder, error) || !temp.useDefaultMode(error) || !temp.write(bytes, error) ||
         !temp.finish(bytes, error))

@@ -21,6 +21,13 @@ namespace SafeWrite {
 
 // The system's text for an errno value ("No space left on device", ...).
 QString systemError(int code);
+// Why a write in `place` (a folder, or a file in one) failed with `code`, as a user reads it:
+// "the drive is full" or "the drive is read-only" when that is the cause (a full FAT drive may
+// answer "Operation not permitted"; a drive that tells no size is never taken for a full one),
+// else the system's words.
+QString writeProblem(const QString &place, int code);
+// Makes `folder` and the folders above it; false with the cause in `error`.
+bool makeFolder(const QString &folder, QString *error);
 
 // Writes all of `data` to `fd`, through interruptions and short writes; false with errno set.
 bool writeAll(int fd, const char *data, size_t size);
