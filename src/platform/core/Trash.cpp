@@ -6,6 +6,7 @@
 #include "platform/core/FreeFileName.h"
 #include "platform/core/JobRunner.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -20,6 +21,73 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace {
+QString homeTrashFolder();
+} // namespace
+
+int GioTrash::moveToHomeTrash(const QString &path, QString *why) {
+    QMutexLocker made(&homeTrashMade);
+    if (!homeTrashReady) {
+        const QString folder = homeTrashFolder();
+        for (const QString &made :
+             {folder, folder + QStringLiteral("/files"), folder + QStringLiteral("/info")})
+            if (::mkdir(QFile::encodeName(made).constData(), 0700) != 0 && errno != EEXIST)
+                return 0;
+        // Only folders of our own, never a link to somewhere else.
+        for (const QString &made :
+             {folder, folder + QStringLiteral("/files"), folder + QStringLiteral("/info")}) {
+            struct stat st {};
+            if (::lstat(QFile::encodeName(made).constData(), &st) != 0 || !S_ISDIR(st.st_mode) ||
+                st.st_uid != ::getuid())
+                return 0;
+        }
+        homeTrash = folder;
+        homeTrashReady = true;
+    }
+    made.unlock();
+    const QByteArray from = QFile::encodeName(path);
+    struct stat file {
+    }, trashFolder{};
+    if (::lstat(from.constData(), &file) != 0 || S_ISDIR(file.st_mode) ||
+        ::stat(QFile::encodeName(homeTrash).constData(), &trashFolder) != 0 ||
+        file.st_dev != trashFolder.st_dev)
+        return 0;
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    const QByteArray info =
+        "[Trash Info]\nPath=" + QUrl::toPercentEncoding(absolute, "/") + "\nDeletionDate=" +
+        QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")).toLatin1() +
+        '\n';
+    const QString base = QFileInfo(path).fileName();
+    for (int n = 1; n < 1000; ++n) {
+        const QString name = n == 1 ? base : QStringLiteral("%1.%2").arg(base).arg(n);
+        const QString infoPath =
+            homeTrash + QStringLiteral("/info/") + name + QStringLiteral(".trashinfo");
+        const QByteArray infoName = QFile::encodeName(infoPath);
+        const int fd = ::open(infoName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            return 0;
+        }
+        const bool written = ::write(fd, info.constData(), size_t(info.size())) == info.size();
+        ::close(fd);
+        if (!written) {
+            ::unlink(infoName.constData());
+            return 0;
+        }
+        const int moved =
+            renameWithoutReplacing(path, homeTrash + QStringLiteral("/files/") + name);
+        if (moved == 0)
+            return 1;
+        ::unlink(infoName.constData());
+        if (moved != EEXIST)
+            return 0; // GIO may still manage it, through a volume's own trash
+    }
+    if (why)
+        *why = QStringLiteral("the Trash holds too many files of its name");
+    return -1;
+}
+
 bool GioTrash::moveToTrash(const QString &path, QString *why) {
     const QFileInfo info(path);
     if (!info.exists() && !info.isSymLink()) {
@@ -33,6 +101,8 @@ bool GioTrash::moveToTrash(const QString &path, QString *why) {
             *why = QStringLiteral("it is a folder");
         return false;
     }
+    if (const int home = moveToHomeTrash(path, why); home != 0)
+        return home > 0;
     GFile *file = g_file_new_for_path(QFile::encodeName(path).constData());
     GError *error = nullptr;
     const bool ok = g_file_trash(file, nullptr, &error);
@@ -155,7 +225,7 @@ TrashBatchReport moveFilesToTrash(const QStringList &paths,
     constexpr qsizetype batch = 32;
     const qsizetype batches = (paths.size() + batch - 1) / batch;
     std::atomic<int> done{0};
-    // A trash of files is mostly waiting on the disk: a few more threads than cores pay.
+    // Trashing is renames in one or two folders, which threads would only queue on.
     const int threads = to.takesManyAtOnce() ? std::min(8, std::max(2, JobRunner::cores())) : 1;
     JobRunner::sideBySide(batches, threads, [&](qsizetype b) {
         const qsizetype last = std::min(paths.size(), (b + 1) * batch);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QMutex>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -19,13 +20,21 @@ class Trash {
 };
 
 // Through GIO. Qt 6.4's QFile::moveToTrash is not used: it writes Path= unencoded and
-// can make a trash folder in the working directory.
+// can make a trash folder in the working directory. A file on the home trash's own file
+// system goes there as GIO would put it (its .trashinfo claimed by an exclusive create, then
+// the file renamed in), without GIO's look through the mount table and the trash folders
+// made again for every file, which make a thousand files several times slower than their
+// renames; every other file, and one whose rename fails, goes through GIO.
 class GioTrash : public Trash {
   public:
     bool moveToTrash(const QString &path, QString *why) override;
-    // GIO claims each .trashinfo name with an exclusive create, so two files of one name
-    // never take the same place.
-    bool takesManyAtOnce() const override { return true; }
+
+  private:
+    // 1: moved into the home trash; 0: not its to move (GIO takes it); -1: refused, `why` set.
+    int moveToHomeTrash(const QString &path, QString *why);
+    QMutex homeTrashMade;
+    QString homeTrash; // made once, with its two folders
+    bool homeTrashReady = false;
 };
 
 // Tests see what was trashed; files named in `refuse` fail. Files are not moved.

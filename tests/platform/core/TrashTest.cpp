@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <gtest/gtest.h>
@@ -65,6 +66,37 @@ TEST(GioTrash, FilesGoToTheHomeTrashWithInfoNamingTheirOldPath) {
     }
     // Nothing was made in the working directory.
     EXPECT_FALSE(QDir(QDir::currentPath() + QStringLiteral("/.Trash-0")).exists());
+}
+
+// Files of one name from two folders both go, under names of their own, and neither replaces
+// a file the Trash holds without its .trashinfo; both come back to where they were.
+TEST(GioTrash, FilesOfOneNameTakeNamesOfTheirOwnAndComeBack) {
+    QTemporaryDir dir;
+    const QString a = dir.path() + QStringLiteral("/a/IMG_1.JPG");
+    const QString b = dir.path() + QStringLiteral("/b/IMG_1.JPG");
+    for (const QString &path : {a, b}) {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+        writeFile(path, path.toUtf8());
+    }
+    // A file left in the Trash's files without its .trashinfo, under the next free name.
+    ASSERT_TRUE(QDir().mkpath(homeTrash() + QStringLiteral("/files")));
+    const QString orphan = homeTrash() + QStringLiteral("/files/IMG_1.JPG.2");
+    writeFile(orphan, "orphan");
+    GioTrash gio;
+    QString why;
+    ASSERT_TRUE(gio.moveToTrash(a, &why)) << why.toStdString();
+    ASSERT_TRUE(gio.moveToTrash(b, &why)) << why.toStdString();
+    QFile kept(orphan);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "orphan");
+    const TrashPutBack back = putBackFromTrash({a, b});
+    EXPECT_EQ(back.returned, (QStringList{a, b})) << back.notReturned.join("; ").toStdString();
+    for (const QString &path : {a, b}) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), path.toUtf8());
+    }
+    QFile::remove(orphan);
 }
 
 TEST(GioTrash, WhatCannotBeTrashedStaysAndSaysWhy) {
