@@ -114,11 +114,17 @@ int main(int argc, char **argv) {
     alarm(unsigned(std::max(1, std::atoi(argv[5]))));
     const std::string op = argv[1];
     const long megabytes = std::atol(argv[2]);
+    // AddressSanitizer reserves terabytes of address space for itself: a build with it runs
+    // unbounded, ended by its deadline alone.
+#ifndef __SANITIZE_ADDRESS__
     if (megabytes > 0) {
         const rlim_t bytes = rlim_t(megabytes) << 20;
         const rlimit limit{bytes, bytes};
         setrlimit(RLIMIT_AS, &limit);
     }
+#else
+    (void)megabytes;
+#endif
     const bool turn = argc > 3 && std::strcmp(argv[3], "turn") == 0;
     struct stat st {};
     if (fstat(kInput, &st) != 0 || st.st_size <= 0)
