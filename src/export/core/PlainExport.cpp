@@ -239,9 +239,7 @@ ExportReport exportPlainCopies(const QList<ExportEntry> &entries,
             p.copy.temp = writeCopy(p.source.path, p.copy.destination.folder, Durability::Unsynced,
                                     &p.reason);
         });
-        const auto noSpace = [](const QString &reason) {
-            return reason.contains(QLatin1String("No space left"));
-        };
+        const auto noSpace = [](const QString &reason) { return SafeWrite::saysDriveFull(reason); };
         bool oneAtATime = false;
         for (size_t i = 0; i < planned.size(); ++i) {
             Planned &p = planned[i];

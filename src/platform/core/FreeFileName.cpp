@@ -115,8 +115,8 @@ int renameNoReplace(const QByteArray &from, const QByteArray &to) {
 QString moveFailure(const QString &tempPath, const QString &target, int code) {
     const QString folder = QFileInfo(target).absolutePath();
     const QString problem = SafeWrite::writeProblem(folder, code);
-    if (problem == QLatin1String("the drive is full") ||
-        problem == QLatin1String("the drive is read-only"))
+    if (problem == QLatin1String(SafeWrite::kDriveFull) ||
+        problem == QLatin1String(SafeWrite::kDriveReadOnly))
         return QStringLiteral("%1: %2 cannot be written there").arg(problem, folder);
     const bool namesThere = QFileInfo(folder).isDir() && isTakenPath(tempPath);
     if (namesThere && (code == ENOENT || code == EINVAL || code == EILSEQ || code == EPERM))

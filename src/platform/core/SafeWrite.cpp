@@ -153,13 +153,18 @@ QString writeProblem(const QString &place, int code) {
     struct statvfs fs {};
     const bool told = ::statvfs(QFile::encodeName(at.absoluteFilePath()).constData(), &fs) == 0;
     if (code == EROFS || (told && (fs.f_flag & ST_RDONLY)))
-        return QStringLiteral("the drive is read-only");
+        return QLatin1String(kDriveReadOnly);
     const bool nearlyFull =
         told && fs.f_blocks > 0 && quint64(fs.f_bavail) * fs.f_frsize < (quint64(1) << 20);
     if (code == ENOSPC || code == EDQUOT ||
         ((code == EPERM || code == EIO || code == EFBIG) && nearlyFull))
-        return QStringLiteral("the drive is full");
+        return QLatin1String(kDriveFull);
     return systemError(code);
+}
+
+bool saysDriveFull(const QString &reason) {
+    return reason.contains(QLatin1String(kDriveFull)) ||
+           reason.contains(QString::fromLocal8Bit(std::strerror(ENOSPC)));
 }
 
 bool makeFolder(const QString &folder, QString *error) {

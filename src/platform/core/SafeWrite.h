@@ -26,6 +26,10 @@ QString systemError(int code);
 // answer "Operation not permitted"; a drive that tells no size is never taken for a full one),
 // else the system's words.
 QString writeProblem(const QString &place, int code);
+inline constexpr char kDriveFull[] = "the drive is full";
+inline constexpr char kDriveReadOnly[] = "the drive is read-only";
+// Whether a write's reason says its drive was full, in our words or the system's.
+bool saysDriveFull(const QString &reason);
 // Makes `folder` and the folders above it; false with the cause in `error`.
 bool makeFolder(const QString &folder, QString *error);
 
