@@ -3,8 +3,9 @@
 // core (each file's embedded thumbnail read and decoded, or a reduced decode where it has
 // none); the longest the window's event loop went without a turn meanwhile; and how long
 // closing the camera window takes to stop a listing.
-// The photos are hard links to the fixture photos (`photos`, the default: three without an
-// embedded thumbnail, one with) or to one tiny JPEG made here (`tiny`).
+// The photos are copies, each with its own bytes, of the fixture photos given an Exif thumbnail
+// as a camera writes one (`photos`, the default), or of one tiny JPEG made here (`tiny`). Each
+// side starts cold: the card's pages are dropped before it, and the bytes it read are printed.
 #include "app/AppDelegate.h"
 #include "browser/CameraWindow.h"
 #include "platform/core/CameraDevice.h"
@@ -13,6 +14,7 @@
 #include "support/BenchEnvironment.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
@@ -27,6 +29,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <exiv2/exiv2.hpp>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -39,34 +42,107 @@ QWidget *cameraWindowWidget() {
     return nullptr;
 }
 
+// A fixture photo with a 160-pixel Exif thumbnail of its own picture, as cameras write them.
+QByteArray withThumbnail(const QString &path) {
+    try {
+        auto photo = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
+        photo->readMetadata();
+        QImage picture(path);
+        if (picture.isNull())
+            return {};
+        QByteArray thumb;
+        QBuffer buffer(&thumb);
+        buffer.open(QIODevice::WriteOnly);
+        picture.scaled(160, 160, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+            .save(&buffer, "JPEG", 85);
+        Exiv2::ExifThumb(photo->exifData())
+            .setJpegThumbnail(reinterpret_cast<const Exiv2::byte *>(thumb.constData()),
+                              long(thumb.size()));
+        photo->writeMetadata();
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    } catch (const std::exception &) {
+        return {};
+    }
+}
+
 bool makeCard(const QString &card, int count, bool photos) {
     const QString folder = card + QStringLiteral("/DCIM/100TEST");
     QDir().mkpath(folder);
-    QStringList sources;
+    QList<QByteArray> sources;
+    const QString scratch = card + QStringLiteral("/.source.jpg");
     if (photos) {
         for (const char *name :
-             {"wedding.jpg", "Fritest.jpeg", "St James Park.jpg", "IMG_1994.JPG"})
-            sources << QStringLiteral(PK_BENCH_FIXTURES) + QStringLiteral("/photos/") +
-                           QLatin1String(name);
+             {"wedding.jpg", "Fritest.jpeg", "St James Park.jpg", "IMG_1994.JPG"}) {
+            QFile::remove(scratch);
+            if (!QFile::copy(QStringLiteral(PK_BENCH_FIXTURES) + QStringLiteral("/photos/") +
+                                 QLatin1String(name),
+                             scratch))
+                return false;
+            QFile::setPermissions(scratch, QFile::ReadOwner | QFile::WriteOwner);
+            sources << withThumbnail(scratch);
+            if (sources.last().isEmpty())
+                return false;
+        }
     } else {
         QImage image(24, 16, QImage::Format_RGB32);
         image.fill(Qt::darkGreen);
-        sources << folder + QStringLiteral("/.source.jpg");
-        if (!image.save(sources.first(), "JPEG"))
+        QBuffer buffer(&sources.emplace_back());
+        buffer.open(QIODevice::WriteOnly);
+        if (!image.save(&buffer, "JPEG"))
             return false;
     }
+    QFile::remove(scratch);
     for (int i = 0; i < count; ++i) {
-        const QString target = QStringLiteral("%1/P%2.jpg").arg(folder).arg(i, 5, 10, QChar('0'));
-        const QString &source = sources[i % sources.size()];
-        // A hard link, or a copy where the fixtures live on another file system.
-        if (::link(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) !=
-                0 &&
-            !QFile::copy(source, target))
+        QFile target(QStringLiteral("%1/P%2.jpg").arg(folder).arg(i, 5, 10, QChar('0')));
+        if (!target.open(QIODevice::WriteOnly) ||
+            target.write(sources[i % sources.size()]) != sources[i % sources.size()].size())
             return false;
     }
-    if (!photos)
-        QFile::remove(sources.first());
+    ::sync();
     return true;
+}
+
+QStringList cardFiles(const QString &card) {
+    QStringList files;
+    QDirIterator it(card, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << it.next();
+    files.sort();
+    return files;
+}
+
+// Drops the card's pages from the page cache, as a card just put in holds none.
+void dropPages(const QStringList &files) {
+    for (const QString &path : files) {
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+        if (fd < 0)
+            continue;
+        ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+        ::close(fd);
+    }
+}
+
+// The bytes this process has read so far: from the drive (`read_bytes`, what a cold card
+// costs) and through read calls whatever their source (`rchar`).
+struct BytesRead {
+    qint64 fromDrive = 0, throughCalls = 0;
+};
+BytesRead bytesRead() {
+    BytesRead b;
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return b;
+    for (const QByteArray &line : io.readAll().split('\n')) {
+        if (line.startsWith("read_bytes:"))
+            b.fromDrive = line.mid(11).trimmed().toLongLong();
+        else if (line.startsWith("rchar:"))
+            b.throughCalls = line.mid(6).trimmed().toLongLong();
+    }
+    return b;
+}
+BytesRead operator-(const BytesRead &a, const BytesRead &b) {
+    return {a.fromDrive - b.fromDrive, a.throughCalls - b.throughCalls};
 }
 
 // Waits for `done`, sleeping in the event loop between events: it wakes for each event and
@@ -83,12 +159,7 @@ bool waitUntil(const std::function<bool()> &done, int ms) {
 
 // The least the listing's pictures cost: on every core, each file's embedded thumbnail read
 // and decoded, or, where it has none, the photo decoded at the scale that fits a cell.
-double pictureFloorSeconds(const QString &card, int *made) {
-    QStringList files;
-    QDirIterator it(card, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files << it.next();
-    files.sort();
+double pictureFloorSeconds(const QStringList &files, int *made) {
     std::atomic<int> pictures{0};
     ensureExiv2Initialised(); // the program's own set-up, thread-safe XMP included
     QElapsedTimer clock;
@@ -137,10 +208,13 @@ int main(int argc, char **argv) {
         return 1;
     }
 
-    // The floor first, on a card read once already (as the listing finds it).
+    // The floor before and after the listing, each cold as the listing is.
+    const QStringList files = cardFiles(card);
     int floorPictures = 0;
-    pictureFloorSeconds(card, &floorPictures);
-    const double floor = pictureFloorSeconds(card, &floorPictures);
+    dropPages(files);
+    BytesRead before = bytesRead();
+    const double floorBefore = pictureFloorSeconds(files, &floorPictures);
+    const BytesRead floorRead = bytesRead() - before;
 
     AppDelegate d;
     d.launch();
@@ -180,6 +254,8 @@ int main(int argc, char **argv) {
         opened = true;
     });
     QObject::connect(device.get(), &PKCameraDevice::didStopListing, [&] { stopped = true; });
+    dropPages(files);
+    before = bytesRead();
     clock.start();
     tick.start();
     d.cameraWindow().OpenDeviceAction();
@@ -189,6 +265,7 @@ int main(int argc, char **argv) {
         return 1;
     }
     const double listed = listedAt;
+    const BytesRead listingRead = bytesRead() - before;
     tick.stop();
     const qsizetype items = d.cameraWindow().photos().size();
 
@@ -218,14 +295,23 @@ int main(int argc, char **argv) {
     waitUntil([&] { return stopped || again->hasOpenSession(); }, 600000);
     const double stopMs = stopped ? sinceClose.nsecsElapsed() / 1e6 : -1;
 
+    dropPages(files);
+    const double floorAfter = pictureFloorSeconds(files, &floorPictures);
+    const double floor = (floorBefore + floorAfter) / 2;
+
     std::printf("camera_items=%lld mode=%s\n", static_cast<long long>(items),
                 photos ? "photos" : "tiny");
     std::printf("camera_first_items_s=%.3f camera_listed_%s_s=%.3f camera_longest_stall_ms=%lld\n",
                 firstItem, bench::sizeKey(count).constData(), listed,
                 static_cast<long long>(longest));
-    std::printf(
-        "camera_picture_floor_s=%.3f camera_floor_pictures=%d camera_listed_over_floor=%.2f\n",
-        floor, floorPictures, floor > 0 ? listed / floor : 0.0);
+    std::printf("camera_picture_floor_s=%.3f (%.3f before, %.3f after) camera_floor_pictures=%d\n",
+                floor, floorBefore, floorAfter, floorPictures);
+    std::printf("camera_listed_over_floor=%.2f goal<=2.00 camera_first_items_goal_s<=0.300\n",
+                floor > 0 ? listed / floor : 0.0);
+    std::printf("camera_listing_read_mb=%.1f (%.1f through calls) camera_floor_read_mb=%.1f "
+                "(%.1f through calls)\n",
+                listingRead.fromDrive / 1e6, listingRead.throughCalls / 1e6,
+                floorRead.fromDrive / 1e6, floorRead.throughCalls / 1e6);
     std::printf("camera_close_to_stop_ms=%.1f camera_items_after_close=%lld\n", stopMs,
                 static_cast<long long>(d.cameraWindow().photos().size() - atClose));
     return 0;

@@ -86,8 +86,13 @@ QImage makePicture(const PictureSource &source) {
     if (source.diskPath.isEmpty())
         return {};
     QImage image;
-    if (GetViedoType(source.diskPath) < 0)
-        image = ImageSource::fromPath(source.diskPath).thumbnail(kDiskPreviewSide, 1);
+    // What a camera would send: the embedded preview, read from the parts of the file that
+    // hold it; a file without one is read whole.
+    if (GetViedoType(source.diskPath) < 0) {
+        image = ImageSource::embeddedThumbnailOf(source.diskPath, kDiskPreviewSide, 1);
+        if (image.isNull())
+            image = ImageSource::fromPath(source.diskPath).thumbnail(kDiskPreviewSide, 1);
+    }
     if (image.isNull()) {
         QImage forTheDesktopCache; // a card's files stay out of it
         image = Thumbnails::make(source.diskPath, kDiskPreviewSide, &forTheDesktopCache);

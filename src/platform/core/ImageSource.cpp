@@ -1,4 +1,5 @@
 #include "platform/core/ImageSource.h"
+#include "platform/core/JpegSegments.h"
 #include "platform/core/LargeXmp.h"
 #include "platform/core/Orientation.h"
 #include "platform/core/WindowThread.h"
@@ -642,6 +643,67 @@ QVariantMap ImageSource::properties(int index) const {
         d->error = plainFailureReason(e);
     }
     return out;
+}
+
+QImage ImageSource::embeddedThumbnailOf(const QString &path, int maxSide, int enough) {
+    WindowThread::decoderStarts("the picture decoder");
+    // Only a regular file is opened: reading a FIFO would never end.
+    if (!RegularFile::isRegular(path))
+        return {};
+    ensureExiv2Initialised();
+    const ForeignXmpPrefixesForgotten forgotten;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    constexpr qsizetype kFirstRead = 16 * 1024, kLongestHead = 4 * 1024 * 1024;
+    QByteArray head = file.read(kFirstRead);
+    try {
+        Exiv2::Image::AutoPtr image;
+        double shape = 0;
+        QByteArray metadata; // what Exiv2 reads in place: alive as long as the image
+        if (head.startsWith("\xff\xd8")) {
+            // The segments before the first scan hold the metadata and the Exif thumbnail.
+            JpegLayout layout = jpegLayout(head);
+            while (!layout.isValid() && head.size() < kLongestHead && !file.atEnd()) {
+                head += file.read(head.size());
+                layout = jpegLayout(head);
+            }
+            if (!layout.isValid())
+                return {};
+            metadata = head.left(layout.scan + 2);
+            image = Exiv2::ImageFactory::open(
+                reinterpret_cast<const Exiv2::byte *>(metadata.constData()), long(metadata.size()));
+            image->readMetadata();
+            if (image->pixelHeight() > 0)
+                shape = double(image->pixelWidth()) / image->pixelHeight();
+        } else if (head.startsWith("II") || head.startsWith("MM")) {
+            // Exiv2 maps the file and reads only the directories and the preview it is asked
+            // for.
+            file.close();
+            image = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
+            image->readMetadata();
+            // The largest preview has the sensor's shape.
+            const Exiv2::PreviewPropertiesList all =
+                Exiv2::PreviewManager(*image).getPreviewProperties();
+            if (!all.empty() && all.back().height_ > 0)
+                shape = double(all.back().width_) / all.back().height_;
+        } else {
+            return {};
+        }
+        QImage preview = embeddedPreview(*image, maxSide, enough, shape);
+        if (preview.isNull())
+            return {};
+        if (preview.width() > maxSide || preview.height() > maxSide)
+            preview =
+                preview.scaled(maxSide, maxSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        const auto orientation =
+            image->exifData().findKey(Exiv2::ExifKey("Exif.Image.Orientation"));
+        return uprightImage(
+            preview, orientation != image->exifData().end() ? int(orientation->toLong()) : 1);
+    } catch (const std::exception &e) {
+        qCInfo(lcPlatform) << "no preview read from the file's head:" << e.what();
+        return {};
+    }
 }
 
 QImage ImageSource::thumbnail(int maxSide, int enough) const {

@@ -49,6 +49,12 @@ class ImageSource {
     QImage thumbnail(int maxSide = 256, int enough = 0) const;
     QByteArray data() const;
 
+    // The same embedded preview, upright, read from the file at `path` without reading the
+    // file whole: a JPEG's segments up to its first scan, a TIFF structure's directories and
+    // the preview's own bytes. Null when the file is of another kind or holds no preview that
+    // serves; the caller then reads it whole.
+    static QImage embeddedThumbnailOf(const QString &path, int maxSide, int enough);
+
     // The "{Exif}" dictionary of image bytes, decoding nothing but the Exif block of a JPEG: a
     // cheap check of what a write stored. Empty when the bytes hold none or cannot be read.
     static QVariantMap exifDictionary(const QByteArray &data);

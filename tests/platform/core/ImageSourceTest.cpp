@@ -1,6 +1,7 @@
 #include "platform/core/ImageSource.h"
 #include "platform/core/Exiv2Support.h"
 #include "platform/core/ImagePropertyTables.h"
+#include "platform/core/JpegSegments.h"
 
 #include "support/ImageTestHelpers.h"
 #include "support/TestSupport.h"
@@ -201,6 +202,38 @@ TEST(ImageSourceRead, ThumbnailsComeFromThePreviewThatFillsTheSize) {
     const QImage big = source.thumbnail(800);
     EXPECT_EQ(qMax(big.width(), big.height()), 800);
     EXPECT_TRUE(mostly(big, Qt::blue));
+}
+
+TEST(ImageSourceRead, AFilesEmbeddedPreviewIsReadFromItsHeadAlone) {
+    QTemporaryDir dir;
+    // The same picture as the whole file's, for JPEGs and TIFF-structured RAWs.
+    for (const char *name : {"IMG_1994.JPG", "St James Park.jpg", "../cameras/Nikon.nef",
+                             "../cameras/DNG.dng", "../cameras/OlympusE1.jpg"}) {
+        const QString path = copyFixture(QLatin1String(name), dir.path());
+        const QImage whole = ImageSource::fromPath(path).thumbnail(256, 1);
+        const QImage head = ImageSource::embeddedThumbnailOf(path, 256, 1);
+        if (head.isNull())
+            continue; // no preview that serves: the caller reads the file whole
+        EXPECT_EQ(head.size(), whole.size()) << name;
+        EXPECT_EQ(head.pixel(head.width() / 2, head.height() / 2),
+                  whole.pixel(whole.width() / 2, whole.height() / 2))
+            << name;
+    }
+    // A JPEG whose picture data is cut off right after its first scan starts still gives its
+    // preview: nothing past the metadata is read.
+    const QString cut = dir.path() + "/cut.jpg";
+    const QByteArray bytes = readAll(fixturePath("IMG_1994.JPG"));
+    const qsizetype scan = jpegLayout(bytes).scan;
+    ASSERT_GT(scan, 0);
+    ASSERT_TRUE(writeAll(cut, bytes.left(scan + 64)));
+    const QImage fromHead = ImageSource::embeddedThumbnailOf(cut, 256, 1);
+    ASSERT_FALSE(fromHead.isNull());
+    EXPECT_LE(qMax(fromHead.width(), fromHead.height()), 256);
+    // Other kinds, and files without a preview, are left to the whole-file road.
+    EXPECT_TRUE(ImageSource::embeddedThumbnailOf(fixturePath("IMG_3092.heic"), 256, 1).isNull());
+    ASSERT_TRUE(writeAll(dir.path() + "/plain.jpg", QByteArray("\xff\xd8\xff\xda\x00\x02", 6)));
+    EXPECT_TRUE(ImageSource::embeddedThumbnailOf(dir.path() + "/plain.jpg", 256, 1).isNull());
+    EXPECT_TRUE(ImageSource::embeddedThumbnailOf(dir.path() + "/missing.jpg", 256, 1).isNull());
 }
 
 TEST(ImageSourceRead, TheExifBlockAloneGivesTheSameExifDictionary) {
