@@ -4,8 +4,9 @@
 // moved and the renamed repairs of their lost referenced photos, whose files are put under
 // the root first; kept with --keep DIR (the libraries and the found files under DIR/root, the
 // Trash under DIR/home); (2) 1,000 photos out of Test-13.0.0 grown to 20,000 assets, against a
-// floor measured in the same run, the median of three rounds: `gio trash` of as many like
-// files as went to the Trash, `cp` and `sync` of the database. The deletion runs as the
+// floor measured in the same run, the median of three rounds after a warm-up round of each,
+// the sides alternating: `gio trash` of as many like files as went to the Trash, `cp` and
+// `sync` of the database. The deletion runs as the
 // window runs it, a job, and is timed until its report reaches the main thread.
 #include "app/AppDelegate.h"
 #include "library/LibraryWindows.h"
@@ -205,12 +206,14 @@ int main(int argc, char **argv) {
         return 1;
     }
     choose(d, big);
-    // Both sides swing with the disk's mood: three rounds, each deleting other photos and
-    // trashing new files for the floor, and the medians of each side.
+    // Both sides swing with the disk's mood: a warm-up round of each that is not counted (the
+    // first Trash folders, the first start of `gio` and of our job), then three rounds that
+    // alternate the two sides, each deleting other photos and trashing new files for the
+    // floor, and the medians of each side.
     QList<double> ours, rounds;
     qsizetype chosenCount = 0, deletedCount = 0, trashedCount = 0;
     QString integrity;
-    for (int round = 0; round < 3; ++round) {
+    for (int round = -1; round < 3; ++round) {
         QList<IKImageItemPtr> chosen;
         for (int row : bench::photosWithOwnOriginals(d, deleting, 5, photo))
             chosen << d.library().photoLibBroserArray.at(row);
@@ -218,15 +221,20 @@ int main(int argc, char **argv) {
         QElapsedTimer t;
         t.start();
         const LibraryDeletionReport r = deleteAndWait(d, chosen, true, false);
-        ours << t.nsecsElapsed() / 1e9;
+        const double oursRound = t.nsecsElapsed() / 1e9;
         integrity = sqlite(databaseOf(big), QStringLiteral("PRAGMA integrity_check"));
         failures +=
             r.ok && r.deleted.size() == chosen.size() && integrity == QLatin1String("ok") ? 0 : 1;
         chosenCount = chosen.size();
         deletedCount = r.deleted.size();
         trashedCount = r.trashed.size();
-        rounds << floorRound(photo, scratch.path() + QStringLiteral("/like%1").arg(round),
-                             r.trashed.size(), databaseOf(big));
+        const double floorRoundSeconds =
+            floorRound(photo, scratch.path() + QStringLiteral("/like%1").arg(round + 1),
+                       r.trashed.size(), databaseOf(big));
+        if (round < 0)
+            continue;
+        ours << oursRound;
+        rounds << floorRoundSeconds;
     }
     std::printf("rounds_s: ours=%.3f,%.3f,%.3f floor=%.3f,%.3f,%.3f\n", ours.at(0), ours.at(1),
                 ours.at(2), rounds.at(0), rounds.at(1), rounds.at(2));
