@@ -208,7 +208,11 @@ FixtureOutcome editFixture(const QString &library, PhotosApplication &photos) {
         QString why;
         const std::optional<LibraryPosition> position =
             parseLibraryPosition(kLatitude, kLongitude, &none, &why);
-        const std::optional<double> seconds = librarySecondsFromText(kCameraDate);
+        // The typed clock is the photo's own, read in the zone it was taken in, as the
+        // panels read it.
+        const std::optional<double> seconds = librarySecondsFromText(
+            kCameraDate,
+            park->hasCameraZone() ? std::optional<int>(park->cameraZoneMinutes) : std::nullopt);
         if (!position || !seconds) {
             problem(QStringLiteral("the scripted position or date does not parse"));
             return out;
@@ -276,7 +280,8 @@ FixtureOutcome editFixture(const QString &library, PhotosApplication &photos) {
                 r.cameraDate.setText(kCameraDateShown);
                 r.shootDateNumber = uint64_t(secondsCount);
                 if (current) {
-                    r.createDate.setText(kCameraDateShown);
+                    // The creation date is the same instant, shown in the computer's zone.
+                    r.createDate = libraryDate(secondsCount);
                     r.fileMaker = kMake;
                     r.fileModel = kModel;
                     r.fileLensModel = kLens;
