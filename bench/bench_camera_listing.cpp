@@ -4,7 +4,8 @@
 // none); the longest the window's event loop went without a turn meanwhile; and how long
 // closing the camera window takes to stop a listing.
 // The photos are hard links to the fixture photos (`photos`, the default: three without an
-// embedded thumbnail, one with) or to one tiny JPEG made here (`tiny`).
+// embedded thumbnail, one with) or to one tiny JPEG made here (`tiny`). `--quick`: 24 copies of
+// the fixture photos, listed once and counted, without the floor and the close.
 #include "app/AppDelegate.h"
 #include "browser/CameraWindow.h"
 #include "platform/core/CameraDevice.h"
@@ -21,6 +22,7 @@
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
@@ -39,15 +41,14 @@ QWidget *cameraWindowWidget() {
     return nullptr;
 }
 
-bool makeCard(const QString &card, int count, bool photos) {
+bool makeCard(const QString &card, int count, bool photos, bool copies) {
     const QString folder = card + QStringLiteral("/DCIM/100TEST");
     QDir().mkpath(folder);
     QStringList sources;
     if (photos) {
         for (const char *name :
              {"wedding.jpg", "Fritest.jpeg", "St James Park.jpg", "IMG_1994.JPG"})
-            sources << QStringLiteral(PK_BENCH_FIXTURES) + QStringLiteral("/photos/") +
-                           QLatin1String(name);
+            sources << bench::fixturesFolder() + QStringLiteral("/photos/") + QLatin1String(name);
     } else {
         QImage image(24, 16, QImage::Format_RGB32);
         image.fill(Qt::darkGreen);
@@ -59,8 +60,8 @@ bool makeCard(const QString &card, int count, bool photos) {
         const QString target = QStringLiteral("%1/P%2.jpg").arg(folder).arg(i, 5, 10, QChar('0'));
         const QString &source = sources[i % sources.size()];
         // A hard link, or a copy where the fixtures live on another file system.
-        if (::link(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) !=
-                0 &&
+        if ((copies || ::link(QFile::encodeName(source).constData(),
+                              QFile::encodeName(target).constData()) != 0) &&
             !QFile::copy(source, target))
             return false;
     }
@@ -123,24 +124,28 @@ double pictureFloorSeconds(const QString &card, int *made) {
 } // namespace
 
 int main(int argc, char **argv) {
+    const bool quick = bench::takeQuick(argc, argv);
     QTemporaryDir home;
     bench::useHome(home.path());
     // Only the bench's own card: no camera or memory card of the machine joins the run.
     qputenv("PHOTOKESTRY_CAMERA_AUTODETECT", "0");
     QApplication app(argc, argv);
-    const int count = argc > 1 ? std::max(1, atoi(argv[1])) : 3040;
+    const int count = argc > 1 ? std::max(1, atoi(argv[1])) : quick ? 24 : 3040;
     const bool photos = !(argc > 2 && QByteArray(argv[2]) == "tiny");
     QTemporaryDir cards;
     const QString card = cards.filePath(QStringLiteral("card"));
-    if (!makeCard(card, count, photos)) {
+    if (!makeCard(card, count, photos, quick)) {
         std::fprintf(stderr, "cannot make the card in %s\n", qPrintable(card));
         return 1;
     }
 
     // The floor first, on a card read once already (as the listing finds it).
     int floorPictures = 0;
-    pictureFloorSeconds(card, &floorPictures);
-    const double floor = pictureFloorSeconds(card, &floorPictures);
+    double floor = 0;
+    if (!quick) {
+        pictureFloorSeconds(card, &floorPictures);
+        floor = pictureFloorSeconds(card, &floorPictures);
+    }
 
     AppDelegate d;
     d.launch();
@@ -191,6 +196,22 @@ int main(int argc, char **argv) {
     const double listed = listedAt;
     tick.stop();
     const qsizetype items = d.cameraWindow().photos().size();
+    if (quick) {
+        std::printf("camera_items=%lld mode=%s first_item=%d\n", static_cast<long long>(items),
+                    photos ? "photos" : "tiny", firstItem >= 0 ? 1 : 0);
+        bench::Checks checks;
+        checks.expect("first_items", firstItem >= 0);
+        checks.expect("camera_items", items == count,
+                      QStringLiteral("%1 of %2 listed").arg(items).arg(count));
+        // Each of the card's photos once, by its own name.
+        QSet<QString> names, wanted;
+        for (const IKImageItemPtr &item : d.cameraWindow().photos())
+            names.insert(item->fileName);
+        for (int i = 0; i < count; ++i)
+            wanted.insert(QStringLiteral("P%1.jpg").arg(i, 5, 10, QChar('0')));
+        checks.expect("camera_names", names == wanted);
+        return checks.exitCode();
+    }
 
     // A second camera over the same card, closed while it lists: from the close to the
     // listing's end, and the items that came after the close.
