@@ -1,8 +1,10 @@
 // The local rename job over 5,000 distinct small photos, all named "Trip" without a counter,
 // so that every name clashes, into an empty storage folder; timed beside `cp -p` of the same
 // files, each side ending with a `sync`, in three rounds of the same run. The outputs are then
-// counted by content: nothing may be lost.
+// counted by content: nothing may be lost. `--quick`: 20 photos, one round, no `cp`, and the
+// outputs checked.
 #include "batch/core/BatchRename.h"
+#include "support/BenchEnvironment.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -29,9 +31,13 @@ QSet<QByteArray> contentsOf(const QString &folder) {
 } // namespace
 
 int main(int argc, char **argv) {
+    const bool quick = bench::takeQuick(argc, argv);
+    QTemporaryDir home;
+    if (quick)
+        bench::useHome(home.path());
     QCoreApplication app(argc, argv);
-    const int count = argc > 1 ? std::atoi(argv[1]) : 5000;
-    const QString fixtures = qEnvironmentVariable("PK_FIXTURES_DIR", PK_BENCH_FIXTURES) + "/photos";
+    const int count = argc > 1 ? std::atoi(argv[1]) : quick ? 20 : 5000;
+    const QString fixtures = bench::fixturesFolder() + "/photos";
     QFile fixture(fixtures + "/Fritest.jpeg");
     if (!fixture.open(QIODevice::ReadOnly)) {
         std::fprintf(stderr, "cannot read %s\n", qPrintable(fixture.fileName()));
@@ -53,31 +59,33 @@ int main(int argc, char **argv) {
         files << f.fileName();
     }
     const QSet<QByteArray> wanted = contentsOf(in);
-    QProcess::execute("sync", {});
+    bench::syncDisks();
 
     // The disk is shared: both sides run in each of three rounds, each into folders of its
     // own, and the medians are compared.
     std::vector<double> cpRounds, renameRounds;
     int failed = 0, lost = 0;
-    qsizetype filesOut = 0;
-    for (int round = 0; round < 3; ++round) {
+    qsizetype filesOut = 0, namedTrip = 0;
+    for (int round = 0; round < (quick ? 1 : 3); ++round) {
         const QString cp = dir.filePath(QStringLiteral("cp%1").arg(round));
         const QString out = dir.filePath(QStringLiteral("out%1").arg(round));
         QDir().mkpath(cp);
         QDir().mkpath(out);
-        QProcess::execute("sync", {});
+        bench::syncDisks();
         QElapsedTimer t;
         t.start();
-        QProcess::execute("cp", QStringList{"-p"} + files + QStringList{cp});
-        QProcess::execute("sync", {});
-        cpRounds.push_back(t.nsecsElapsed() / 1e9);
+        if (!quick) {
+            QProcess::execute("cp", QStringList{"-p"} + files + QStringList{cp});
+            QProcess::execute("sync", {});
+            cpRounds.push_back(t.nsecsElapsed() / 1e9);
+        }
 
         batchrename::Settings settings;
         settings.storage = out;
         settings.naming.useCustomName = true;
         settings.naming.customText = QStringLiteral("Trip");
         JobRunner runner;
-        QProcess::execute("sync", {});
+        bench::syncDisks();
         t.restart();
         if (!batchrename::start(runner, settings, photos)) {
             std::fprintf(stderr, "the rename job did not start\n");
@@ -85,16 +93,30 @@ int main(int argc, char **argv) {
         }
         const QList<JobResult> results = runner.waitForResults();
         // The job syncs what it writes; the same closing `sync` as cp's.
-        QProcess::execute("sync", {});
+        bench::syncDisks();
         renameRounds.push_back(t.nsecsElapsed() / 1e9);
         for (const JobResult &r : results)
             if (!r.ok && failed++ < 3)
                 std::fprintf(stderr, "not renamed: %s\n", qPrintable(r.reason));
         const QSet<QByteArray> got = contentsOf(out);
         lost += int((wanted - got).size());
-        filesOut = QDir(out).entryList(QDir::Files).size();
+        const QStringList names = QDir(out).entryList(QDir::Files);
+        filesOut = names.size();
+        namedTrip = std::count_if(names.begin(), names.end(), [](const QString &n) {
+            return n.startsWith(QLatin1String("Trip"));
+        });
         QDir(cp).removeRecursively();
         QDir(out).removeRecursively();
+    }
+    if (quick) {
+        std::printf("renamed=%d failed=%d files_out=%lld named_trip=%lld lost=%d\n", count - failed,
+                    failed, qlonglong(filesOut), qlonglong(namedTrip), lost);
+        bench::Checks checks;
+        checks.expect("renamed", failed == 0);
+        checks.expect("files_out", filesOut == count);
+        checks.expect("named", namedTrip == count);
+        checks.expect("lost", lost == 0);
+        return checks.exitCode();
     }
     const auto median = [](std::vector<double> v) {
         std::sort(v.begin(), v.end());

@@ -6,6 +6,7 @@
 // The photos are copies, each with its own bytes, of the fixture photos given an Exif thumbnail
 // as a camera writes one (`photos`, the default), or of one tiny JPEG made here (`tiny`). Each
 // side starts cold: the card's pages are dropped before it, and the bytes it read are printed.
+// `--quick`: 24 photos, listed once and counted, without the floor and the close.
 #include "app/AppDelegate.h"
 #include "browser/CameraWindow.h"
 #include "platform/core/CameraDevice.h"
@@ -23,6 +24,7 @@
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
@@ -66,7 +68,7 @@ QByteArray withThumbnail(const QString &path) {
     }
 }
 
-bool makeCard(const QString &card, int count, bool photos) {
+bool makeCard(const QString &card, int count, bool photos, bool quick) {
     const QString folder = card + QStringLiteral("/DCIM/100TEST");
     QDir().mkpath(folder);
     QList<QByteArray> sources;
@@ -75,7 +77,7 @@ bool makeCard(const QString &card, int count, bool photos) {
         for (const char *name :
              {"wedding.jpg", "Fritest.jpeg", "St James Park.jpg", "IMG_1994.JPG"}) {
             QFile::remove(scratch);
-            if (!QFile::copy(QStringLiteral(PK_BENCH_FIXTURES) + QStringLiteral("/photos/") +
+            if (!QFile::copy(bench::fixturesFolder() + QStringLiteral("/photos/") +
                                  QLatin1String(name),
                              scratch))
                 return false;
@@ -99,7 +101,8 @@ bool makeCard(const QString &card, int count, bool photos) {
             target.write(sources[i % sources.size()]) != sources[i % sources.size()].size())
             return false;
     }
-    ::sync();
+    if (!quick)
+        ::sync();
     return true;
 }
 
@@ -194,16 +197,17 @@ double pictureFloorSeconds(const QStringList &files, int *made) {
 } // namespace
 
 int main(int argc, char **argv) {
+    const bool quick = bench::takeQuick(argc, argv);
     QTemporaryDir home;
     bench::useHome(home.path());
     // Only the bench's own card: no camera or memory card of the machine joins the run.
     qputenv("PHOTOKESTRY_CAMERA_AUTODETECT", "0");
     QApplication app(argc, argv);
-    const int count = argc > 1 ? std::max(1, atoi(argv[1])) : 3040;
+    const int count = argc > 1 ? std::max(1, atoi(argv[1])) : quick ? 24 : 3040;
     const bool photos = !(argc > 2 && QByteArray(argv[2]) == "tiny");
     QTemporaryDir cards;
     const QString card = cards.filePath(QStringLiteral("card"));
-    if (!makeCard(card, count, photos)) {
+    if (!makeCard(card, count, photos, quick)) {
         std::fprintf(stderr, "cannot make the card in %s\n", qPrintable(card));
         return 1;
     }
@@ -211,10 +215,14 @@ int main(int argc, char **argv) {
     // The floor before and after the listing, each cold as the listing is.
     const QStringList files = cardFiles(card);
     int floorPictures = 0;
-    dropPages(files);
-    BytesRead before = bytesRead();
-    const double floorBefore = pictureFloorSeconds(files, &floorPictures);
-    const BytesRead floorRead = bytesRead() - before;
+    double floorBefore = 0;
+    BytesRead before, floorRead;
+    if (!quick) {
+        dropPages(files);
+        before = bytesRead();
+        floorBefore = pictureFloorSeconds(files, &floorPictures);
+        floorRead = bytesRead() - before;
+    }
 
     AppDelegate d;
     d.launch();
@@ -268,6 +276,22 @@ int main(int argc, char **argv) {
     const BytesRead listingRead = bytesRead() - before;
     tick.stop();
     const qsizetype items = d.cameraWindow().photos().size();
+    if (quick) {
+        std::printf("camera_items=%lld mode=%s first_item=%d\n", static_cast<long long>(items),
+                    photos ? "photos" : "tiny", firstItem >= 0 ? 1 : 0);
+        bench::Checks checks;
+        checks.expect("first_items", firstItem >= 0);
+        checks.expect("camera_items", items == count,
+                      QStringLiteral("%1 of %2 listed").arg(items).arg(count));
+        // Each of the card's photos once, by its own name.
+        QSet<QString> names, wanted;
+        for (const IKImageItemPtr &item : d.cameraWindow().photos())
+            names.insert(item->fileName);
+        for (int i = 0; i < count; ++i)
+            wanted.insert(QStringLiteral("P%1.jpg").arg(i, 5, 10, QChar('0')));
+        checks.expect("camera_names", names == wanted);
+        return checks.exitCode();
+    }
 
     // A second camera over the same card, closed while it lists: from the close to the
     // listing's end, and the items that came after the close.

@@ -2,6 +2,7 @@
 // also linked under four more names, scanned with at most 8 threads, then with 1. Each
 // picture is a 4 x 4 grid of light and dark cells spelling its number, with noise that
 // stays clear of the mean, so its hash is known and every picture is its own group.
+// `--quick`: 20 pictures, their hashes and groups checked.
 #include "export/core/DuplicateScan.h"
 #include "support/BenchEnvironment.h"
 
@@ -56,11 +57,12 @@ double timedScan(const QList<DuplicateScanEntry> &entries, int threads, int *gro
 } // namespace
 
 int main(int argc, char **argv) {
+    const bool quick = bench::takeQuick(argc, argv);
     // Runs where no display is: the thumbnail hashes need no window.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    const int distinct = argc > 1 ? std::atoi(argv[1]) : 10000;
+    const int distinct = argc > 1 ? std::atoi(argv[1]) : quick ? 20 : 10000;
     QTemporaryDir dir;
     QList<int> numbers;
     for (int i = 0; i < distinct; ++i)
@@ -114,5 +116,13 @@ int main(int argc, char **argv) {
     std::printf("dup_%s_s=%.2f dup_%s_1thread_s=%.2f dup_speedup=%.2f dup_groups=%d\n",
                 key.constData(), many, key.constData(), one, one / many,
                 groups == groups1 ? groups : -1);
+    if (quick) {
+        bench::Checks checks;
+        checks.expect("dup_groups", groups == distinct,
+                      QStringLiteral("%1 groups of %2 pictures").arg(groups).arg(distinct));
+        checks.expect("dup_groups_1thread", groups1 == distinct,
+                      QStringLiteral("%1 groups of %2 pictures").arg(groups1).arg(distinct));
+        return checks.exitCode();
+    }
     return groups == distinct && groups1 == distinct ? 0 : 1;
 }

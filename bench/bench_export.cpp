@@ -1,11 +1,13 @@
 // Library exports: 1,000 photos of Test-13.0.0 grown to 2,000 assets, each original its own
 // file, exported plain (byte copies, flat) and with the library's metadata written into each
 // copy, both against `cp` of the same originals into one folder and one `sync`, in three
-// rounds of one run.
+// rounds of one run. `--quick`: 10 photos out of 20 assets, one round without `cp`, and each
+// copy checked: the plain one byte for byte, the other for the library's camera date.
 #include "app/AppDelegate.h"
 #include "export/core/LibraryMetadataExport.h"
 #include "export/core/PlainExport.h"
 #include "library/core/LibraryWorkingCopy.h"
+#include "platform/core/ImageSource.h"
 #include "platform/core/PhotosApplication.h"
 #include "platform/core/Workspace.h"
 #include "shell/core/Settings.h"
@@ -45,20 +47,26 @@ double median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
-template <typename Export> double timeExport(Export run, int *written) {
-    QProcess::execute(QStringLiteral("sync"), {});
+template <typename Export> double timeExport(Export run, int *written, ExportReport *report) {
+    bench::syncDisks();
     QElapsedTimer t;
     t.start();
-    const ExportReport report = run();
-    QProcess::execute(QStringLiteral("sync"), {});
-    *written = report.writtenCount();
+    *report = run();
+    bench::syncDisks();
+    *written = report->writtenCount();
     return t.nsecsElapsed() / 1e9;
+}
+
+QByteArray contentsOf(const QString &path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 } // namespace
 
 int main(int argc, char **argv) {
-    const int exporting = argc > 1 ? std::atoi(argv[1]) : 1000;
+    const bool quick = bench::takeQuick(argc, argv);
+    const int exporting = argc > 1 ? std::atoi(argv[1]) : quick ? 10 : 1000;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir home;
     bench::useHome(home.path());
@@ -94,20 +102,57 @@ int main(int argc, char **argv) {
     std::vector<double> cpRounds, plainRounds, metadataRounds;
     int plainWritten = 0, metadataWritten = 0;
     bool allWritten = true;
-    for (int round = 0; round < 3; ++round) {
+    bench::Checks checks;
+    for (int round = 0; round < (quick ? 1 : 3); ++round) {
         const QString cp = scratch.path() + QStringLiteral("/cp%1").arg(round);
-        cpRounds.push_back(timeCp(sources, cp));
+        if (!quick)
+            cpRounds.push_back(timeCp(sources, cp));
         PlainExportSettings plain;
         plain.storageFolder = scratch.path() + QStringLiteral("/plain%1").arg(round);
-        plainRounds.push_back(
-            timeExport([&] { return exportPlainCopies(entries, plain); }, &plainWritten));
+        ExportReport plainReport, metadataReport;
+        plainRounds.push_back(timeExport([&] { return exportPlainCopies(entries, plain); },
+                                         &plainWritten, &plainReport));
         LibraryExportSettings withMetadata;
         withMetadata.storageFolder = scratch.path() + QStringLiteral("/metadata%1").arg(round);
-        metadataRounds.push_back(timeExport(
-            [&] { return exportWithLibraryMetadata(entries, withMetadata); }, &metadataWritten));
+        metadataRounds.push_back(
+            timeExport([&] { return exportWithLibraryMetadata(entries, withMetadata); },
+                       &metadataWritten, &metadataReport));
         allWritten = allWritten && plainWritten == rows.size() && metadataWritten == rows.size();
+        if (quick) {
+            // Every original is a copy of `photo`; the library's camera date of each entry is
+            // what its copy with metadata reads back.
+            const QByteArray original = contentsOf(photo);
+            int same = 0, dated = 0;
+            for (const ExportOutcome &o : plainReport.photos)
+                same += !o.outputPath.isEmpty() && contentsOf(o.outputPath) == original;
+            for (qsizetype i = 0; i < metadataReport.photos.size() && i < entries.size(); ++i) {
+                const PRPicFileInfo *r = entries[i].item->photoLibFileNode.get();
+                const QString wanted =
+                    r ? QString(r->cameraDate.text()).replace(QLatin1Char('-'), QLatin1Char(':'))
+                      : QString();
+                const QString got =
+                    ImageSource::exifDictionary(contentsOf(metadataReport.photos[i].outputPath))
+                        .value(QStringLiteral("DateTimeOriginal"))
+                        .toString();
+                dated += !wanted.isEmpty() && got == wanted;
+            }
+            std::printf("photos=%lld plain_written=%d plain_same_bytes=%d metadata_written=%d "
+                        "metadata_dated=%d\n",
+                        qlonglong(rows.size()), plainWritten, same, metadataWritten, dated);
+            checks.expect("photos", rows.size() == exporting);
+            checks.expect("plain_written", plainWritten == rows.size(),
+                          plainReport.notWritten().join(QLatin1String("; ")));
+            checks.expect("plain_same_bytes", same == rows.size());
+            checks.expect("metadata_written", metadataWritten == rows.size(),
+                          metadataReport.notWritten().join(QLatin1String("; ")));
+            checks.expect("metadata_camera_date", dated == rows.size());
+        }
         for (const QString &folder : {cp, plain.storageFolder, withMetadata.storageFolder})
             QDir(folder).removeRecursively();
+    }
+    if (quick) {
+        setPhotosApplication(nullptr);
+        return checks.exitCode();
     }
     const double cpSeconds = median(cpRounds), plainSeconds = median(plainRounds),
                  metadataSeconds = median(metadataRounds);

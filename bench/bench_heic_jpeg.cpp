@@ -1,6 +1,7 @@
 // HEIC to JPEG: 50 copies of the fixture HEIC converted through the menu action's own job
 // (selection, runner, ordered commits, the job's ending), timed beside Debian's
-// heif-convert -q 90 over the same files through xargs -P8.
+// heif-convert -q 90 over the same files through xargs -P8. `--quick`: 2 copies, without
+// heif-convert, each JPEG checked to decode at the HEIC's size.
 #include "app/AppDelegate.h"
 #include "batch/ImageOutput.h"
 #include "browser/DropTargets.h"
@@ -15,6 +16,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImageReader>
 #include <QItemSelectionModel>
 #include <QListView>
 #include <QMainWindow>
@@ -23,18 +25,36 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <libheif/heif.h>
 #include <sys/resource.h>
 
+namespace {
+// The primary image's size as libheif gives it (its rotation applied); invalid when unread.
+QSize heicSize(const QString &path) {
+    QSize size;
+    heif_context *ctx = heif_context_alloc();
+    heif_image_handle *handle = nullptr;
+    if (heif_context_read_from_file(ctx, QFile::encodeName(path).constData(), nullptr).code ==
+            heif_error_Ok &&
+        heif_context_get_primary_image_handle(ctx, &handle).code == heif_error_Ok)
+        size = QSize(heif_image_handle_get_width(handle), heif_image_handle_get_height(handle));
+    if (handle)
+        heif_image_handle_release(handle);
+    heif_context_free(ctx);
+    return size;
+}
+} // namespace
+
 int main(int argc, char **argv) {
+    const bool quick = bench::takeQuick(argc, argv);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir home;
     bench::useHome(home.path());
     QApplication app(argc, argv);
-    const int count = argc > 1 ? std::atoi(argv[1]) : 50;
+    const int count = argc > 1 ? std::atoi(argv[1]) : quick ? 2 : 50;
     constexpr int threads = 8;
-    const QString source =
-        qEnvironmentVariable("PK_FIXTURES_DIR", PK_BENCH_FIXTURES) + "/photos/IMG_3092.heic";
-    if (QStandardPaths::findExecutable("heif-convert").isEmpty()) {
+    const QString source = bench::fixturesFolder() + "/photos/IMG_3092.heic";
+    if (!quick && QStandardPaths::findExecutable("heif-convert").isEmpty()) {
         std::fprintf(stderr, "heif-convert is missing (Debian's libheif-examples)\n");
         return 1;
     }
@@ -50,7 +70,7 @@ int main(int argc, char **argv) {
         }
         files << target;
     }
-    QProcess::execute("sync", {});
+    bench::syncDisks();
 
     const QString ours = dir.filePath("ours");
     QDir().mkpath(ours);
@@ -84,6 +104,22 @@ int main(int argc, char **argv) {
     const double oursCpu = cpu(RUSAGE_SELF) - cpuBefore, childrenBefore = cpu(RUSAGE_CHILDREN);
     const int converted = int(QDir(ours).entryList({"*.jpg"}, QDir::Files).size());
     browser->setModel(nullptr);
+    if (quick) {
+        const QSize wanted = heicSize(source);
+        int decoded = 0;
+        for (const QFileInfo &jpeg : QDir(ours).entryInfoList({"*.jpg"}, QDir::Files)) {
+            QImageReader reader(jpeg.filePath());
+            reader.setAutoTransform(true);
+            const QImage image = reader.read();
+            decoded += !image.isNull() && image.size() == wanted;
+        }
+        std::printf("converted=%d decoded_at_heic_size=%d heic=%dx%d\n", converted, decoded,
+                    wanted.width(), wanted.height());
+        bench::Checks checks;
+        checks.expect("converted", converted == count);
+        checks.expect("decoded_at_heic_size", wanted.isValid() && decoded == count);
+        return checks.exitCode();
+    }
 
     const QString theirs = dir.filePath("theirs");
     QDir().mkpath(theirs);

@@ -3,6 +3,7 @@
 // The photos are hard links to the fixtures under distinct names, so the folder costs no
 // disk space; every one is read as a file of its own. One in five is a HEIC made here as
 // recent iPhones make them: a 12-megapixel primary image with a 320-pixel thumbnail item.
+// `--quick`: 10 copies (the HEIC made at 640 x 480), every one listed and given a picture.
 #include "app/AppDelegate.h"
 #include "app/core/LaunchArguments.h"
 #include "browser/LocalPhotoModel.h"
@@ -14,6 +15,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
 #include <QListView>
 #include <QMainWindow>
 #include <QTemporaryDir>
@@ -34,8 +36,7 @@ heif_error writeToFile(heif_context *, const void *data, size_t size, void *user
 }
 
 // A phone-sized HEIC with a thumbnail item, so that a grid thumbnail needs no full decode.
-bool makeHeicWithThumbnail(const QString &path) {
-    const int width = 4032, height = 3024;
+bool makeHeicWithThumbnail(const QString &path, int width = 4032, int height = 3024) {
     heif_image *image = nullptr;
     heif_image_create(width, height, heif_colorspace_YCbCr, heif_chroma_420, &image);
     for (heif_channel channel : {heif_channel_Y, heif_channel_Cb, heif_channel_Cr}) {
@@ -82,13 +83,14 @@ bool makeHeicWithThumbnail(const QString &path) {
 } // namespace
 
 int main(int argc, char **argv) {
+    const bool quick = bench::takeQuick(argc, argv);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     pinLocalTimeZone(); // as the program's start does
     QTemporaryDir home;
     bench::useHome(home.path());
     QApplication app(argc, argv);
-    const int count = argc > 1 ? std::atoi(argv[1]) : 10000;
-    const QString fixtures = qEnvironmentVariable("PK_FIXTURES_DIR", PK_BENCH_FIXTURES) + "/photos";
+    const int count = argc > 1 ? std::atoi(argv[1]) : quick ? 10 : 10000;
+    const QString fixtures = bench::fixturesFolder() + "/photos";
     // "jpeg" as the second argument leaves out the HEIC photos; "bare" takes the fixture HEIC,
     // an older phone's, which has no thumbnail image: every one is a full decode.
     const bool jpegOnly = argc > 2 && QByteArray(argv[2]) == "jpeg";
@@ -99,7 +101,8 @@ int main(int argc, char **argv) {
     if (!jpegOnly) {
         heic = bareHeic ? fixtures + QStringLiteral("/IMG_3092.heic")
                         : made.filePath(QStringLiteral("thumbnailed.heic"));
-        if (!bareHeic && !makeHeicWithThumbnail(heic)) {
+        if (!bareHeic &&
+            !(quick ? makeHeicWithThumbnail(heic, 640, 480) : makeHeicWithThumbnail(heic))) {
             std::fprintf(stderr, "libheif could not make the HEIC with a thumbnail\n");
             return 1;
         }
@@ -113,8 +116,8 @@ int main(int argc, char **argv) {
         QDir().mkpath(folder);
         const QString target =
             QStringLiteral("%1/%2_%3").arg(folder).arg(i, 5, 10, QLatin1Char('0')).arg(name);
-        if (::link(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) !=
-                0 &&
+        if ((quick || ::link(QFile::encodeName(source).constData(),
+                             QFile::encodeName(target).constData()) != 0) &&
             !QFile::copy(source, target)) {
             std::fprintf(stderr, "cannot place %s\n", qPrintable(target));
             return 1;
@@ -156,6 +159,23 @@ int main(int argc, char **argv) {
             std::fprintf(stderr, "gave up after 300 s (%d listed)\n", listed);
             return 1;
         }
+    }
+    if (quick) {
+        // Each asked cell shows a picture made from its file, not the file type's icon.
+        const int wanted = std::min(50, count);
+        int pictures = 0;
+        for (int i = 0; i < wanted; ++i) {
+            const QVariant cell = model->data(model->index(i), Qt::DecorationRole);
+            pictures +=
+                cell.metaType() == QMetaType::fromType<QImage>() && !cell.value<QImage>().isNull();
+        }
+        const int listed = int(d.localLists().localPhotoItemArray.size());
+        std::printf("items=%d listed=%d thumbs_asked=%d pictures=%d\n", count, listed, wanted,
+                    pictures);
+        bench::Checks checks;
+        checks.expect("listed", listed == count);
+        checks.expect("pictures", pictures == wanted);
+        return checks.exitCode();
     }
     struct rusage usage {};
     getrusage(RUSAGE_SELF, &usage);

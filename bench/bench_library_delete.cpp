@@ -6,8 +6,9 @@
 // Trash under DIR/home); (2) 1,000 photos out of Test-13.0.0 grown to 20,000 assets, against a
 // floor measured in the same run, the median of three rounds after a warm-up round of each,
 // the sides alternating: `gio trash` of as many like files as went to the Trash, `cp` and
-// `sync` of the database. The deletion runs as the
-// window runs it, a job, and is timed until its report reaches the main thread.
+// `sync` of the database. The deletion runs as the window runs it, a job, and is timed until
+// its report reaches the main thread. `--quick`: (1) as it is, then 10 photos out of 200
+// assets in one round, without the floor.
 #include "app/AppDelegate.h"
 #include "library/LibraryWindows.h"
 #include "library/core/LibraryDeletion.h"
@@ -63,7 +64,7 @@ bool repairLostReferences(AppDelegate &d, const char *name, const QString &libra
             lost << item;
     const QString movedRoot = root + QStringLiteral("/moved-") + QLatin1String(name);
     const QByteArray photo = [] {
-        QFile f(QStringLiteral(PK_BENCH_FIXTURES "/photos/wedding.jpg"));
+        QFile f(bench::fixturesFolder() + QStringLiteral("/photos/wedding.jpg"));
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }();
     for (const IKImageItemPtr &item : lost) {
@@ -139,8 +140,9 @@ double floorRound(const QString &photo, const QString &folder, qsizetype files,
 } // namespace
 
 int main(int argc, char **argv) {
+    const bool quick = bench::takeQuick(argc, argv);
     QString keep;
-    int count = 20000, deleting = 1000;
+    int count = quick ? 200 : 20000, deleting = quick ? 10 : 1000;
     for (int i = 1; i < argc; ++i) {
         const QString a = QString::fromLocal8Bit(argv[i]);
         if (a == QLatin1String("--keep") && i + 1 < argc)
@@ -169,6 +171,11 @@ int main(int argc, char **argv) {
     AppDelegate d;
     d.launch();
     int failures = 0;
+    bench::Checks checks;
+    const auto check = [&](const QString &what, bool holds) {
+        if (quick)
+            checks.expect(qPrintable(what), holds);
+    };
     for (const char *name : {"Test-10.14.6", "Test-10.15.7", "Test-13.0.0"}) {
         const QString library = copyPackage(QLatin1String(name), root);
         choose(d, library);
@@ -179,7 +186,7 @@ int main(int argc, char **argv) {
                 chosen << item;
         for (const IKImageItemPtr &item : chosen)
             if (item->fileName == QLatin1String("wedding.jpg"))
-                QFile::copy(QStringLiteral(PK_BENCH_FIXTURES "/photos/IMG_0123.mov"),
+                QFile::copy(bench::fixturesFolder() + QStringLiteral("/photos/IMG_0123.mov"),
                             livePhotoCompanionPath(item->filePath));
         const LibraryDeletionReport r = deleteAndWait(d, chosen, true, true);
         const QString integrity =
@@ -187,19 +194,22 @@ int main(int argc, char **argv) {
         const bool ok =
             r.ok && r.deleted.size() == chosen.size() && integrity == QLatin1String("ok");
         failures += ok ? 0 : 1;
+        check(QStringLiteral("delete_") + QLatin1String(name), ok);
         std::printf("library=%s chosen=%lld deleted=%lld trashed=%lld not_trashed=%lld "
                     "integrity=%s%s\n",
                     name, qlonglong(chosen.size()), qlonglong(r.deleted.size()),
                     qlonglong(r.trashed.size()), qlonglong(r.notTrashed.size()),
                     qPrintable(integrity), r.ok ? "" : qPrintable(" reason=" + r.reason));
-        failures += repairLostReferences(d, name, library, root) ? 0 : 1;
+        const bool repaired = repairLostReferences(d, name, library, root);
+        failures += repaired ? 0 : 1;
+        check(QStringLiteral("repair_") + QLatin1String(name), repaired);
     }
 
     // (2) A grown library; small originals, each its own file so that each goes to the Trash.
     const QString big = copyPackage(QStringLiteral("Test-13.0.0"), scratch.path() + "/big");
     commitDB(big + QStringLiteral("/database/Photos.sqlite"));
     const QString photo = scratch.path() + QStringLiteral("/photo.jpg");
-    QFile::copy(QStringLiteral(PK_BENCH_FIXTURES "/photos/Fritest.jpeg"), photo);
+    QFile::copy(bench::fixturesFolder() + QStringLiteral("/photos/Fritest.jpeg"), photo);
     const bench::GeneratedLibrary grown = bench::growLibrary(big, count, photo);
     if (!grown.ok) {
         std::fprintf(stderr, "generator: %s\n", qPrintable(grown.error));
@@ -213,11 +223,11 @@ int main(int argc, char **argv) {
     QList<double> ours, rounds;
     qsizetype chosenCount = 0, deletedCount = 0, trashedCount = 0;
     QString integrity;
-    for (int round = -1; round < 3; ++round) {
+    for (int round = quick ? 0 : -1; round < (quick ? 1 : 3); ++round) {
         QList<IKImageItemPtr> chosen;
         for (int row : bench::photosWithOwnOriginals(d, deleting, 5, photo))
             chosen << d.library().photoLibBroserArray.at(row);
-        QProcess::execute(QStringLiteral("sync"), {});
+        bench::syncDisks();
         QElapsedTimer t;
         t.start();
         const LibraryDeletionReport r = deleteAndWait(d, chosen, true, false);
@@ -228,6 +238,16 @@ int main(int argc, char **argv) {
         chosenCount = chosen.size();
         deletedCount = r.deleted.size();
         trashedCount = r.trashed.size();
+        if (quick) {
+            std::printf("grown_assets=%d chosen=%lld deleted=%lld trashed=%lld integrity=%s\n",
+                        count, qlonglong(chosenCount), qlonglong(deletedCount),
+                        qlonglong(trashedCount), qPrintable(integrity));
+            check(QStringLiteral("grown_chosen"), chosenCount == deleting);
+            check(QStringLiteral("grown_deleted"), r.ok && deletedCount == chosenCount);
+            check(QStringLiteral("grown_trashed"), trashedCount == chosenCount);
+            check(QStringLiteral("grown_integrity"), integrity == QLatin1String("ok"));
+            break;
+        }
         const double floorRoundSeconds =
             floorRound(photo, scratch.path() + QStringLiteral("/like%1").arg(round + 1),
                        r.trashed.size(), databaseOf(big));
@@ -235,6 +255,10 @@ int main(int argc, char **argv) {
             continue;
         ours << oursRound;
         rounds << floorRoundSeconds;
+    }
+    if (quick) {
+        setPhotosApplication(nullptr);
+        return checks.exitCode();
     }
     std::printf("rounds_s: ours=%.3f,%.3f,%.3f floor=%.3f,%.3f,%.3f\n", ours.at(0), ours.at(1),
                 ours.at(2), rounds.at(0), rounds.at(1), rounds.at(2));

@@ -1,11 +1,14 @@
 // Library open: the whole road of the open panel's end (working copy, scan, filing, batched
 // hand-backs, the closing sort) on the fixture libraries, then on one grown to 100,000 assets.
 // Usage: bench_library_open [COUNT [KEEP_DIR]]; with KEEP_DIR the grown library is kept there
-// and opened again by later runs of the same COUNT instead of being grown anew.
+// and opened again by later runs of the same COUNT instead of being grown anew. `--quick`:
+// grown to 200 assets, each open checked to show, sorted, every photo the library's own scan
+// admits.
 #include "app/AppDelegate.h"
 #include "app/core/LaunchArguments.h"
 #include "browser/MainWindowController.h"
 #include "library/LibraryViewController.h"
+#include "library/core/LibraryScan.h"
 #include "library/core/LibrarySort.h"
 #include "library/core/LibraryWorkingCopy.h"
 #include "platform/core/PhotosApplication.h"
@@ -66,15 +69,30 @@ QByteArray loadAverage() {
     return load.open(QIODevice::ReadOnly) ? load.readAll().split(' ').first() : QByteArray("-1");
 }
 
+bool sortedByDate(const QList<IKImageItemPtr> &shown) {
+    return std::is_sorted(shown.begin(), shown.end(),
+                          [](const IKImageItemPtr &a, const IKImageItemPtr &b) {
+                              return comparePhotoLibItemsByDate(*a, *b) < 0;
+                          });
+}
+
+// The photos a scan of the library's database admits, through a working copy of its own.
+qsizetype scannedRecords(const QString &library, PhotosApplication &photos) {
+    LibraryWorkingCopy copy(&photos);
+    const LibraryScanResult scan = ScanPhotoLibMetadata(library, copy);
+    return scan.ok ? scan.records.size() : -1;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
+    const bool quick = bench::takeQuick(argc, argv);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     pinLocalTimeZone(); // as the program's start does
     QTemporaryDir home;
     bench::useHome(home.path());
     QApplication app(argc, argv);
-    const int count = argc > 1 ? std::atoi(argv[1]) : 100000;
+    const int count = argc > 1 ? std::atoi(argv[1]) : quick ? 200 : 100000;
     QTemporaryDir temporary;
     const QString kept = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
     const QString dirPath = kept.isEmpty() ? temporary.path() : kept;
@@ -85,6 +103,14 @@ int main(int argc, char **argv) {
 
     AppDelegate d;
     d.launch();
+    bench::Checks checks;
+    const auto checkShown = [&](const QString &name, const QString &library) {
+        const QList<IKImageItemPtr> &shown = d.library().photoLibBroserArray;
+        const qsizetype scanned = scannedRecords(library, nobody);
+        checks.expect(qPrintable(QStringLiteral("shown_") + name), shown.size() == scanned,
+                      QStringLiteral("%1 shown, %2 scanned").arg(shown.size()).arg(scanned));
+        checks.expect(qPrintable(QStringLiteral("sorted_") + name), sortedByDate(shown));
+    };
     const auto waitForLoad = [&] {
         bench::sleepUntil([&] { return d.library().scanComplete; }, 5);
     };
@@ -98,6 +124,8 @@ int main(int argc, char **argv) {
         std::printf("open_fixture=%s shown=%lld albums=%lld\n", name,
                     qlonglong(d.library().photoLibBroserArray.size()),
                     qlonglong(albums ? albums->actions().size() : 0));
+        if (quick)
+            checkShown(QLatin1String(name), library);
     }
 
     const QString grownMark = dirPath + QStringLiteral("/big/grown-%1").arg(count);
@@ -109,7 +137,7 @@ int main(int argc, char **argv) {
         commitDB(library + QStringLiteral("/database/Photos.sqlite"));
         const QString photo = dirPath + QStringLiteral("/photo.jpg");
         QFile::remove(photo);
-        QFile::copy(QStringLiteral(PK_BENCH_FIXTURES "/photos/St James Park.jpg"), photo);
+        QFile::copy(bench::fixturesFolder() + QStringLiteral("/photos/St James Park.jpg"), photo);
         const bench::GeneratedLibrary grown = bench::growLibrary(library, count, photo);
         if (!grown.ok) {
             std::fprintf(stderr, "generator: %s\n", qPrintable(grown.error));
@@ -144,15 +172,14 @@ int main(int argc, char **argv) {
     const auto [anonAfter, fileAfter] = residentMb();
     const double open = t.nsecsElapsed() / 1e9;
     const QList<IKImageItemPtr> &shown = d.library().photoLibBroserArray;
-    const bool sorted = std::is_sorted(shown.begin(), shown.end(),
-                                       [](const IKImageItemPtr &a, const IKImageItemPtr &b) {
-                                           return comparePhotoLibItemsByDate(*a, *b) < 0;
-                                       });
+    const bool sorted = sortedByDate(shown);
     std::printf("lib_open_%s_s=%.3f first_items_s=%.3f items=%lld reloads=%d sorted=%d "
                 "peak_rss_mb=%ld peak_anon_mb=%ld peak_file_mb=%ld anon_after_mb=%ld load1=%s\n",
                 bench::sizeKey(count).constData(), open, firstItems, qlonglong(shown.size()),
                 d.mainWindowController().libraryView().libraryHandBacks(), sorted ? 1 : 0,
                 peakRssMb(), peakAnon, peakFile, anonAfter, loadAverage().constData());
+    if (quick)
+        checkShown(QStringLiteral("grown"), library);
     setPhotosApplication(nullptr);
-    return 0;
+    return quick ? checks.exitCode() : 0;
 }

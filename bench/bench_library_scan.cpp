@@ -2,7 +2,8 @@
 // assets (or the count given) in its real schema. The headline is the whole road an open takes
 // (working copy, its check, the scan) beside what the command line needs for the same: a `cp`
 // of the database, sqlite3's quick_check of the copy and sqlite3 reading the same columns from
-// it. The scan alone beside that query stays a second line.
+// it. The scan alone beside that query stays a second line. `--quick`: grown to 200 assets, and
+// the scans' results checked.
 #include "library/core/LibraryScan.h"
 #include "library/core/LibraryWorkingCopy.h"
 #include "platform/core/PhotosApplication.h"
@@ -44,19 +45,28 @@ void printCounts(const QString &name, const LibraryScanResult &r) {
 } // namespace
 
 int main(int argc, char **argv) {
+    const bool quick = bench::takeQuick(argc, argv);
     QTemporaryDir home;
     bench::useHome(home.path());
     QCoreApplication app(argc, argv);
-    const int count = argc > 1 ? std::atoi(argv[1]) : 100000;
+    const int count = argc > 1 ? std::atoi(argv[1]) : quick ? 200 : 100000;
     QTemporaryDir dir;
     FakePhotosApplication nobody; // the copies are ours alone; /proc walks are not timed
 
+    bench::Checks checks;
+    qsizetype fixtureRecords = 0;
     for (const char *name : {"Test-13.0.0", "Test-10.15.7", "Test-10.14.6"}) {
         QDir().mkpath(dir.path() + QLatin1Char('/') + QLatin1String(name));
         const QString library =
             copyPackage(QLatin1String(name), dir.path() + QLatin1Char('/') + name);
         LibraryWorkingCopy copy(&nobody);
-        printCounts(QLatin1String(name), ScanPhotoLibMetadata(library, copy));
+        const LibraryScanResult scan = ScanPhotoLibMetadata(library, copy);
+        printCounts(QLatin1String(name), scan);
+        if (quick)
+            checks.expect(qPrintable(QStringLiteral("scan_") + QLatin1String(name)),
+                          scan.ok && !scan.records.isEmpty(), scan.message);
+        if (qstrcmp(name, "Test-13.0.0") == 0)
+            fixtureRecords = scan.records.size();
     }
 
     QDir().mkpath(dir.path() + QStringLiteral("/big"));
@@ -64,7 +74,7 @@ int main(int argc, char **argv) {
         copyPackage(QStringLiteral("Test-13.0.0"), dir.path() + QStringLiteral("/big"));
     commitDB(library + QStringLiteral("/database/Photos.sqlite"));
     const QString photo = dir.path() + QStringLiteral("/photo.jpg");
-    QFile::copy(QStringLiteral(PK_BENCH_FIXTURES "/photos/St James Park.jpg"), photo);
+    QFile::copy(bench::fixturesFolder() + QStringLiteral("/photos/St James Park.jpg"), photo);
     const bench::GeneratedLibrary grown = bench::growLibrary(library, count, photo);
     if (!grown.ok) {
         std::fprintf(stderr, "generator: %s\n", qPrintable(grown.error));
@@ -79,7 +89,7 @@ int main(int argc, char **argv) {
             while (!warm.read(1 << 20).isEmpty()) {
             }
     }
-    QProcess::execute(QStringLiteral("sync"), {});
+    bench::syncDisks();
 
     // The road an open takes: the working copy, the scan while the copy's checks (its bytes
     // against the library's, the backup, quick_check) go on beside, then the wait for them.
@@ -107,7 +117,7 @@ int main(int argc, char **argv) {
 
     // The command line's road: a copy of the database, its quick_check, the query.
     const QString plainCopy = dir.path() + QStringLiteral("/cli-copy.sqlite");
-    QProcess::execute(QStringLiteral("sync"), {});
+    bench::syncDisks();
     timer.restart();
     QProcess::execute(QStringLiteral("cp"), {database, plainCopy});
     const double cliCopy = timer.nsecsElapsed() / 1e9;
@@ -148,6 +158,23 @@ int main(int argc, char **argv) {
         std::printf("checks: %s\n", qPrintable(check));
     if (cliCheckText != QLatin1String("ok"))
         std::printf("sqlite3 quick_check: %s\n", qPrintable(cliCheckText.left(200)));
+    if (quick) {
+        // The grown photos the scan leaves out: the generator's trashed ones (every 20th),
+        // all of whose originals are in the library.
+        int trashed = 0;
+        for (int i = 0; i < count; ++i)
+            trashed += i % 20 == 2;
+        const qsizetype wanted = fixtureRecords + count - trashed;
+        checks.expect("scan_grown", scan.ok && scan.records.size() == wanted,
+                      QStringLiteral("%1 records, %2 expected. %3")
+                          .arg(scan.records.size())
+                          .arg(wanted)
+                          .arg(scan.message));
+        checks.expect("working_copy_checks", checked.ok, check);
+        checks.expect("sqlite3_quick_check", cliCheckText == QLatin1String("ok"),
+                      cliCheckText.left(200));
+        return checks.exitCode();
+    }
     // The program always makes the working copy and checks it (with a backup) around its scan:
     // the headline counts the whole road against the command line's copy, check and query; the
     // scan alone stands beside the command line's query on the second line.

@@ -6,9 +6,10 @@
 // copy of the database followed by the quick_check our copy back also passes, a cp of it and
 // a sync.
 //
-//   bench_library_writes [--keep DIR] [--assets N] [--photos N]
+//   bench_library_writes [--keep DIR] [--assets N] [--photos N] [--quick]
 //
-// --keep leaves the edited fixture copies as DIR/Test-<version>.photoslibrary.
+// --keep leaves the edited fixture copies as DIR/Test-<version>.photoslibrary. --quick grows
+// the library to 300 assets, edits 30 photos and checks what was written, without the floor.
 #include "library/core/LibraryLookups.h"
 #include "library/core/LibraryScan.h"
 #include "library/core/LibraryStore.h"
@@ -208,7 +209,11 @@ FixtureOutcome editFixture(const QString &library, PhotosApplication &photos) {
         QString why;
         const std::optional<LibraryPosition> position =
             parseLibraryPosition(kLatitude, kLongitude, &none, &why);
-        const std::optional<double> seconds = librarySecondsFromText(kCameraDate);
+        // The typed clock is the photo's own, read in the zone it was taken in, as the
+        // panels read it.
+        const std::optional<double> seconds = librarySecondsFromText(
+            kCameraDate,
+            park->hasCameraZone() ? std::optional<int>(park->cameraZoneMinutes) : std::nullopt);
         if (!position || !seconds) {
             problem(QStringLiteral("the scripted position or date does not parse"));
             return out;
@@ -276,7 +281,8 @@ FixtureOutcome editFixture(const QString &library, PhotosApplication &photos) {
                 r.cameraDate.setText(kCameraDateShown);
                 r.shootDateNumber = uint64_t(secondsCount);
                 if (current) {
-                    r.createDate.setText(kCameraDateShown);
+                    // The creation date is the same instant, shown in the computer's zone.
+                    r.createDate = libraryDate(secondsCount);
                     r.fileMaker = kMake;
                     r.fileModel = kModel;
                     r.fileLensModel = kLens;
@@ -342,7 +348,7 @@ timeAction(LibraryWorkingCopy &work, const QList<PRPicFileInfoPtr> &chosen,
            const std::function<LibraryWriteResult(LibraryStore &, const PRPicFileInfo &)> &write) {
     TimedAction out;
     // Whatever earlier steps left unwritten is not this action's to flush.
-    QProcess::execute(QStringLiteral("sync"), {});
+    bench::syncDisks();
     QElapsedTimer t;
     t.start();
     QString error;
@@ -389,6 +395,7 @@ int argumentValue(const QStringList &args, const QString &name, int fallback) {
 } // namespace
 
 int main(int argc, char **argv) {
+    const bool quick = bench::takeQuick(argc, argv);
     QTemporaryDir home;
     bench::useHome(home.path());
     QCoreApplication app(argc, argv);
@@ -397,8 +404,8 @@ int main(int argc, char **argv) {
     const QString keep = keepAt >= 0 && keepAt + 1 < args.size()
                              ? QFileInfo(args[keepAt + 1]).absoluteFilePath()
                              : QString();
-    const int assets = argumentValue(args, QStringLiteral("--assets"), 20000);
-    const int photos = argumentValue(args, QStringLiteral("--photos"), 2000);
+    const int assets = argumentValue(args, QStringLiteral("--assets"), quick ? 300 : 20000);
+    const int photos = argumentValue(args, QStringLiteral("--photos"), quick ? 30 : 2000);
     if (!QFileInfo(fixturesFolder() + QStringLiteral("/libraries")).isDir()) {
         std::fprintf(stderr, "no fixture libraries in %s\n", qPrintable(fixturesFolder()));
         return 1;
@@ -409,6 +416,7 @@ int main(int argc, char **argv) {
 
     // (1) Scripted edits on the fixture libraries, read back.
     int rescanOk = 0;
+    bench::Checks checks;
     for (const char *name : {"Test-10.14.6", "Test-10.15.7", "Test-13.0.0"}) {
         const QString folder = keep.isEmpty() ? dir.path() + QLatin1Char('/') + name : keep;
         const QString library = copyPackage(QLatin1String(name), folder);
@@ -423,6 +431,8 @@ int main(int argc, char **argv) {
                     o.ok ? "ok" : "FAILED", qlonglong(o.problems.size()));
         for (const QString &p : o.problems)
             std::printf("  %s\n", qPrintable(p));
+        if (quick)
+            checks.expect(qPrintable(QStringLiteral("rescan_") + QLatin1String(name)), o.ok);
     }
     std::fflush(stdout);
 
@@ -537,9 +547,24 @@ int main(int argc, char **argv) {
             keyworded += keywordSetOf(now->fileKeywords) == wanted;
             dates += int64_t(now->shootDateNumber) == datesBefore.value(r->photoAssetID) + 3600;
         }
+        const QString integrity = integrityOf(database);
         std::printf("read_back titles=%d keywords=%d dates=%d of %d integrity=%s\n", titles,
-                    keyworded, dates, photos, qPrintable(integrityOf(database)));
+                    keyworded, dates, photos, qPrintable(integrity));
         actionsOk = actionsOk && titles == photos && keyworded == photos && dates == photos;
+        if (quick) {
+            for (int i = 0; i < 3; ++i)
+                checks.expect(qPrintable(QStringLiteral("action_") + QLatin1String(names[i])),
+                              actions[i]->seconds >= 0 && actions[i]->failed == 0,
+                              actions[i]->problem);
+            checks.expect("read_back_titles", titles == photos);
+            checks.expect("read_back_keywords", keyworded == photos);
+            checks.expect("read_back_dates", dates == photos);
+            checks.expect("integrity", integrity == QLatin1String("ok"), integrity.left(200));
+        }
+    }
+    if (quick) {
+        setPhotosApplication(nullptr);
+        return checks.exitCode();
     }
 
     // The floor: the sqlite3 command doing the same title updates in one transaction on a

@@ -3,7 +3,9 @@
 // LibRaw apart costs: the helper programs the grid started, and one reading of each RAW's
 // preview through a helper beside the same reading by LibRaw in this process, as the program
 // did before it ran LibRaw apart.
-// The RAWs are hard links to the camera fixtures under distinct names.
+// The RAWs are hard links to the camera fixtures under distinct names. `--quick`: a copy of
+// each RAW, every cell checked to be answered, and each RAW's preview through a helper checked
+// to be the one LibRaw gives in this process.
 #include "app/AppDelegate.h"
 #include "app/core/LaunchArguments.h"
 #include "browser/LocalPhotoModel.h"
@@ -16,6 +18,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
 #include <QListView>
 #include <QMainWindow>
 #include <QTemporaryDir>
@@ -44,6 +47,25 @@ double inProcessPreviewMs(const QByteArray &raw) {
     return t.nsecsElapsed() / 1e6;
 }
 
+// The same reading's preview bytes; empty when LibRaw gave none.
+QByteArray inProcessPreview(const QByteArray &raw) {
+    QByteArray out;
+    libraw_data_t *data = libraw_init(0);
+    if (libraw_open_buffer(data, const_cast<char *>(raw.constData()), size_t(raw.size())) ==
+            LIBRAW_SUCCESS &&
+        libraw_unpack_thumb(data) == LIBRAW_SUCCESS) {
+        int rc = 0;
+        libraw_processed_image_t *thumb = libraw_dcraw_make_mem_thumb(data, &rc);
+        if (thumb) {
+            out = QByteArray(reinterpret_cast<const char *>(thumb->data),
+                             qsizetype(thumb->data_size));
+            libraw_dcraw_clear_mem(thumb);
+        }
+    }
+    libraw_close(data);
+    return out;
+}
+
 double helperPreviewMs(const QByteArray &raw) {
     QElapsedTimer t;
     t.start();
@@ -54,23 +76,23 @@ double helperPreviewMs(const QByteArray &raw) {
 } // namespace
 
 int main(int argc, char **argv) {
+    const bool quick = bench::takeQuick(argc, argv);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     pinLocalTimeZone();
     QTemporaryDir home;
     bench::useHome(home.path());
     QApplication app(argc, argv);
-    const int count = argc > 1 ? std::atoi(argv[1]) : 200;
-    const QString cameras =
-        qEnvironmentVariable("PK_FIXTURES_DIR", PK_BENCH_FIXTURES) + QStringLiteral("/cameras");
     const QStringList raws{"CanonRaw.cr3", "DNG.dng",       "IMG_1361.dng",
                            "Nikon.nef",    "Panasonic.rw2", "FujiFilm.raf"};
+    const int count = argc > 1 ? std::atoi(argv[1]) : quick ? int(raws.size()) : 200;
+    const QString cameras = bench::fixturesFolder() + QStringLiteral("/cameras");
     QTemporaryDir dir;
     for (int i = 0; i < count; ++i) {
         const QString name = raws[i % raws.size()];
         const QString target =
             dir.filePath(QStringLiteral("%1_%2").arg(i, 4, 10, QLatin1Char('0')).arg(name));
-        if (::link(QFile::encodeName(cameras + "/" + name).constData(),
-                   QFile::encodeName(target).constData()) != 0 &&
+        if ((quick || ::link(QFile::encodeName(cameras + "/" + name).constData(),
+                             QFile::encodeName(target).constData()) != 0) &&
             !QFile::copy(cameras + "/" + name, target)) {
             std::fprintf(stderr, "cannot place %s\n", qPrintable(target));
             return 1;
@@ -112,6 +134,38 @@ int main(int argc, char **argv) {
         }
     }
     const RawHelper::Cost after = RawHelper::cost();
+    if (quick) {
+        // The cut-down fixtures mostly have no picture to show: each cell is answered, and
+        // each RAW's preview, or its absence, is the same through a helper as in this process.
+        int pictures = 0;
+        for (int i = 0; i < count; ++i) {
+            const QVariant cell = model->data(model->index(i), Qt::DecorationRole);
+            pictures +=
+                cell.metaType() == QMetaType::fromType<QImage>() && !cell.value<QImage>().isNull();
+        }
+        QStringList differ;
+        int previews = 0;
+        for (const QString &name : raws) {
+            QFile f(cameras + "/" + name);
+            const QByteArray raw = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+            const RawHelper::Answer a = RawHelper::run(QStringLiteral("thumb"), raw);
+            const QByteArray own = inProcessPreview(raw);
+            const QByteArray helped = a.answered() ? a.payload : QByteArray();
+            previews += !helped.isEmpty();
+            if (raw.isEmpty() || helped != own)
+                differ << name;
+        }
+        std::printf("raws=%d cells_ready=%d cells_pending=%d pictures=%d previews=%d "
+                    "previews_differ=%lld\n",
+                    count, model->thumbnailsReady(), model->thumbnailsPending(), pictures, previews,
+                    qlonglong(differ.size()));
+        bench::Checks checks;
+        checks.expect("cells_answered",
+                      model->thumbnailsReady() == count && model->thumbnailsPending() == 0);
+        checks.expect("previews_read", previews > 0);
+        checks.expect("helper_as_in_process", differ.isEmpty(), differ.join(QLatin1String(", ")));
+        return checks.exitCode();
+    }
     std::printf("raws=%d grid_s=%.3f cells_ready=%d longest_window_stall_ms=%.1f\n", count,
                 gridDone, model->thumbnailsReady(), longestStall / 1e6);
     std::printf("grid_helper_runs=%d grid_helper_s=%.3f\n", after.runs - before.runs,

@@ -4,9 +4,11 @@
 // side runs in each round; the medians of the rounds are printed, with each side's CPU.
 // `bench_recipe [COUNT] [--rounds N] [--no-exiftool] [--keep DIR]`; --keep moves the first
 // round's files into DIR (its recipe/ and readback/ folders), to compare the bytes two builds
-// write.
+// write. `--quick`: 8 photos, one round of the recipe alone, each written date read back.
 #include "metadata/core/WriteRecipe.h"
+#include "platform/core/ImageSource.h"
 #include "platform/core/WriteCheck.h"
+#include "support/BenchEnvironment.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -52,13 +54,13 @@ struct Side {
 
 // Times `work` followed by one `sync`, with the CPU of `who`.
 void timed(Side &side, int who, const std::function<void()> &work) {
-    QProcess::execute("sync", {});
+    bench::syncDisks();
     QElapsedTimer t;
     t.start();
     const double before = cpuSeconds(who);
     work();
     const double cpu = cpuSeconds(who) - before;
-    QProcess::execute("sync", {});
+    bench::syncDisks();
     side.seconds.push_back(t.nsecsElapsed() / 1e9);
     side.cpu.push_back(cpu);
 }
@@ -66,16 +68,22 @@ void timed(Side &side, int who, const std::function<void()> &work) {
 } // namespace
 
 int main(int argc, char **argv) {
+    const bool quick = bench::takeQuick(argc, argv);
+    QTemporaryDir home;
+    if (quick)
+        bench::useHome(home.path());
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    const int count = argc > 1 && argv[1][0] != '-' ? std::atoi(argv[1]) : 1000;
+    const int count = argc > 1 && argv[1][0] != '-' ? std::atoi(argv[1]) : quick ? 8 : 1000;
     const int roundsAt = args.indexOf(QStringLiteral("--rounds"));
-    const int rounds =
-        roundsAt > 0 && roundsAt + 1 < args.size() ? std::max(3, args[roundsAt + 1].toInt()) : 3;
-    const bool exiftoolToo = !args.contains(QStringLiteral("--no-exiftool"));
+    const int rounds = quick ? 1
+                       : roundsAt > 0 && roundsAt + 1 < args.size()
+                           ? std::max(3, args[roundsAt + 1].toInt())
+                           : 3;
+    const bool exiftoolToo = !quick && !args.contains(QStringLiteral("--no-exiftool"));
     const int keepAt = args.indexOf(QStringLiteral("--keep"));
     const QString keep = keepAt > 0 && keepAt + 1 < args.size() ? args[keepAt + 1] : QString();
-    const QString fixtures = qEnvironmentVariable("PK_FIXTURES_DIR", PK_BENCH_FIXTURES) + "/photos";
+    const QString fixtures = bench::fixturesFolder() + "/photos";
     const QStringList jpegs{"St James Park.jpg", "wedding.jpg", "IMG_1994.JPG", "Fritest.jpeg"};
     QTemporaryDir dir;
     const QString in = dir.filePath("in");
@@ -98,7 +106,7 @@ int main(int argc, char **argv) {
         items << item;
         files << target;
     }
-    QProcess::execute("sync", {});
+    bench::syncDisks();
 
     WriteRecipeOptions plain;
     plain.change = [](QVariantMap &working, const IKImageItem &) {
@@ -145,13 +153,15 @@ int main(int argc, char **argv) {
     // are removed before the next, and the medians are printed.
     Side cp, ours, oursReadBack, exiftool;
     double checkSeconds = 0;
-    int checked = 0;
+    int checked = 0, dated = 0;
+    const QString date = QStringLiteral("2024:05:06 07:08:09");
     for (int round = 0; round < rounds; ++round) {
         const QString folder = dir.filePath(QStringLiteral("round%1").arg(round));
         for (const char *sub : {"cp", "recipe", "readback", "exiftool"})
             QDir().mkpath(folder + QLatin1Char('/') + QLatin1String(sub));
-        timed(cp, RUSAGE_CHILDREN,
-              [&] { QProcess::execute("cp", QStringList(files) << folder + "/cp"); });
+        if (!quick)
+            timed(cp, RUSAGE_CHILDREN,
+                  [&] { QProcess::execute("cp", QStringList(files) << folder + "/cp"); });
         int written = 0;
         timed(ours, RUSAGE_SELF, [&] { written = recipe(plain, folder + "/recipe"); });
         int writtenBack = 0;
@@ -180,6 +190,15 @@ int main(int argc, char **argv) {
             }
             checkSeconds = t.nsecsElapsed() / 1e9;
             checked = kept;
+            if (quick)
+                for (const QString &source : files)
+                    for (const char *sub : {"/recipe/", "/readback/"}) {
+                        QFile f(folder + QLatin1String(sub) + QFileInfo(source).fileName());
+                        dated += f.open(QIODevice::ReadOnly) &&
+                                 ImageSource::exifDictionary(f.readAll())
+                                         .value(QStringLiteral("DateTimeOriginal"))
+                                         .toString() == date;
+                    }
         }
         // The first round's files, kept for a comparison of builds, in a folder that is new.
         if (round == 0 && !keep.isEmpty() && !QFileInfo::exists(keep) &&
@@ -188,6 +207,14 @@ int main(int argc, char **argv) {
         QDir(folder).removeRecursively();
     }
 
+    if (quick) {
+        std::printf("photos=%d write_check_kept=%d dates_read_back=%d of %d\n", count, checked,
+                    dated, 2 * count);
+        bench::Checks checks;
+        checks.expect("write_check", checked == count);
+        checks.expect("dates_read_back", dated == 2 * count);
+        return checks.exitCode();
+    }
     const auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
     std::printf("%d photos, %.0f MB, medians of %d rounds (ranges: cp %s, recipe %s, "
                 "recipe_readback %s, exiftool8 %s s)\n",

@@ -1,8 +1,10 @@
 // The Takeout run over 1,000 photos with their "NAME.EXT.json" sidecars, timed beside eight
 // exiftools in parallel that copy the same values from the same sidecars into a second copy,
-// then one `sync`: both sides end with the photos on the disk.
+// then one `sync`: both sides end with the photos on the disk. `--quick`: 8 photos, without
+// exiftool, each merged photo checked for its date.
 #include "batch/core/SidecarMerge.h"
 #include "platform/core/ImageSource.h"
+#include "support/BenchEnvironment.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -52,17 +54,20 @@ bool fill(const QString &folder, const QString &photo, int count) {
 } // namespace
 
 int main(int argc, char **argv) {
+    const bool quick = bench::takeQuick(argc, argv);
+    QTemporaryDir home;
+    if (quick)
+        bench::useHome(home.path());
     QCoreApplication app(argc, argv);
-    const int count = argc > 1 ? std::atoi(argv[1]) : 1000;
-    const QString photo =
-        qEnvironmentVariable("PK_FIXTURES_DIR", PK_BENCH_FIXTURES) + "/photos/St James Park.jpg";
+    const int count = argc > 1 ? std::atoi(argv[1]) : quick ? 8 : 1000;
+    const QString photo = bench::fixturesFolder() + "/photos/St James Park.jpg";
     QTemporaryDir dir;
     const QString ours = dir.filePath("ours"), theirs = dir.filePath("exiftool");
-    if (!fill(ours, photo, count) || !fill(theirs, photo, count)) {
+    if (!fill(ours, photo, count) || (!quick && !fill(theirs, photo, count))) {
         std::fprintf(stderr, "cannot make the bench folders\n");
         return 1;
     }
-    QProcess::execute("sync", {});
+    bench::syncDisks();
 
     const auto cpu = [](int who) {
         rusage u{};
@@ -84,6 +89,13 @@ int main(int argc, char **argv) {
             ImageSource::exifDictionary(f.readAll()).value("DateTimeOriginal").toString().size() ==
                 19)
             ++merged;
+    }
+    if (quick) {
+        std::printf("pairs=%d merged=%d dated=%d\n", count, int(summary.merged.size()), merged);
+        bench::Checks checks;
+        checks.expect("merged", summary.merged.size() == count);
+        checks.expect("dated", merged == count);
+        return checks.exitCode();
     }
 
     // The baseline a user with eight cores would run: eight exiftools side by side, each over

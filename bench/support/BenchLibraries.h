@@ -2,6 +2,7 @@
 
 // What the library benchmarks share: writable copies of the fixture libraries, and opening
 // one as the open panel's end does.
+#include "BenchEnvironment.h"
 #include "app/AppDelegate.h"
 #include "browser/MainWindowController.h"
 #include "library/LibraryViewController.h"
@@ -18,10 +19,6 @@
 #include <functional>
 
 namespace bench {
-
-inline QString fixturesFolder() {
-    return qEnvironmentVariable("PK_FIXTURES_DIR", QStringLiteral(PK_BENCH_FIXTURES));
-}
 
 // A writable copy of a fixture library package as dir/name.photoslibrary (one an earlier run
 // kept there goes first), taken over from the Mac whose lock it carries, so that it can be
