@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 
 namespace {
 using bench::copyPackage;
@@ -93,65 +94,108 @@ int main(int argc, char **argv) {
 
     // The road an open takes: the working copy, the scan while the copy's checks (its bytes
     // against the library's, the backup, quick_check) go on beside, then the wait for them.
-    QElapsedTimer timer;
-    timer.start();
-    LibraryWorkingCopy copy(&nobody);
-    const LibraryStepResult begun = copy.beginOpen(database);
-    const double workcopy = timer.nsecsElapsed() / 1e9;
-    if (!begun.ok) {
-        std::fprintf(stderr, "open: %s\n", qPrintable(begun.reason));
-        return 1;
-    }
-    const QString w = copy.currentPhotolibDatabasePath();
-    timer.restart();
-    const LibraryScanResult scan = scanCurrentLibraryDatabase(library, w, true);
-    const double scanSeconds = timer.nsecsElapsed() / 1e9;
-    timer.restart();
-    const LibraryStepResult checked = copy.finishOpen();
-    const double quickCheck = timer.nsecsElapsed() / 1e9;
-    const QString check = checked.ok ? QString() : checked.reason;
-    // A second argument repeats the scan afterwards, for profilers.
-    const int repeats = argc > 2 ? std::max(1, std::atoi(argv[2])) : 1;
-    for (int i = 1; i < repeats; ++i)
-        scanCurrentLibraryDatabase(library, w, true);
+    struct OurRound {
+        double workcopy = 0, scan = 0, checks = 0;
+        double total() const { return workcopy + scan + checks; }
+    };
+    LibraryScanResult scan;
+    QString check;
+    const auto ourRound = [&]() -> std::optional<OurRound> {
+        OurRound r;
+        QElapsedTimer timer;
+        timer.start();
+        LibraryWorkingCopy copy(&nobody);
+        const LibraryStepResult begun = copy.beginOpen(database);
+        r.workcopy = timer.nsecsElapsed() / 1e9;
+        if (!begun.ok) {
+            std::fprintf(stderr, "open: %s\n", qPrintable(begun.reason));
+            return std::nullopt;
+        }
+        const QString w = copy.currentPhotolibDatabasePath();
+        timer.restart();
+        scan = scanCurrentLibraryDatabase(library, w, true);
+        r.scan = timer.nsecsElapsed() / 1e9;
+        timer.restart();
+        const LibraryStepResult checked = copy.finishOpen();
+        r.checks = timer.nsecsElapsed() / 1e9;
+        check = checked.ok ? QString() : checked.reason;
+        // A second argument repeats the scan afterwards, for profilers.
+        const int repeats = argc > 2 ? std::max(1, std::atoi(argv[2])) : 1;
+        for (int i = 1; i < repeats; ++i)
+            scanCurrentLibraryDatabase(library, w, true);
+        return r;
+    };
 
     // The command line's road: a copy of the database, its quick_check, the query.
-    const QString plainCopy = dir.path() + QStringLiteral("/cli-copy.sqlite");
-    bench::syncDisks();
-    timer.restart();
-    QProcess::execute(QStringLiteral("cp"), {database, plainCopy});
-    const double cliCopy = timer.nsecsElapsed() / 1e9;
-    timer.restart();
-    QProcess cliCheck;
-    cliCheck.start(QStringLiteral("sqlite3"), {plainCopy, QStringLiteral("PRAGMA quick_check")});
-    cliCheck.waitForFinished(-1);
-    const double cliQuickCheck = timer.nsecsElapsed() / 1e9;
-    const QString cliCheckText = QString::fromUtf8(cliCheck.readAllStandardOutput()).trimmed();
+    struct CliRound {
+        double copy = 0, check = 0, query = 0;
+        double total() const { return copy + check + query; }
+    };
+    QString cliCheckText;
+    const auto cliRound = [&] {
+        CliRound r;
+        const QString plainCopy = dir.path() + QStringLiteral("/cli-copy.sqlite");
+        QFile::remove(plainCopy);
+        QElapsedTimer timer;
+        timer.start();
+        QProcess::execute(QStringLiteral("cp"), {database, plainCopy});
+        r.copy = timer.nsecsElapsed() / 1e9;
+        timer.restart();
+        QProcess cliCheck;
+        cliCheck.start(QStringLiteral("sqlite3"),
+                       {plainCopy, QStringLiteral("PRAGMA quick_check")});
+        cliCheck.waitForFinished(-1);
+        r.check = timer.nsecsElapsed() / 1e9;
+        cliCheckText = QString::fromUtf8(cliCheck.readAllStandardOutput()).trimmed();
+        timer.restart();
+        QProcess cli;
+        cli.setStandardOutputFile(QProcess::nullDevice());
+        cli.start(
+            QStringLiteral("sqlite3"),
+            {plainCopy,
+             QStringLiteral(
+                 "SELECT A.ZHEIGHT, A.ZWIDTH, A.ZDATECREATED, A.ZLATITUDE, A.ZLONGITUDE, "
+                 "A.ZFILENAME, B.ZORIGINALFILESIZE, B.ZORIGINALHEIGHT, B.ZORIGINALWIDTH, "
+                 "B.ZORIGINALFILENAME, B.ZTITLE, B.Z_PK, B.ZASSET, A.ZDIRECTORY, A.ZTRASHEDSTATE, "
+                 "A.ZMASTER, A.ZFAVORITE, A.ZHASADJUSTMENTS, "
+                 "(SELECT group_concat(k.ZTITLE) FROM ZKEYWORD k JOIN Z_1KEYWORDS j ON k.Z_PK = "
+                 "j.Z_40KEYWORDS "
+                 " WHERE j.Z_1ASSETATTRIBUTES = B.Z_PK), "
+                 "(SELECT g.ZTITLE FROM ZGENERICALBUM g JOIN Z_28ASSETS j ON g.Z_PK = j.Z_28ALBUMS "
+                 " WHERE j.Z_3ASSETS = A.Z_PK AND g.ZTRASHEDSTATE = 0 LIMIT 1), "
+                 "(SELECT d.ZLONGDESCRIPTION FROM ZASSETDESCRIPTION d WHERE d.ZASSETATTRIBUTES = "
+                 "B.Z_PK), "
+                 "e.ZCAMERAMAKE, e.ZCAMERAMODEL, e.ZLENSMODEL "
+                 "FROM ZASSET A LEFT JOIN ZADDITIONALASSETATTRIBUTES B ON A.Z_PK = B.ZASSET "
+                 "LEFT JOIN ZEXTENDEDATTRIBUTES e ON e.ZASSET = A.Z_PK")});
+        cli.waitForFinished(-1);
+        r.query = timer.nsecsElapsed() / 1e9;
+        return r;
+    };
 
-    timer.restart();
-    QProcess cli;
-    cli.setStandardOutputFile(QProcess::nullDevice());
-    cli.start(
-        QStringLiteral("sqlite3"),
-        {plainCopy,
-         QStringLiteral(
-             "SELECT A.ZHEIGHT, A.ZWIDTH, A.ZDATECREATED, A.ZLATITUDE, A.ZLONGITUDE, A.ZFILENAME, "
-             "B.ZORIGINALFILESIZE, B.ZORIGINALHEIGHT, B.ZORIGINALWIDTH, B.ZORIGINALFILENAME, "
-             "B.ZTITLE, "
-             "B.Z_PK, B.ZASSET, A.ZDIRECTORY, A.ZTRASHEDSTATE, A.ZMASTER, A.ZFAVORITE, "
-             "A.ZHASADJUSTMENTS, "
-             "(SELECT group_concat(k.ZTITLE) FROM ZKEYWORD k JOIN Z_1KEYWORDS j ON k.Z_PK = "
-             "j.Z_40KEYWORDS "
-             " WHERE j.Z_1ASSETATTRIBUTES = B.Z_PK), "
-             "(SELECT g.ZTITLE FROM ZGENERICALBUM g JOIN Z_28ASSETS j ON g.Z_PK = j.Z_28ALBUMS "
-             " WHERE j.Z_3ASSETS = A.Z_PK AND g.ZTRASHEDSTATE = 0 LIMIT 1), "
-             "(SELECT d.ZLONGDESCRIPTION FROM ZASSETDESCRIPTION d WHERE d.ZASSETATTRIBUTES = "
-             "B.Z_PK), "
-             "e.ZCAMERAMAKE, e.ZCAMERAMODEL, e.ZLENSMODEL "
-             "FROM ZASSET A LEFT JOIN ZADDITIONALASSETATTRIBUTES B ON A.Z_PK = B.ZASSET "
-             "LEFT JOIN ZEXTENDEDATTRIBUTES e ON e.ZASSET = A.Z_PK")});
-    cli.waitForFinished(-1);
-    const double cliSeconds = timer.nsecsElapsed() / 1e9;
+    // The two roads alternate, three rounds of each (one in the quick mode), and each side's
+    // median round counts: a drift of the machine's pace reaches both alike.
+    QList<OurRound> ours;
+    QList<CliRound> clis;
+    for (int round = 0; round < (quick ? 1 : 3); ++round) {
+        bench::syncDisks();
+        const std::optional<OurRound> r = ourRound();
+        if (!r)
+            return 1;
+        ours << *r;
+        bench::syncDisks();
+        clis << cliRound();
+    }
+    std::sort(ours.begin(), ours.end(),
+              [](const OurRound &a, const OurRound &b) { return a.total() < b.total(); });
+    std::sort(clis.begin(), clis.end(),
+              [](const CliRound &a, const CliRound &b) { return a.total() < b.total(); });
+    const OurRound our = ours.at(ours.size() / 2);
+    const CliRound cliMedian = clis.at(clis.size() / 2);
+    const double workcopy = our.workcopy, scanSeconds = our.scan, quickCheck = our.checks;
+    const double cliCopy = cliMedian.copy, cliQuickCheck = cliMedian.check,
+                 cliSeconds = cliMedian.query;
+    const bool checksOk = check.isEmpty();
 
     printCounts(QStringLiteral("grown-%1").arg(count), scan);
     if (!check.isEmpty())
@@ -170,7 +214,7 @@ int main(int argc, char **argv) {
                           .arg(scan.records.size())
                           .arg(wanted)
                           .arg(scan.message));
-        checks.expect("working_copy_checks", checked.ok, check);
+        checks.expect("working_copy_checks", checksOk, check);
         checks.expect("sqlite3_quick_check", cliCheckText == QLatin1String("ok"),
                       cliCheckText.left(200));
         return checks.exitCode();
@@ -182,12 +226,15 @@ int main(int argc, char **argv) {
     const double road = workcopy + quickCheck + scanSeconds;
     const double cliRoad = cliCopy + cliQuickCheck + cliSeconds;
     const auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
+    std::printf("medians of 3 alternating rounds:\n");
     std::printf("lib_open_road_%s_s=%.3f (workcopy_s=%.3f scan_s=%.3f checks_wait_s=%.3f) "
                 "cli_road_s=%.3f (cp_s=%.3f quick_check_s=%.3f query_s=%.3f) "
-                "road_vs_cli=%.2f records=%lld\n",
+                "road_vs_cli=%.2f (goal <= 1.20) records=%lld\n",
                 key.constData(), road, workcopy, scanSeconds, quickCheck, cliRoad, cliCopy,
                 cliQuickCheck, cliSeconds, ratio(road, cliRoad), qlonglong(scan.records.size()));
+    if (count >= 1000000)
+        std::printf("lib_open_road_%s_goal_s <= %.1f\n", key.constData(), 12.0 * count / 1e6);
     std::printf("lib_scan_only_%s_s=%.3f sqlite3_query_s=%.3f scan_vs_query=%.2f\n",
                 key.constData(), scanSeconds, cliSeconds, ratio(scanSeconds, cliSeconds));
-    return scan.ok && checked.ok && cliCheckText == QLatin1String("ok") ? 0 : 1;
+    return scan.ok && checksOk && cliCheckText == QLatin1String("ok") ? 0 : 1;
 }

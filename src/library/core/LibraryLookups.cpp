@@ -6,6 +6,7 @@
 #include "model/PRPicFileInfo.h"
 
 #include <QRegularExpression>
+#include <QHash>
 #include <QTimeZone>
 
 #include <algorithm>
@@ -65,7 +66,12 @@ int16_t libraryCameraZone(std::optional<int64_t> offsetSeconds, const QString &z
                                (m.captured(1) == QLatin1String("-") ? -1 : 1);
         return minutes(offset);
     }
-    const QTimeZone zone(name.toUtf8());
+    // A library names a few zones over and over: each is read from the system's files once.
+    thread_local QHash<QString, QTimeZone> zones;
+    auto known = zones.constFind(name);
+    if (known == zones.constEnd())
+        known = zones.insert(name, QTimeZone(name.toUtf8()));
+    const QTimeZone &zone = *known;
     if (!zone.isValid())
         return PRPicFileInfo::kNoCameraZone;
     int64_t unixSeconds = 0;

@@ -257,7 +257,10 @@ LibraryScanResult scanCurrentLibraryDatabase(const QString &libraryPath,
             r.cameraZoneMinutes = libraryCameraZone(
                 row.present(19) ? std::optional<int64_t>(row.i64(19)) : std::nullopt, row.text(20),
                 seconds);
-            r.cameraDate = libraryCameraDate(seconds, r.cameraZoneMinutes);
+            // Without a zone of its own the camera date is the creation date as shown.
+            r.cameraDate = r.cameraZoneMinutes == PRPicFileInfo::kNoCameraZone
+                               ? r.createDate
+                               : libraryCameraDate(seconds, r.cameraZoneMinutes);
         }
         if (row.present(4) && row.i32(4) != -180)
             r.setLatitude(row.real(4));
