@@ -179,7 +179,8 @@ TEST_F(LibraryExportRules, FlatCopiesNeverReplaceAFileAndTakeTheNextFreeName) {
     r = exportPlainCopies(two, settings);
     EXPECT_EQ(r.writtenCount(), 1);
     ASSERT_EQ(r.notWritten().size(), 1);
-    EXPECT_EQ(r.notWritten()[0], "gone.dng: its file is not in the library");
+    EXPECT_EQ(r.notWritten()[0],
+              "gone.dng: its file is missing: " + package() + "/originals/A/gone.dng");
 
     // After Cancel nothing more goes out, and each photo left says so.
     const QStringList before = filesUnder(storage());
