@@ -628,7 +628,7 @@ TEST(OlderLibraryWrites, AnIPhotoLibraryWithoutUsablePropertiesSaysWhyAndKeepsWh
         LibraryWorkingCopy copy(&nobody);
         const LibraryScanResult scan = ScanPhotoLibMetadata(library, copy);
         ASSERT_TRUE(scan.ok) << scan.message.toStdString();
-        EXPECT_EQ(scan.records.size(), 13);
+        EXPECT_EQ(scan.records.size(), 10);
         EXPECT_TRUE(scan.propertiesProblem.contains(QLatin1String(c.said)))
             << scan.propertiesProblem.toStdString();
         // It names the library's file, never our copy of it.

@@ -1103,27 +1103,45 @@ TEST(LibraryWorkingCopy, ALargeLibraryFromAColdDiskOpensIntoASoundCopy) {
 }
 
 TEST(LibraryWorkingCopy, ABusyFoldOpensReadOnly) {
-    QTemporaryDir dir;
-    const QString library = copyLibrary(QStringLiteral("Test-10.15.7"), dir.path());
-    const QString db = databaseOf(library);
-    QProcess reader; // unknown to the holder check: only the fold finds it
-    reader.start(QStringLiteral("sqlite3"), {db});
-    ASSERT_TRUE(reader.waitForStarted());
-    reader.write("BEGIN; SELECT count(*) FROM ZGENERICASSET;\n");
-    ASSERT_TRUE(reader.waitForReadyRead(10000));
-    FakePhotosApplication nobody;
-    LibraryWorkingCopy copy(&nobody);
-    const LibraryStepResult opened = copy.open(db);
-    EXPECT_TRUE(opened.ok) << opened.reason.toStdString();
-    EXPECT_TRUE(copy.photolibReadOnlyReason().contains(QStringLiteral("in use")))
-        << copy.photolibReadOnlyReason().toStdString();
-    EXPECT_EQ(sqliteValue(copy.currentPhotolibDatabasePath(),
-                          QStringLiteral("SELECT count(*) FROM ZGENERICASSET")),
-              QStringLiteral("29"));
-    EXPECT_FALSE(copy.copyBack().ok);
-    reader.write("COMMIT;\n.quit\n");
-    reader.closeWriteChannel();
-    reader.waitForFinished(10000);
+    // A library whose log holds nothing more is folded at the open; one whose log still holds
+    // transactions is left as it is until a change goes back, and the fold is then refused.
+    for (const bool pendingLog : {false, true}) {
+        SCOPED_TRACE(pendingLog ? "log pending" : "log folded");
+        QTemporaryDir dir;
+        const QString library = copyLibrary(QStringLiteral("Test-10.15.7"), dir.path());
+        const QString db = databaseOf(library);
+        if (!pendingLog)
+            sqliteValue(db, QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+        QProcess reader; // unknown to the holder check: only the fold finds it
+        reader.start(QStringLiteral("sqlite3"), {db});
+        ASSERT_TRUE(reader.waitForStarted());
+        // Without a log to read from, only a writer keeps the fold from its end.
+        reader.write(pendingLog ? "BEGIN; SELECT count(*) FROM ZGENERICASSET;\n"
+                                : "BEGIN IMMEDIATE; SELECT count(*) FROM ZGENERICASSET;\n");
+        ASSERT_TRUE(reader.waitForReadyRead(10000));
+        const QByteArray log = fileBytes(db + QStringLiteral("-wal"));
+        FakePhotosApplication nobody;
+        LibraryWorkingCopy copy(&nobody);
+        const LibraryStepResult opened = copy.open(db);
+        EXPECT_TRUE(opened.ok) << opened.reason.toStdString();
+        EXPECT_EQ(copy.photolibReadOnlyReason().contains(QStringLiteral("in use")), !pendingLog)
+            << copy.photolibReadOnlyReason().toStdString();
+        EXPECT_EQ(sqliteValue(copy.currentPhotolibDatabasePath(),
+                              QStringLiteral("SELECT count(*) FROM ZGENERICASSET")),
+                  QStringLiteral("29"));
+        if (pendingLog)
+            retitle(copy.currentPhotolibDatabasePath(), 7, QStringLiteral("not while read"));
+        const LibraryStepResult back = copy.copyBack();
+        EXPECT_FALSE(back.ok);
+        if (pendingLog) {
+            EXPECT_TRUE(back.reason.contains(QStringLiteral("in use")))
+                << back.reason.toStdString();
+            EXPECT_EQ(fileBytes(db + QStringLiteral("-wal")), log);
+        }
+        reader.write("COMMIT;\n.quit\n");
+        reader.closeWriteChannel();
+        reader.waitForFinished(10000);
+    }
 }
 
 TEST(LibraryWorkingCopy, UpdatesThatFireThePhotoApplicationsTriggersWork) {
