@@ -358,9 +358,11 @@ TEST_F(LibraryExport, AWholeLibraryByYearAndMonthEndsOnceSayingWhatWentOutAndWha
         // Nothing went out for the two, and nothing else is said of them.
         for (const QString gone : {"IMG_2000", "Pumpkins4"}) {
             EXPECT_TRUE(out.filter(gone).isEmpty()) << out.join(", ").toStdString();
-            EXPECT_EQ(end.informative.count(gone), 1) << end.informative.toStdString();
+            const QStringList lines = end.informative.split('\n').filter(gone);
+            ASSERT_EQ(lines.size(), 1) << end.informative.toStdString();
+            EXPECT_TRUE(lines[0].startsWith(gone) && lines[0].contains(" is missing"))
+                << lines[0].toStdString();
         }
-        EXPECT_TRUE(end.informative.contains("IMG_2000.JPG: ")) << end.informative.toStdString();
         // Each photo said to have gone out as its thumbnail did, and only those.
         const QStringList parts = end.informative.split("\n\n");
         ASSERT_EQ(parts.size(), 2) << end.informative.toStdString();
