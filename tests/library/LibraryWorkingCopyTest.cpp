@@ -201,6 +201,15 @@ TEST(LibraryWorkingCopy, ALogIsBackedUpWithItsDatabaseFoldedOnlyWithAChangeAndRe
               QStringList());
     EXPECT_EQ(sqliteDump(w), content);
     EXPECT_EQ(titleOf7(w), title);
+    {
+        // sqlite3 reads the restored pair as it read the fixture's (from a copy: it folds).
+        QTemporaryDir probe;
+        const QString pair = probe.filePath(QStringLiteral("Photos.sqlite"));
+        ASSERT_TRUE(
+            QFile::copy(o->original, pair) &&
+            QFile::copy(o->original + QStringLiteral("-wal"), pair + QStringLiteral("-wal")));
+        EXPECT_EQ(sqliteDump(pair), content);
+    }
 
     // Edits go on from there: the restored log is folded in before the next change goes back.
     retitle(w, 7, QStringLiteral("again"));
