@@ -31,8 +31,7 @@ QList<ExportEntry> selectedEntries(AppServices &app) {
                              app.browsers().selectedLibraryRows());
 }
 
-void finishExport(AppServices &app, LibraryWindows &windows, const ExportReport &report,
-                  const QList<ExportEntry> &entries) {
+void finishExport(AppServices &app, const ExportReport &report, const QList<ExportEntry> &entries) {
     // The records read from the files go back to the browser's items, as a refresh on the
     // main thread would have left them.
     QSet<const IKImageItem *> shown;
@@ -41,35 +40,13 @@ void finishExport(AppServices &app, LibraryWindows &windows, const ExportReport 
     for (const ExportEntry &e : entries)
         if (e.source && shown.contains(e.source.get()))
             e.source->originalFileNode = e.item->originalFileNode;
-    JobReport job;
-    job.written = report.writtenCount();
-    job.revealPath = report.revealPath;
-    job.revealRoot = report.revealRoot;
-    job.sheetOnSuccess = false;
-    job.notWritten = report.notWritten();
-    if (report.photos.isEmpty() && !report.folderReason.isEmpty()) {
-        job.message = LibraryWindows::tr("The photos could not be exported.");
-        job.informative = report.folderReason;
-    } else if (!job.notWritten.isEmpty()) {
-        job.message = LibraryWindows::tr("Some photos were not exported.");
-        job.informative = LibraryWindows::tr("%1 of %2 photos went out. Not exported:\n%3")
-                              .arg(job.written)
-                              .arg(report.photos.size())
-                              .arg(shortList(job.notWritten).join(QLatin1Char('\n')));
-    }
-    if (job.written == 0) {
-        // Nothing went out: nothing to show in the file manager.
-        job.revealPath.clear();
-        job.revealRoot.clear();
-    }
-    app.jobs().finishJob(job);
-    if (report.notDownloaded)
-        windows.showDownloadiCLoudPHotosonMainThread();
+    // One ending: what went out, what did not and why, and what went out as a thumbnail.
+    app.jobs().finishJob(exportEnding(report));
 }
 
 // Runs `work` over a snapshot of the selection as one job of the window.
 void runExport(
-    AppServices &app, LibraryWindows &windows,
+    AppServices &app,
     std::function<ExportReport(const QList<ExportEntry> &entries, const JobControl &control)>
         work) {
     if (app.library().photoLibBroserArray.isEmpty())
@@ -80,21 +57,17 @@ void runExport(
     app.jobs().startLong<ExportReport>(
         app.jobs().startJob(),
         [entries, work](JobControl &control) { return work(entries, control); },
-        [&app, &windows, entries](ExportReport &&report, bool) {
-            finishExport(app, windows, report, entries);
-        });
+        [&app, entries](ExportReport &&report, bool) { finishExport(app, report, entries); });
 }
 
-void plainExport(AppServices &app, LibraryWindows &windows, PlainLayout layout, bool edited) {
+void plainExport(AppServices &app, PlainLayout layout, bool edited) {
     PlainExportSettings settings;
     settings.storageFolder = app.preferences().storagelocation;
     settings.layout = layout;
     settings.edited = edited;
-    runExport(app, windows,
-              [settings](const QList<ExportEntry> &entries, const JobControl &control) {
-                  return exportPlainCopies(entries, settings,
-                                           [&control] { return control.isCancelled(); });
-              });
+    runExport(app, [settings](const QList<ExportEntry> &entries, const JobControl &control) {
+        return exportPlainCopies(entries, settings, [&control] { return control.isCancelled(); });
+    });
 }
 
 bool stillsOnly(const QList<ExportEntry> &entries, const LibraryExportSettings &settings) {
@@ -102,8 +75,7 @@ bool stillsOnly(const QList<ExportEntry> &entries, const LibraryExportSettings &
 }
 
 // The copies with library values go through the write recipe, photos side by side.
-void metadataExport(AppServices &app, LibraryWindows &windows, const EditSheet &sheet,
-                    LibraryExportSettings settings) {
+void metadataExport(AppServices &app, const EditSheet &sheet, LibraryExportSettings settings) {
     if (app.library().photoLibBroserArray.isEmpty())
         return;
     const QList<ExportEntry> entries = selectedEntries(app);
@@ -116,16 +88,14 @@ void metadataExport(AppServices &app, LibraryWindows &windows, const EditSheet &
     }
     ExportReport refused;
     if (!storageFolderWritable(settings.storageFolder, &refused.folderReason))
-        return finishExport(app, windows, refused, {});
+        return finishExport(app, refused, {});
     // Photos go through the write recipe; then the videos, in a job of their own.
     const QList<ExportEntry> stills = libraryStillEntries(entries, settings);
-    const auto videos = [&app, &windows, entries, settings](const ExportReport &photos,
-                                                            bool cancelled) {
+    const auto videos = [&app, entries, settings](const ExportReport &photos, bool cancelled) {
         // A cancel stops the whole export: its videos are not sent out as a second job.
         const auto stop = [] { return true; };
         if (stillsOnly(entries, settings) || cancelled)
-            return finishExport(app, windows, withLibraryVideos(entries, settings, photos, stop),
-                                entries);
+            return finishExport(app, withLibraryVideos(entries, settings, photos, stop), entries);
         // One video after another, each after a look at Cancel.
         app.jobs().startLong<ExportReport>(
             app.jobs().startJob(),
@@ -134,9 +104,7 @@ void metadataExport(AppServices &app, LibraryWindows &windows, const EditSheet &
                     entries, settings, photos, [&control] { return control.isCancelled(); },
                     [&control](int done, int total) { control.setProgress(done, total); });
             },
-            [&app, &windows, entries](ExportReport &&report, bool) {
-                finishExport(app, windows, report, entries);
-            },
+            [&app, entries](ExportReport &&report, bool) { finishExport(app, report, entries); },
             // Cancelled before a worker took it up: every video is named as not sent.
             [entries, settings, photos, stop] {
                 return withLibraryVideos(entries, settings, photos, stop);
@@ -182,74 +150,65 @@ LibraryExportSettings sorted(bool edited, LibraryLayout layout) {
 } // namespace
 
 void LibraryWindows::ExportphotosfromphotolibraryAction() {
-    plainExport(app, *this, PlainLayout::Flat, false);
+    plainExport(app, PlainLayout::Flat, false);
 }
 void LibraryWindows::ExportEditedphotosfromphotolibraryAction() {
-    plainExport(app, *this, PlainLayout::Flat, true);
+    plainExport(app, PlainLayout::Flat, true);
 }
 void LibraryWindows::ExportAllphotosfromphotolibrarywithAlbumsAction() {
-    plainExport(app, *this, PlainLayout::Album, false);
+    plainExport(app, PlainLayout::Album, false);
 }
 void LibraryWindows::ExportphotosfromphotolibrarywithYearandMonthAction() {
-    plainExport(app, *this, PlainLayout::YearMonth, false);
+    plainExport(app, PlainLayout::YearMonth, false);
 }
 void LibraryWindows::ExportEditedphotosfromphotolibrarywithYearandMonthAction() {
-    plainExport(app, *this, PlainLayout::YearMonth, true);
+    plainExport(app, PlainLayout::YearMonth, true);
 }
 
 void LibraryWindows::ExportOriginalPhotoWithPhotoLibraryMetaAction() {
-    metadataExport(app, *this, editSheet, LibraryExportSettings{});
+    metadataExport(app, editSheet, LibraryExportSettings{});
 }
 void LibraryWindows::ExportEditedPhotoWithPhotoLibraryMetaAction() {
     LibraryExportSettings s;
     s.edited = true;
-    metadataExport(app, *this, editSheet, s);
+    metadataExport(app, editSheet, s);
 }
 void LibraryWindows::ExportOriginalPhotoWithPhotoLibraryTitleAction() {
-    metadataExport(app, *this, editSheet, onlyKeys(keysOf(true, false, false, false, false)));
+    metadataExport(app, editSheet, onlyKeys(keysOf(true, false, false, false, false)));
 }
 void LibraryWindows::ExportOriginalPhotoWithPhotoLibraryMetaCreationDateAction() {
-    runExport(app, *this,
-              [storage = app.preferences().storagelocation](const QList<ExportEntry> &entries,
-                                                            const JobControl &control) {
-                  return exportWithLibraryCreationDate(
-                      entries, storage, [&control] { return control.isCancelled(); });
-              });
+    runExport(app, [storage = app.preferences().storagelocation](const QList<ExportEntry> &entries,
+                                                                 const JobControl &control) {
+        return exportWithLibraryCreationDate(entries, storage,
+                                             [&control] { return control.isCancelled(); });
+    });
 }
 void LibraryWindows::ExportOriginalPhotoWithPhotoLibraryMetaCameraDateAction() {
     LibraryExportSettings s;
     s.keys = keysOf(false, false, false, true, false);
-    metadataExport(app, *this, editSheet, s);
+    metadataExport(app, editSheet, s);
 }
 void LibraryWindows::ExportOriginalPhotoWithPhotoLibraryMetaDescripAction() {
-    metadataExport(app, *this, editSheet, onlyKeys(keysOf(false, true, false, false, false)));
+    metadataExport(app, editSheet, onlyKeys(keysOf(false, true, false, false, false)));
 }
 void LibraryWindows::ExportOriginalPhotoWithPhotoLibraryMetaKeyWordsAction() {
-    metadataExport(app, *this, editSheet, onlyKeys(keysOf(false, false, true, false, false)));
+    metadataExport(app, editSheet, onlyKeys(keysOf(false, false, true, false, false)));
 }
 void LibraryWindows::ExportOriginalPhotoWithPhotoLibraryMetaGPSinfoAction() {
-    metadataExport(app, *this, editSheet,
-                   onlyKeys(keysOf(false, false, false, false, true), false));
+    metadataExport(app, editSheet, onlyKeys(keysOf(false, false, false, false, true), false));
 }
 
 void LibraryWindows::ExportOriginalPhotoWithPhotoLibraryMetaByYearMonthAction() {
-    metadataExport(app, *this, editSheet, sorted(false, LibraryLayout::YearMonth));
+    metadataExport(app, editSheet, sorted(false, LibraryLayout::YearMonth));
 }
 void LibraryWindows::ExportEditedPhotoWithPhotoLibraryMetaByYearMonthAction() {
-    metadataExport(app, *this, editSheet, sorted(true, LibraryLayout::YearMonth));
+    metadataExport(app, editSheet, sorted(true, LibraryLayout::YearMonth));
 }
 void LibraryWindows::ExportOriginalPhotoWithPhotoLibraryMetaByYearMonthAndAblumAction() {
-    metadataExport(app, *this, editSheet, sorted(false, LibraryLayout::AlbumOrYearMonth));
+    metadataExport(app, editSheet, sorted(false, LibraryLayout::AlbumOrYearMonth));
 }
 void LibraryWindows::ExportEditedPhotoWithPhotoLibraryMetaByYearMonthAndAblumAction() {
-    metadataExport(app, *this, editSheet, sorted(true, LibraryLayout::AlbumOrYearMonth));
-}
-
-void LibraryWindows::showDownloadiCLoudPHotosonMainThread() {
-    app.sheets().alert(tr("The currently selected photos include one or more iCloud Photos that "
-                          "have not been downloaded."),
-                       tr("Their thumbnails were exported in their place. Download the originals "
-                          "into the library from iCloud, then export them again."));
+    metadataExport(app, editSheet, sorted(true, LibraryLayout::AlbumOrYearMonth));
 }
 
 void LibraryWindows::ApplyOriginalPhotoMetadataChangeAction() {
@@ -262,7 +221,7 @@ void LibraryWindows::ApplyOriginalPhotoMetadataChangeAction() {
     const QString storage = app.preferences().storagelocation;
     ExportReport refused;
     if (!storageFolderWritable(storage, &refused.folderReason))
-        return finishExport(app, *this, refused, {});
+        return finishExport(app, refused, {});
     QList<IKImageItemPtr> items;
     for (const ExportEntry &e : entries)
         items << e.item;
@@ -273,8 +232,9 @@ void LibraryWindows::ApplyOriginalPhotoMetadataChangeAction() {
                                   ExportReport report = libraryExportReport(entries, flat, written);
                                   // The panel's values go out as typed; no photo is said to be
                                   // missing from iCloud here.
-                                  report.notDownloaded = false;
-                                  finishExport(app, *this, report, entries);
+                                  for (ExportOutcome &photo : report.photos)
+                                      photo.thumbnail = false;
+                                  finishExport(app, report, entries);
                               });
 }
 

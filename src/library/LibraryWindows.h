@@ -64,9 +64,6 @@ class LibraryWindows {
     void ExportEditedPhotoWithPhotoLibraryMetaByYearMonthAction();
     void ExportOriginalPhotoWithPhotoLibraryMetaByYearMonthAndAblumAction();
     void ExportEditedPhotoWithPhotoLibraryMetaByYearMonthAndAblumAction();
-    // The alert that some selected photos went out as thumbnails: their originals are only
-    // in iCloud.
-    void showDownloadiCLoudPHotosonMainThread();
     // Writes the original-photo panel's fields, where they differ from the file, into copies
     // of the selected photos.
     void ApplyOriginalPhotoMetadataChangeAction();

@@ -197,6 +197,15 @@ TEST_F(LibraryExport, CopiesOfSameNamedPhotosAllGoOutAndNoFileIsReplaced) {
     ASSERT_EQ(sheets.size(), 1);
     EXPECT_EQ(sheets[0].text, "The currently selected photos include one or more iCloud Photos "
                               "that have not been downloaded.");
+    EXPECT_TRUE(sheets[0].informative.startsWith(
+        "4 of 4 photos went out.\n\nTheir originals are in iCloud and not downloaded, so their "
+        "thumbnails were exported in their place:\n"))
+        << sheets[0].informative.toStdString();
+    EXPECT_EQ(sheets[0]
+                  .informative.normalized(QString::NormalizationForm_C)
+                  .count(base.normalized(QString::NormalizationForm_C)),
+              2)
+        << sheets[0].informative.toStdString();
     EXPECT_EQ(revealed.size(), 1);
 }
 
@@ -302,16 +311,16 @@ TEST_F(LibraryExport, MissingOriginalsAreNamedAndICloudPhotosGoOutAsThumbnails) 
     select({"DSC03584.dng", "Tulips.jpg", "wedding.jpg"});
     run(&LibraryWindows::ExportphotosfromphotolibraryAction);
     EXPECT_EQ(files(), (QStringList{"DSC03584.jpeg", "wedding.jpg"}));
+    // One ending, which tells what went out as a thumbnail and what did not go out, and why.
     const QList<SheetText> sheets = takeSheets();
-    ASSERT_EQ(sheets.size(), 2);
+    ASSERT_EQ(sheets.size(), 1);
     EXPECT_EQ(sheets[0].text, "Some photos were not exported.");
     EXPECT_EQ(sheets[0].informative,
-              "2 of 3 photos went out. Not exported:\nTulips.jpg: its file is not in the library");
-    EXPECT_EQ(sheets[1].text, "The currently selected photos include one or more iCloud Photos "
-                              "that have not been downloaded.");
-    EXPECT_EQ(sheets[1].informative,
-              "Their thumbnails were exported in their place. Download the originals into the "
-              "library from iCloud, then export them again.");
+              "2 of 3 photos went out. Not exported:\nTulips.jpg: its file is missing: " +
+                  item("Tulips.jpg")->filePath +
+                  "\n\nTheir originals are in iCloud and not downloaded, so their thumbnails "
+                  "were exported in their place:\nDSC03584.dng\nDownload the originals into the "
+                  "library from iCloud, then export them again.");
 
     // The metadata exports say the same, and the run goes on.
     select({"Tulips.jpg", "Jellyfish.MOV", "wedding.jpg"});
@@ -324,6 +333,57 @@ TEST_F(LibraryExport, MissingOriginalsAreNamedAndICloudPhotosGoOutAsThumbnails) 
     EXPECT_FALSE(again[0].informative.contains("Jellyfish.MOV: "));
     EXPECT_TRUE(files().contains("Jellyfish.MOV")) << files().join(", ").toStdString();
     EXPECT_TRUE(files().contains("wedding 2.jpg")) << files().join(", ").toStdString();
+}
+
+// IMG_2000.JPG and Pumpkins4.jpg are referenced photos whose files are gone; other photos are
+// only in iCloud, and their thumbnails go out instead.
+TEST_F(LibraryExport, AWholeLibraryByYearAndMonthEndsOnceSayingWhatWentOutAndWhatDidNot) {
+    ASSERT_TRUE(openLibrary("Test-10.15.7"));
+    ASSERT_TRUE(item("IMG_2000.JPG") && item("Pumpkins4.jpg"));
+    for (void (LibraryWindows::*action)() :
+         {&LibraryWindows::ExportphotosfromphotolibrarywithYearandMonthAction,
+          &LibraryWindows::ExportOriginalPhotoWithPhotoLibraryMetaByYearMonthAction}) {
+        ASSERT_TRUE(QDir(storage).removeRecursively() && QDir().mkpath(storage));
+        selectItems(d->library().photoLibBroserArray);
+        run(action);
+        const QStringList out = files();
+        const QList<SheetText> sheets = takeSheets();
+        ASSERT_EQ(sheets.size(), 1);
+        const SheetText &end = sheets[0];
+        EXPECT_EQ(end.text, "Some photos were not exported.");
+        EXPECT_TRUE(end.informative.startsWith(QString("%1 of %2 photos went out. Not exported:\n")
+                                                   .arg(out.size())
+                                                   .arg(d->library().photoLibBroserArray.size())))
+            << end.informative.toStdString();
+        // Nothing went out for the two, and nothing else is said of them.
+        for (const QString gone : {"IMG_2000", "Pumpkins4"}) {
+            EXPECT_TRUE(out.filter(gone).isEmpty()) << out.join(", ").toStdString();
+            const QStringList lines = end.informative.split('\n').filter(gone);
+            ASSERT_EQ(lines.size(), 1) << end.informative.toStdString();
+            EXPECT_TRUE(lines[0].startsWith(gone) && lines[0].contains(" is missing"))
+                << lines[0].toStdString();
+        }
+        // Each photo said to have gone out as its thumbnail did, and only those.
+        const QStringList parts = end.informative.split("\n\n");
+        ASSERT_EQ(parts.size(), 2) << end.informative.toStdString();
+        QStringList thumbnails = parts[1].split('\n');
+        ASSERT_GE(thumbnails.size(), 3);
+        EXPECT_EQ(thumbnails.takeFirst(), "Their originals are in iCloud and not downloaded, so "
+                                          "their thumbnails were exported in their place:");
+        EXPECT_EQ(thumbnails.takeLast(),
+                  "Download the originals into the library from iCloud, then export them again.");
+        for (const QString &name : thumbnails) {
+            const QList<IKImageItemPtr> photos = named(name);
+            EXPECT_TRUE(std::any_of(photos.cbegin(), photos.cend(), [](const IKImageItemPtr &p) {
+                return !p->bICloudDownloadPhoto;
+            })) << name.toStdString();
+            const QString base = QFileInfo(name).completeBaseName();
+            EXPECT_FALSE(out.filter(QRegularExpression("(^|/)" + QRegularExpression::escape(base) +
+                                                       "( [0-9]+)?\\.jpe?g$"))
+                             .isEmpty())
+                << name.toStdString() << ": " << out.join(", ").toStdString();
+        }
+    }
 }
 
 TEST_F(LibraryExport, LibraryValuesAreWrittenIntoTheCopies) {
@@ -410,12 +470,13 @@ TEST_F(LibraryExport, VideosOnlyInICloudGoOutAsTheirThumbnailWithTheLibraryValue
     EXPECT_EQ(thumb.value("IPTC:ObjectName").toString(), "Jellyfish");
     EXPECT_NEAR(thumb.value("GPS:GPSLatitude").toDouble(), 34.053, 1e-3);
     const QList<SheetText> sheets = takeSheets();
-    ASSERT_EQ(sheets.size(), 2);
+    ASSERT_EQ(sheets.size(), 1);
     EXPECT_EQ(sheets[0].informative,
               "2 of 3 photos went out. Not exported:\nJellyfish1.mp4: its original is in iCloud, "
-              "not downloaded, and the library holds no thumbnail of it");
-    EXPECT_EQ(sheets[1].text, "The currently selected photos include one or more iCloud Photos "
-                              "that have not been downloaded.");
+              "not downloaded, and the library holds no thumbnail of it\n\nTheir originals are "
+              "in iCloud and not downloaded, so their thumbnails were exported in their place:\n"
+              "Jellyfish.MOV\nDownload the originals into the library from iCloud, then export "
+              "them again.");
 
     // The download names both, each with its reason; the thumbnail that is there goes out.
     d->libraryWindows().DownloadICloudsfromphotolibraryAction();

@@ -831,6 +831,40 @@ TEST_F(LibraryDelete, AnIPhotoPhotoTakesItsPropertiesAlong) {
     EXPECT_EQ(fake.trashed, (QStringList{photo->filePath}));
 }
 
+// Without its Properties.apdb an iPhoto library could only lose photos by halves: the open
+// says so, and a deletion is refused before anything is written or trashed.
+TEST_F(LibraryDelete, AnIPhotoLibraryWithoutItsPropertiesSaysSoAtTheOpenAndDeletesNothing) {
+    FakeTrash fake;
+    setTrash(&fake);
+    lib = copyLibrary(QStringLiteral("Test-iPhoto-9.6.1"), dir.path());
+    database = lib + QStringLiteral("/Database/apdb/Library.apdb");
+    ASSERT_TRUE(QFile::remove(lib + QStringLiteral("/Database/apdb/Properties.apdb")));
+    ASSERT_TRUE(d->mainWindowController().libraryView().LoadPhotosLibraryItemThreader(lib));
+    waitForScan();
+    QMessageBox *opened = visibleSheet();
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(opened->text(), QStringLiteral("The photo library could not be read as a whole."));
+    EXPECT_TRUE(opened->informativeText().contains(
+        QStringLiteral("there is no \"Properties.apdb\" beside its catalogue")))
+        << opened->informativeText().toStdString();
+    EXPECT_TRUE(opened->informativeText().contains(QStringLiteral("without captions")));
+    closeSheets();
+    const IKImageItemPtr photo = item(QStringLiteral("Pumkins1.jpg"));
+    ASSERT_TRUE(photo);
+    const QByteArray before = fileBytes(database);
+    select({photo});
+    d->libraryWindows().DeletePhotoinPhotoLibraryAction();
+    finishJobs();
+    QMessageBox *refused = visibleSheet();
+    ASSERT_TRUE(refused);
+    EXPECT_TRUE(refused->informativeText().contains(QStringLiteral("Properties.apdb")))
+        << refused->informativeText().toStdString();
+    EXPECT_TRUE(fake.trashed.isEmpty());
+    EXPECT_TRUE(QFile::exists(photo->filePath));
+    EXPECT_EQ(fileBytes(database), before);
+    EXPECT_TRUE(d->library().photoLibBroserArray.contains(photo));
+}
+
 TEST_F(LibraryDelete, ARecordThatNamesNoFileOfItsOwnLosesItsRowsAndTrashesNothing) {
     // Beside the library: files that records of a hostile library name by a climbing name, a
     // relative folder read against our working folder, a link, and an older image path.

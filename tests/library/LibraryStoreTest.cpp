@@ -3,6 +3,7 @@
 // working copy and the library as they were.
 #include "library/core/LibraryStore.h"
 #include "LibraryTestSupport.h"
+#include "base/DataFolders.h"
 #include "library/core/DatabaseFiles.h"
 #include "library/core/LibraryLookups.h"
 #include "library/core/LibraryScan.h"
@@ -595,6 +596,82 @@ TEST(OlderLibraryWrites, ARawAndJpegPairTakesEditsAndGoesAsOne) {
     EXPECT_EQ(after.records.size(), before.records.size() - 1);
     EXPECT_FALSE(recordNamed(after, QStringLiteral("IMG_1994.JPG")));
     EXPECT_TRUE(recordNamed(after, QStringLiteral("IMG_1997.JPG")));
+}
+
+// iPhoto keeps its captions, and every other property of a version, in Properties.apdb. A
+// library whose own cannot be used opens without captions, says why, and refuses the writes
+// that need it; the others go on.
+TEST(OlderLibraryWrites, AnIPhotoLibraryWithoutUsablePropertiesSaysWhyAndKeepsWhatNeedsThem) {
+    const struct {
+        const char *what, *said;
+        std::function<void(const QString &properties)> spoil;
+    } cases[] = {
+        {"missing", "there is no \"Properties.apdb\" beside its catalogue",
+         [](const QString &p) { QFile::remove(p); }},
+        {"empty", "is empty", [](const QString &p) { writeBytes(p, QByteArray()); }},
+        {"no database", "is not an SQLite database",
+         [](const QString &p) { writeBytes(p, "These are not the properties.\n"); }},
+        {"no properties", "holds no IPTC properties",
+         [](const QString &p) { sqliteRows(p, QStringLiteral("DROP TABLE RKIptcProperty")); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        const QString library = copyLibrary(QStringLiteral("Test-iPhoto-9.6.1"), dir.path());
+        const QString lib = library + QStringLiteral("/Database/apdb/Library.apdb");
+        const QString props = library + QStringLiteral("/Database/apdb/Properties.apdb");
+        c.spoil(props);
+        const QByteArray propsBefore = fileBytes(props);
+        const bool propsThere = QFileInfo::exists(props);
+
+        FakePhotosApplication nobody;
+        LibraryWorkingCopy copy(&nobody);
+        const LibraryScanResult scan = ScanPhotoLibMetadata(library, copy);
+        ASSERT_TRUE(scan.ok) << scan.message.toStdString();
+        EXPECT_EQ(scan.records.size(), 10);
+        EXPECT_TRUE(scan.propertiesProblem.contains(QLatin1String(c.said)))
+            << scan.propertiesProblem.toStdString();
+        // It names the library's file, never our copy of it.
+        EXPECT_FALSE(scan.propertiesProblem.contains(applicationSupportFolder()))
+            << scan.propertiesProblem.toStdString();
+        for (const PRPicFileInfoPtr &r : scan.records)
+            EXPECT_TRUE(r->fileDescription.isEmpty()) << r->fileName.toStdString();
+        EXPECT_TRUE(copy.companionWorkingPath().isEmpty());
+        const PRPicFileInfoPtr p1 = recordNamed(scan, QStringLiteral("Pumkins1.jpg"));
+        ASSERT_TRUE(p1);
+        const QString masters = sqliteValue(lib, QStringLiteral("SELECT count(*) FROM RKMaster"));
+
+        QString why;
+        auto store =
+            LibraryStore::begin(copy.currentPhotolibDatabasePath(), QString(), &why, 5000, true,
+                                copy.companionWorkingPath(), copy.companionProblem());
+        ASSERT_TRUE(store) << why.toStdString();
+        const LibraryWriteResult caption =
+            store->setOlderDescription(p1->photoID, QStringLiteral("lost"));
+        EXPECT_FALSE(caption.ok);
+        const LibraryWriteResult deleted = store->deleteOlderPhoto(p1->photoID);
+        EXPECT_FALSE(deleted.ok);
+        for (const LibraryWriteResult &refused : {caption, deleted}) {
+            EXPECT_TRUE(refused.reason.contains(QStringLiteral("\"Properties.apdb\", which "
+                                                               "cannot be used")))
+                << refused.reason.toStdString();
+            EXPECT_TRUE(refused.reason.contains(QLatin1String(c.said)))
+                << refused.reason.toStdString();
+        }
+        // A title lives in the catalogue itself.
+        EXPECT_TRUE(store->setOlderTitle(p1->photoID, QStringLiteral("still written")).ok);
+        ASSERT_TRUE(store->commit(&why)) << why.toStdString();
+        store->closeConnection();
+        const LibraryStepResult back = copy.copyBack();
+        ASSERT_TRUE(back.ok) << back.reason.toStdString();
+        EXPECT_EQ(sqliteValue(lib, QStringLiteral("SELECT count(*) FROM RKMaster")), masters);
+        EXPECT_EQ(sqliteValue(lib, QStringLiteral("SELECT name FROM RKVersion WHERE modelId = %1")
+                                       .arg(p1->versionID)),
+                  QStringLiteral("still written"));
+        expectWhole(lib);
+        EXPECT_EQ(QFileInfo::exists(props), propsThere);
+        EXPECT_EQ(fileBytes(props), propsBefore);
+    }
 }
 
 TEST(OlderLibraryWrites, IPhotoCatalogueTakesEveryFieldInTheDatabaseThatKeepsIt) {

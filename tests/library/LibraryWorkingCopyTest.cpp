@@ -1,6 +1,7 @@
 #include "library/core/LibraryWorkingCopy.h"
 #include "LibraryTestSupport.h"
 #include "library/core/DatabaseFiles.h"
+#include "library/core/LibraryScan.h"
 #include "library/core/SqliteDatabase.h"
 #include "platform/core/FileCopy.h"
 #include "platform/core/PhotosApplication.h"
@@ -82,7 +83,151 @@ void leaveForeignLog(const QString &database, const QString &title) {
     ASSERT_GT(QFileInfo(database + QStringLiteral("-wal")).size(), 0);
 }
 
+// The log a copy of library `name` is left with by a program that wrote to it after its own
+// log was folded in: titles changed, and rows enough to make the database grow.
+QByteArray anotherLibrarysLog(const QString &dir, const QString &name) {
+    const QString other = databaseOf(copyLibrary(name, dir));
+    sqliteValue(other, QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    SqliteDatabase db;
+    QString why;
+    if (!db.open(other, SqliteDatabase::Mode::ReadWrite, &why) ||
+        !db.exec(QStringLiteral("PRAGMA wal_autocheckpoint = 0")) ||
+        !db.exec(QStringLiteral("UPDATE ZADDITIONALASSETATTRIBUTES SET ZTITLE = 'other library "
+                                "' || Z_PK")) ||
+        !db.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS ZPKPAD (ZTEXT)")) ||
+        !db.exec(QStringLiteral("INSERT INTO ZPKPAD SELECT hex(randomblob(300)) FROM (WITH "
+                                "RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE "
+                                "i < 1500) SELECT i FROM n)"))) {
+        ADD_FAILURE() << (why.isEmpty() ? db.lastError() : why).toStdString();
+        return {};
+    }
+    // Taken while the writer still has the library open, as a crash or a copy would leave it.
+    return fileBytes(other + QStringLiteral("-wal"));
+}
+
 } // namespace
+
+TEST(LibraryWorkingCopy, AnotherLibrarysLogIsNeverFoldedIntoTheLibrary) {
+    // Another copy of the same library gone its own way, and another library altogether.
+    for (const char *source : {"Test-10.15.7", "Test-13.0.0"}) {
+        SCOPED_TRACE(source);
+        QTemporaryDir dir;
+        QDir().mkpath(dir.filePath(QStringLiteral("other")));
+        const QByteArray foreign =
+            anotherLibrarysLog(dir.filePath(QStringLiteral("other")), QLatin1String(source));
+        ASSERT_FALSE(foreign.isEmpty());
+        const QString library = copyLibrary(QStringLiteral("Test-10.15.7"), dir.path());
+        const QString o = databaseOf(library);
+        writeBytes(o + QStringLiteral("-wal"), foreign);
+        ASSERT_TRUE(QFile::remove(o + QStringLiteral("-shm")));
+        // Folded together, the two make no sound database.
+        {
+            QTemporaryDir probe;
+            const QString folded = probe.filePath(QStringLiteral("Photos.sqlite"));
+            ASSERT_TRUE(QFile::copy(o, folded) &&
+                        QFile::copy(o + QStringLiteral("-wal"), folded + QStringLiteral("-wal")));
+            EXPECT_NE(sqliteValue(folded, QStringLiteral("PRAGMA quick_check")),
+                      QStringLiteral("ok"));
+        }
+        const QStringList before = treeListing(library);
+        const QByteArray database = fileBytes(o);
+        ASSERT_EQ(database.size(), 2957312);
+
+        FakePhotosApplication photos;
+        LibraryWorkingCopy copy(&photos);
+        const LibraryStepResult opened = copy.open(o);
+        EXPECT_FALSE(opened.ok);
+        EXPECT_TRUE(opened.reason.contains(QStringLiteral("\"Photos.sqlite-wal\", does not fit")))
+            << opened.reason.toStdString();
+        EXPECT_TRUE(opened.reason.contains(QStringLiteral("Nothing in the library was changed")));
+        // As it says: the database and the log are byte for byte as they were.
+        EXPECT_EQ(treeListing(library), before);
+        EXPECT_EQ(fileBytes(o), database);
+        EXPECT_EQ(fileBytes(o + QStringLiteral("-wal")), foreign);
+        // Nothing changed, so the open leaves no backup to stand for a way back.
+        EXPECT_TRUE(
+            QDir(libraryBackupFolderFor(o)).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
+        // The scan that opens a library for the window says the same, and changes nothing.
+        LibraryWorkingCopy again(&photos);
+        const LibraryScanResult scan = ScanPhotoLibMetadata(library, again);
+        EXPECT_FALSE(scan.ok);
+        EXPECT_TRUE(scan.message.contains(QStringLiteral("does not fit")))
+            << scan.message.toStdString();
+        EXPECT_EQ(treeListing(library), before);
+    }
+}
+
+TEST(LibraryWorkingCopy, ALogIsBackedUpWithItsDatabaseFoldedOnlyWithAChangeAndRestoredWithIt) {
+    QTemporaryDir reference;
+    const QString fixture =
+        databaseOf(copyLibrary(QStringLiteral("Test-10.15.7"), reference.path()));
+    const QByteArray database = fileBytes(fixture);
+    const QByteArray log = fileBytes(fixture + QStringLiteral("-wal"));
+    ASSERT_EQ(log.size(), 848752);
+    // What the two hold together, read by sqlite3 from the reference copy.
+    const QByteArray content = sqliteDump(fixture);
+    const QString title = titleOf7(fixture);
+
+    auto o = openCopy(QStringLiteral("Test-10.15.7"));
+    const QString w = o->copy->currentPhotolibDatabasePath();
+    // The open wrote nothing into the library: its log waits beside its database.
+    EXPECT_EQ(fileBytes(o->original), database);
+    EXPECT_EQ(fileBytes(o->original + QStringLiteral("-wal")), log);
+    // The backup is the two as they were; the working copy the two folded together.
+    const QString backup = o->copy->lastBackupPath();
+    EXPECT_EQ(fileBytes(backup), database);
+    EXPECT_EQ(fileBytes(backup + QStringLiteral("-wal")), log);
+    EXPECT_EQ(sqliteDump(w), content);
+
+    // A change goes back as one database: the log folded in first, then the file replaced.
+    retitle(w, 7, QStringLiteral("edited"));
+    const LibraryStepResult back = o->copy->copyBack();
+    ASSERT_TRUE(back.ok) << back.reason.toStdString();
+    EXPECT_LE(QFileInfo(o->original + QStringLiteral("-wal")).size(), 0);
+    EXPECT_EQ(titleOf7(o->original), QStringLiteral("edited"));
+    EXPECT_EQ(sqliteValue(o->original, QStringLiteral("PRAGMA integrity_check")),
+              QStringLiteral("ok"));
+    // The backup was not touched by any of it.
+    EXPECT_EQ(fileBytes(backup), database);
+    EXPECT_EQ(fileBytes(backup + QStringLiteral("-wal")), log);
+
+    // The restore brings the pair back, byte for byte, and the working copy follows.
+    const LibraryStepResult restored = o->copy->restore();
+    ASSERT_TRUE(restored.ok) << restored.reason.toStdString();
+    EXPECT_EQ(fileBytes(o->original), database);
+    EXPECT_EQ(fileBytes(o->original + QStringLiteral("-wal")), log);
+    EXPECT_EQ(QDir(QFileInfo(o->original).absolutePath())
+                  .entryList({QStringLiteral("*.pk-*")}, QDir::Files | QDir::Hidden),
+              QStringList());
+    EXPECT_EQ(sqliteDump(w), content);
+    EXPECT_EQ(titleOf7(w), title);
+    {
+        // sqlite3 reads the restored pair as it read the fixture's (from a copy: it folds).
+        QTemporaryDir probe;
+        const QString pair = probe.filePath(QStringLiteral("Photos.sqlite"));
+        ASSERT_TRUE(
+            QFile::copy(o->original, pair) &&
+            QFile::copy(o->original + QStringLiteral("-wal"), pair + QStringLiteral("-wal")));
+        EXPECT_EQ(sqliteDump(pair), content);
+    }
+
+    // Edits go on from there: the restored log is folded in before the next change goes back.
+    retitle(w, 7, QStringLiteral("again"));
+    const LibraryStepResult again = o->copy->copyBack();
+    ASSERT_TRUE(again.ok) << again.reason.toStdString();
+    EXPECT_EQ(titleOf7(o->original), QStringLiteral("again"));
+    EXPECT_EQ(sqliteValue(o->original, QStringLiteral("PRAGMA integrity_check")),
+              QStringLiteral("ok"));
+
+    // Another program that folds a log the library was opened with changes nothing it holds.
+    ASSERT_TRUE(o->copy->restore().ok);
+    EXPECT_EQ(titleOf7(o->original), title); // sqlite3 folds the log as it closes
+    EXPECT_LE(QFileInfo(o->original + QStringLiteral("-wal")).size(), 0);
+    retitle(w, 7, QStringLiteral("after another's fold"));
+    const LibraryStepResult afterFold = o->copy->copyBack();
+    ASSERT_TRUE(afterFold.ok) << afterFold.reason.toStdString();
+    EXPECT_EQ(titleOf7(o->original), QStringLiteral("after another's fold"));
+}
 
 TEST(LibraryWorkingCopy, WorkingCopyHoldsWhatTheLibraryHolds) {
     QTemporaryDir reference;
@@ -94,8 +239,9 @@ TEST(LibraryWorkingCopy, WorkingCopyHoldsWhatTheLibraryHolds) {
         << o->copy->photolibReadOnlyReason().toStdString();
     EXPECT_TRUE(w.startsWith(applicationSupportFolder()));
     EXPECT_EQ(o->copy->originalPhotolibDatabasePath(), o->original);
-    // The log was folded into the library's own file, and nothing else was left there.
-    EXPECT_FALSE(QFileInfo::exists(o->original + QStringLiteral("-wal")));
+    // The log stays beside the library's own file until a change goes back; the working copy
+    // holds the two folded together.
+    EXPECT_GT(QFileInfo(o->original + QStringLiteral("-wal")).size(), 0);
     EXPECT_EQ(sqliteDump(w), sqliteDump(fixtureCopy));
     EXPECT_TRUE(QFileInfo(o->copy->lastBackupPath()).isFile());
     EXPECT_TRUE(o->copy->lastBackupPath().startsWith(backupFolder()));
@@ -966,27 +1112,45 @@ TEST(LibraryWorkingCopy, ALargeLibraryFromAColdDiskOpensIntoASoundCopy) {
 }
 
 TEST(LibraryWorkingCopy, ABusyFoldOpensReadOnly) {
-    QTemporaryDir dir;
-    const QString library = copyLibrary(QStringLiteral("Test-10.15.7"), dir.path());
-    const QString db = databaseOf(library);
-    QProcess reader; // unknown to the holder check: only the fold finds it
-    reader.start(QStringLiteral("sqlite3"), {db});
-    ASSERT_TRUE(reader.waitForStarted());
-    reader.write("BEGIN; SELECT count(*) FROM ZGENERICASSET;\n");
-    ASSERT_TRUE(reader.waitForReadyRead(10000));
-    FakePhotosApplication nobody;
-    LibraryWorkingCopy copy(&nobody);
-    const LibraryStepResult opened = copy.open(db);
-    EXPECT_TRUE(opened.ok) << opened.reason.toStdString();
-    EXPECT_TRUE(copy.photolibReadOnlyReason().contains(QStringLiteral("in use")))
-        << copy.photolibReadOnlyReason().toStdString();
-    EXPECT_EQ(sqliteValue(copy.currentPhotolibDatabasePath(),
-                          QStringLiteral("SELECT count(*) FROM ZGENERICASSET")),
-              QStringLiteral("29"));
-    EXPECT_FALSE(copy.copyBack().ok);
-    reader.write("COMMIT;\n.quit\n");
-    reader.closeWriteChannel();
-    reader.waitForFinished(10000);
+    // A library whose log holds nothing more is folded at the open; one whose log still holds
+    // transactions is left as it is until a change goes back, and the fold is then refused.
+    for (const bool pendingLog : {false, true}) {
+        SCOPED_TRACE(pendingLog ? "log pending" : "log folded");
+        QTemporaryDir dir;
+        const QString library = copyLibrary(QStringLiteral("Test-10.15.7"), dir.path());
+        const QString db = databaseOf(library);
+        if (!pendingLog)
+            sqliteValue(db, QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+        QProcess reader; // unknown to the holder check: only the fold finds it
+        reader.start(QStringLiteral("sqlite3"), {db});
+        ASSERT_TRUE(reader.waitForStarted());
+        // Without a log to read from, only a writer keeps the fold from its end.
+        reader.write(pendingLog ? "BEGIN; SELECT count(*) FROM ZGENERICASSET;\n"
+                                : "BEGIN IMMEDIATE; SELECT count(*) FROM ZGENERICASSET;\n");
+        ASSERT_TRUE(reader.waitForReadyRead(10000));
+        const QByteArray log = fileBytes(db + QStringLiteral("-wal"));
+        FakePhotosApplication nobody;
+        LibraryWorkingCopy copy(&nobody);
+        const LibraryStepResult opened = copy.open(db);
+        EXPECT_TRUE(opened.ok) << opened.reason.toStdString();
+        EXPECT_EQ(copy.photolibReadOnlyReason().contains(QStringLiteral("in use")), !pendingLog)
+            << copy.photolibReadOnlyReason().toStdString();
+        EXPECT_EQ(sqliteValue(copy.currentPhotolibDatabasePath(),
+                              QStringLiteral("SELECT count(*) FROM ZGENERICASSET")),
+                  QStringLiteral("29"));
+        if (pendingLog)
+            retitle(copy.currentPhotolibDatabasePath(), 7, QStringLiteral("not while read"));
+        const LibraryStepResult back = copy.copyBack();
+        EXPECT_FALSE(back.ok);
+        if (pendingLog) {
+            EXPECT_TRUE(back.reason.contains(QStringLiteral("in use")))
+                << back.reason.toStdString();
+            EXPECT_EQ(fileBytes(db + QStringLiteral("-wal")), log);
+        }
+        reader.write("COMMIT;\n.quit\n");
+        reader.closeWriteChannel();
+        reader.waitForFinished(10000);
+    }
 }
 
 TEST(LibraryWorkingCopy, UpdatesThatFireThePhotoApplicationsTriggersWork) {

@@ -203,9 +203,9 @@ ExportReport libraryExportReport(const QList<ExportEntry> &entries,
                                  const WriteRecipeReport &written) {
     ExportReport report;
     for (qsizetype i = 0; i < entries.size(); ++i) {
-        report.notDownloaded |= !entries[i].item->bICloudDownloadPhoto;
         ExportOutcome outcome;
         outcome.name = entries[i].item->fileName;
+        outcome.thumbnail = exportSource(*entries[i].item, settings.edited).substituted;
         if (i < written.photos.size()) {
             const WriteRecipeResult &r = written.photos[i];
             outcome.outputPath = r.outputPath;
@@ -244,6 +244,7 @@ ExportOutcome exportVideoWithLibraryMetadata(const ExportEntry &entry,
     refuseWithoutThumbnail(p, *entry.item);
     ExportOutcome outcome;
     outcome.name = entry.item->fileName;
+    outcome.thumbnail = exportSource(*entry.item, settings.edited).substituted;
     outcome.reason = p.refused;
     const PRPicFileInfo none;
     const PRPicFileInfo &t = entry.item->photoLibFileNode ? *entry.item->photoLibFileNode : none;
@@ -306,7 +307,6 @@ ExportReport withLibraryVideos(const QList<ExportEntry> &entries,
                                const std::function<bool()> &cancelled,
                                const std::function<void(int done, int total)> &progress) {
     ExportReport report;
-    report.notDownloaded = stills.notDownloaded;
     const int videos = int(std::count_if(entries.cbegin(), entries.cend(),
                                          [&](const auto &e) { return isVideoEntry(e, settings); }));
     int done = 0;
@@ -320,7 +320,6 @@ ExportReport withLibraryVideos(const QList<ExportEntry> &entries,
             report.photos << ExportOutcome{entry.item->fileName, QString(),
                                            QStringLiteral("the export was cancelled")};
         } else {
-            report.notDownloaded |= !entry.item->bICloudDownloadPhoto;
             report.photos << exportVideoWithLibraryMetadata(entry, settings);
         }
         if (progress)
@@ -367,9 +366,9 @@ ExportReport exportWithLibraryCreationDate(const QList<ExportEntry> &entries,
         RecipePlacement p = libraryPlacement(entry, settings);
         refuseOutside(p, storageFolder);
         refuseWithoutThumbnail(p, *entry.item);
-        report.notDownloaded |= !entry.item->bICloudDownloadPhoto;
         ExportOutcome outcome;
         outcome.name = entry.item->fileName;
+        outcome.thumbnail = exportSource(*entry.item, false).substituted;
         outcome.reason = p.refused;
         if (outcome.reason.isEmpty())
             outcome.outputPath = copyIntoFolder(p.readPath, p.folder, p.names, &outcome.reason);

@@ -7,6 +7,7 @@
 #include "platform/core/JobRunner.h"
 #include "platform/core/SafeWrite.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -33,6 +34,53 @@ QStringList ExportReport::notWritten() const {
     return out;
 }
 
+QStringList ExportReport::writtenAsThumbnails() const {
+    QStringList out;
+    for (const ExportOutcome &p : photos)
+        if (p.thumbnail && p.reason.isEmpty())
+            out << p.name;
+    return out;
+}
+
+JobReport exportEnding(const ExportReport &report) {
+    const auto tr = [](const char *text) {
+        return QCoreApplication::translate("LibraryExports", text);
+    };
+    JobReport job;
+    job.written = report.writtenCount();
+    job.revealPath = report.revealPath;
+    job.revealRoot = report.revealRoot;
+    job.sheetOnSuccess = false;
+    job.notWritten = report.notWritten();
+    const QStringList thumbnails = report.writtenAsThumbnails();
+    if (report.photos.isEmpty() && !report.folderReason.isEmpty()) {
+        job.message = tr("The photos could not be exported.");
+        job.informative = report.folderReason;
+    } else if (!job.notWritten.isEmpty() || !thumbnails.isEmpty()) {
+        job.message = !job.notWritten.isEmpty()
+                          ? (job.written == 0 ? tr("No photo was exported.")
+                                              : tr("Some photos were not exported."))
+                          : tr("The currently selected photos include one or more iCloud "
+                               "Photos that have not been downloaded.");
+        QString counts = tr("%1 of %2 photos went out.").arg(job.written).arg(report.photos.size());
+        if (!job.notWritten.isEmpty())
+            counts += tr(" Not exported:\n%1").arg(shortList(job.notWritten).join('\n'));
+        QStringList parts{counts};
+        if (!thumbnails.isEmpty())
+            parts << tr("Their originals are in iCloud and not downloaded, so their thumbnails "
+                        "were exported in their place:\n%1\nDownload the originals into the "
+                        "library from iCloud, then export them again.")
+                         .arg(shortList(thumbnails).join('\n'));
+        job.informative = parts.join(QStringLiteral("\n\n"));
+    }
+    if (job.written == 0) {
+        // Nothing went out: nothing to show in the file manager.
+        job.revealPath.clear();
+        job.revealRoot.clear();
+    }
+    return job;
+}
+
 namespace {
 
 enum class Durability { Synced, Unsynced };
@@ -44,8 +92,11 @@ std::unique_ptr<SafeWrite::Temporary> writeCopy(const QString &source, const QSt
                                                 Durability durability, QString *error) {
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly)) {
-        *error = QFileInfo::exists(source) ? QStringLiteral("cannot be read")
-                                           : QStringLiteral("its file is not in the library");
+        // A referenced photo's file lies outside the library: the path says where it was.
+        *error =
+            QFileInfo::exists(source)
+                ? QStringLiteral("cannot be read")
+                : QStringLiteral("its file is missing: %1").arg(QDir::toNativeSeparators(source));
         return {};
     }
     const QByteArray bytes = in.readAll();
@@ -225,9 +276,13 @@ ExportReport exportPlainCopies(const QList<ExportEntry> &entries,
                 continue;
             }
             const ExportSource source = exportSource(*entry.item, settings.edited);
-            report.notDownloaded |= source.substituted;
+            outcome.thumbnail = source.substituted;
             Destination d = destinationOf(entry, source, settings);
-            outcome.reason = d.reason;
+            // Without a thumbnail, an original only in iCloud has nothing to go out.
+            outcome.reason = source.substituted && !QFileInfo(source.path).isFile()
+                                 ? QStringLiteral("its original is in iCloud, not downloaded, and "
+                                                  "the library holds no thumbnail of it")
+                                 : d.reason;
             if (outcome.reason.isEmpty() && !staysInside(settings.storageFolder, d.folder, d.names))
                 outcome.reason = QStringLiteral("its name leads out of the storage folder");
             report.photos << outcome;

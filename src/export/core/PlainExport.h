@@ -1,6 +1,7 @@
 #pragma once
 
 #include "export/core/ExportRules.h"
+#include "platform/core/JobReport.h"
 
 #include <QList>
 #include <QString>
@@ -24,20 +25,26 @@ struct ExportOutcome {
     QString reason; // empty when written
     // Not written, since its file already holds what the library would write into it.
     bool agrees = false;
+    // Its original is only in iCloud: its thumbnail is what went out, or would have.
+    bool thumbnail = false;
 };
 
 struct ExportReport {
     QList<ExportOutcome> photos;
     QString revealPath, revealRoot;
-    // Some photo went out as its thumbnail: its original is only in iCloud.
-    bool notDownloaded = false;
     // The storage folder could not take files: nothing was tried.
     QString folderReason;
 
     int writtenCount() const;
     // "name: reason" for each photo not written.
     QStringList notWritten() const;
+    // The names of the photos written as their thumbnails.
+    QStringList writtenAsThumbnails() const;
 };
+
+// The one ending of a library export: how many photos went out, each one that did not and
+// why, and those that went out as their thumbnails since their originals are only in iCloud.
+JobReport exportEnding(const ExportReport &report);
 
 // Copies `source` into `folder` (created when missing) under the first free of `names`
 // (then "B n.E"), through a temporary that is synced first, so a full disk leaves no

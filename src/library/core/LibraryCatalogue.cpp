@@ -66,7 +66,7 @@ QString catalogueDatabasePath(const QString &package, QString *why) {
         why);
 }
 
-QString cataloguePropertiesPath(const QString &package, const QString &catalogue) {
+QString cataloguePropertiesPath(const QString &package, const QString &catalogue, QString *why) {
     QString ignored;
     const QString root = QFileInfo(package).canonicalFilePath();
     const QString folder = QFileInfo(catalogue).absolutePath();
@@ -83,7 +83,33 @@ QString cataloguePropertiesPath(const QString &package, const QString &catalogue
         if (!found.isEmpty())
             return found;
     }
+    if (why) {
+        // Said of the one beside the catalogue, where the photo application keeps it.
+        const QFileInfo named(folder + QStringLiteral("/Properties.apdb"));
+        QString problem;
+        if (!named.exists())
+            *why = QStringLiteral("there is no \"Properties.apdb\" beside its catalogue");
+        else if (named.isFile() && named.size() == 0)
+            *why = QStringLiteral("\"%1\" is empty").arg(named.filePath());
+        else if (!looksLikeSqliteFile(named.filePath(), &problem))
+            *why = problem;
+        else
+            *why = ignored.isEmpty() ? QStringLiteral("\"%1\" cannot be used").arg(named.filePath())
+                                     : ignored;
+    }
     return {};
+}
+
+bool cataloguePropertiesUsable(const QString &propertiesPath, QString *why) {
+    SqliteDatabase db;
+    if (!db.open(propertiesPath, SqliteDatabase::Mode::ReadWrite, why))
+        return false;
+    if (db.prepare(QStringLiteral("SELECT versionId, propertyKey, stringId, searchStringId, "
+                                  "modDate FROM RKIptcProperty, RKUniqueString LIMIT 0")))
+        return true;
+    if (why)
+        *why = QStringLiteral("\"%1\" holds no IPTC properties").arg(propertiesPath);
+    return false;
 }
 
 bool attachCatalogueProperties(SqliteDatabase &db, const QString &propertiesPath, QString *why) {

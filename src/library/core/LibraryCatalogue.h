@@ -10,8 +10,13 @@ class SqliteDatabase;
 // The catalogue database of the package, resolved through links but never leaving the
 // package; empty when there is none (`why` says so when one is named but unusable).
 QString catalogueDatabasePath(const QString &package, QString *why = nullptr);
-// "Properties.apdb" beside the catalogue, resolved likewise; empty when absent.
-QString cataloguePropertiesPath(const QString &package, const QString &catalogue);
+// "Properties.apdb" beside the catalogue, resolved likewise; empty when it is missing or is
+// no database, with `why` saying which.
+QString cataloguePropertiesPath(const QString &package, const QString &catalogue,
+                                QString *why = nullptr);
+// Whether the database at `propertiesPath` (our working copy of it) holds the IPTC properties
+// the captions are read from and written to; false with the reason.
+bool cataloguePropertiesUsable(const QString &propertiesPath, QString *why);
 // The name under which a connection to the catalogue sees "Properties.apdb".
 inline constexpr char kCatalogueProperties[] = "properties";
 // Attaches `propertiesPath` as kCatalogueProperties; false with the reason when it holds no

@@ -92,7 +92,8 @@ bool LibraryEditSession::begin(QString *why) {
     setReadOnlyReason(readOnly);
     QString error;
     edit_ = LibraryStore::begin(copy_->currentPhotolibDatabasePath(), readOnly, &error, 5000,
-                                /*keepSnapshot=*/true, copy_->companionWorkingPath());
+                                /*keepSnapshot=*/true, copy_->companionWorkingPath(),
+                                copy_->companionProblem());
     if (!edit_) {
         owner_.store(nullptr);
         qCWarning(lcLibrary).noquote() << "beginLibraryEdit==" << error;

@@ -186,6 +186,12 @@ LibraryLoadOutcome runLibraryLoad(const LibraryLoadSettings &settings,
             qCWarning(lcLibrary).noquote() << "finishInterruptedRestore==" << back.notReturned;
         outcome.libraryRead = true;
         outcome.workingCopy = workingCopy;
+        if (!scan.propertiesProblem.isEmpty())
+            outcome.note = tr("The captions of the library \"%1\" could not be read: %2. Its "
+                              "photos are shown without captions, and until the library has a "
+                              "sound \"Properties.apdb\" again, Photo Kestry neither changes "
+                              "captions in it nor deletes photos from it.")
+                               .arg(path, scan.propertiesProblem);
         const QList<PRPicFileInfoPtr> &records = scan.records;
         out.flush();
         if (!cancelled(cancel)) {

@@ -371,11 +371,26 @@ LibraryScanResult ScanPhotoLibMetadata(const QString &libraryPath, LibraryWorkin
     LibraryStepResult opened = workingCopy.beginOpen(isCurrent             ? current
                                                      : catalogue.isEmpty() ? older
                                                                            : catalogue);
-    // The catalogue's captions live in a second database, which goes the same road.
+    // The catalogue's captions live in a second database, which goes the same road. Without
+    // a usable one the photos are shown without captions, and nothing that needs it is written.
+    QString propertiesProblem;
     const QString properties =
-        catalogue.isEmpty() ? QString() : cataloguePropertiesPath(library, catalogue);
-    if (opened.ok && !properties.isEmpty())
-        opened = workingCopy.openCompanion(properties);
+        catalogue.isEmpty() ? QString()
+                            : cataloguePropertiesPath(library, catalogue, &propertiesProblem);
+    if (opened.ok && !catalogue.isEmpty()) {
+        LibraryStepResult companion{false, propertiesProblem};
+        if (!properties.isEmpty())
+            companion = workingCopy.openCompanion(properties);
+        const QString copy = workingCopy.companionWorkingPath();
+        if (companion.ok && !cataloguePropertiesUsable(copy, &companion.reason))
+            companion.ok = false;
+        if (!companion.ok) {
+            // Our copy stands for the library's own file.
+            if (!copy.isEmpty())
+                companion.reason.replace(copy, properties);
+            workingCopy.setCompanionProblem(companion.reason);
+        }
+    }
     if (!opened.ok) {
         LibraryScanResult result;
         result.bScanNewPhotosLib = isCurrent;
@@ -392,6 +407,7 @@ LibraryScanResult ScanPhotoLibMetadata(const QString &libraryPath, LibraryWorkin
         scan.records.clear();
         scan.message = checked.reason;
     }
+    scan.propertiesProblem = workingCopy.companionProblem();
     scan.message = workingCopy.libraryMessage(scan.message);
     return scan;
 }

@@ -22,6 +22,9 @@ struct LibraryScanResult {
     QString message; // set when the library could not be read
     bool bScanNewPhotosLib = false;
     QList<PRPicFileInfoPtr> records;
+    // Why an iPhoto or Aperture library's "Properties.apdb" could not be used (its photos are
+    // then read without captions); empty when it could, or the library keeps none.
+    QString propertiesProblem;
 };
 
 // Opens the library at `libraryPath` through `workingCopy` (fold, backup, working copy) and

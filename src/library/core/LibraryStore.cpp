@@ -167,7 +167,8 @@ QString storedFileName(const QString &newName, const QString &currentFileName, Q
 std::unique_ptr<LibraryStore> LibraryStore::begin(const QString &path,
                                                   const QString &readOnlyReason, QString *error,
                                                   int busyMs, bool keepSnapshot,
-                                                  const QString &propertiesPath) {
+                                                  const QString &propertiesPath,
+                                                  const QString &propertiesProblem) {
     const auto fail = [&](const QString &why) {
         if (error)
             *error = why;
@@ -193,6 +194,7 @@ std::unique_ptr<LibraryStore> LibraryStore::begin(const QString &path,
                         ? QStringLiteral("\"%1\" holds no photo library catalogue").arg(path)
                         : store->schema_.error);
     store->path_ = path;
+    store->propertiesProblem_ = propertiesProblem;
     if (!propertiesPath.isEmpty()) {
         if (!attachCatalogueProperties(store->db_, propertiesPath, &why))
             return fail(why);

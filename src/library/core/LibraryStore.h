@@ -70,11 +70,13 @@ class LibraryStore {
     // lock and begins the action's transaction. Refuses at once, with the reason, while
     // the library is read-only or when the file is no library of a schema we know.
     // `propertiesPath`: the working copy of an iPhoto or Aperture catalogue's
-    // Properties.apdb, written in the same transaction.
+    // Properties.apdb, written in the same transaction; `propertiesProblem`: why the
+    // catalogue's own cannot be used, which the writes that need it are refused with.
     static std::unique_ptr<LibraryStore> begin(const QString &workingCopyPath,
                                                const QString &readOnlyReason, QString *error,
                                                int busyMs = 5000, bool keepSnapshot = false,
-                                               const QString &propertiesPath = {});
+                                               const QString &propertiesPath = {},
+                                               const QString &propertiesProblem = {});
     ~LibraryStore(); // rolls back what was not committed
 
     LibraryStore(const LibraryStore &) = delete;
@@ -198,6 +200,10 @@ class LibraryStore {
     LibrarySchema schema_;
     QString path_, snapshot_;
     QString propertiesPath_, propertiesSnapshot_; // an attached Properties.apdb
+    QString propertiesProblem_;
+    // Refused, with why, when this catalogue keeps its versions' properties in a
+    // Properties.apdb that is not attached: a write there would be lost or leave rows behind.
+    std::optional<LibraryWriteResult> withoutProperties(const QString &what);
     bool open_ = false;
     QString error_;
 };

@@ -43,11 +43,21 @@ std::optional<int64_t> LibraryStore::catalogueString(const QString &text) {
     return sqlite3_last_insert_rowid(db_.handle());
 }
 
+std::optional<LibraryWriteResult> LibraryStore::withoutProperties(const QString &what) {
+    // Photos before 10.15 keep a version's caption in the catalogue itself; iPhoto and
+    // Aperture keep every property of a version in Properties.apdb.
+    if (!propertiesPath_.isEmpty() || schema_.kind != LibrarySchema::Kind::Older ||
+        tableHasColumn(db_, QStringLiteral("RKVersion"), QStringLiteral("extendedDescription")))
+        return std::nullopt;
+    return LibraryWriteResult::failed(
+        QStringLiteral("this library keeps %1 in \"Properties.apdb\", which cannot be used (%2)")
+            .arg(what, propertiesProblem_.isEmpty() ? QStringLiteral("it could not be opened")
+                                                    : propertiesProblem_));
+}
+
 LibraryWriteResult LibraryStore::setCatalogueCaption(int64_t version, const QString &caption) {
-    if (propertiesPath_.isEmpty())
-        return LibraryWriteResult::failed(
-            QStringLiteral("this library keeps its captions in \"Properties.apdb\", which could "
-                           "not be opened"));
+    if (const auto refused = withoutProperties(QStringLiteral("its captions")))
+        return *refused;
 
     std::optional<int64_t> text, search;
     if (!caption.isEmpty()) {

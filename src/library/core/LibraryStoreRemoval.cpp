@@ -296,6 +296,10 @@ LibraryWriteResult LibraryStore::deletePhotos(const QList<PhotoRowKeys> &photos,
 }
 
 LibraryWriteResult LibraryStore::deleteOlderPhoto(int masterKey) {
+    if (const auto refused =
+            withoutProperties(QStringLiteral("the properties of its photos, which go with a "
+                                             "deleted photo,")))
+        return *refused;
     QString why;
     const QList<TableColumns> tables = tablesOf(db_, &why);
     if (!why.isEmpty())

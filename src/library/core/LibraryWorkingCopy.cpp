@@ -1,6 +1,7 @@
 #include "library/core/LibraryWorkingCopy.h"
 
 #include "base/DataFolders.h"
+#include "library/core/DatabaseLog.h"
 #include "library/core/LibraryCatalogue.h"
 #include "library/core/LibrarySchema.h"
 #include "library/core/SqliteDatabase.h"
@@ -101,6 +102,33 @@ QString joinedFile(const QString &path, const char *suffix) {
     return path + QLatin1String(suffix);
 }
 
+// Before a restore the old file takes in its log, so that it stays whole until the restored
+// file takes its name. A log that does not fold into a copy of it into a sound database (one
+// of another library) holds nothing of it: it is never folded in, and goes with the old file.
+FoldResult foldBeforeRestore(const QString &original, bool catalogue) {
+    FoldResult fold;
+    if (hasPendingLog(original) && !checkDatabaseWithLog(original, catalogue).isEmpty())
+        return fold;
+    SqliteDatabase db;
+    QString why;
+    if (!db.open(original, SqliteDatabase::Mode::ReadWrite, &why))
+        fold.busy = why.contains(QLatin1String("locked")) || why.contains(QLatin1String("busy"));
+    else
+        fold = foldOpen(db);
+    return fold;
+}
+
+// Whether two databases hold the same bytes, each with the same log or neither with one
+// that holds anything.
+bool sameDatabaseAndLog(const QString &a, const QString &b) {
+    if (QFileInfo(a).size() != QFileInfo(b).size() || !sameFileContents(a, b))
+        return false;
+    if (!hasPendingLog(a) && !hasPendingLog(b))
+        return true;
+    const QString logA = joinedFile(a, "-wal"), logB = joinedFile(b, "-wal");
+    return QFileInfo(logA).size() == QFileInfo(logB).size() && sameFileContents(logA, logB);
+}
+
 QString inUseBy(const QString &original, const QList<DatabaseHolder> &held) {
     if (std::all_of(held.begin(), held.end(),
                     [](const DatabaseHolder &h) { return h.onAnotherComputer(); }))
@@ -137,6 +165,17 @@ QString damagedLibrary(const QString &original, const QString &detail) {
                           "Kestry's backups of its database from earlier opens are in \"%3\"; "
                           "the photo application may also repair it.")
         .arg(libraryPackageOf(original), detail, libraryBackupFolderFor(original));
+}
+
+// A log whose frames, folded into a copy of the database, do not leave a sound database.
+QString logDoesNotFit(const QString &original, const QString &detail) {
+    return QStringLiteral("The library \"%1\" was not opened: the log beside its database, "
+                          "\"%2\", does not fit it. Folded into a copy of the database, it "
+                          "gives a damaged one (%3); it may be another library's log. Nothing "
+                          "in the library was changed: the log went only into Photo Kestry's "
+                          "copy, and the database and its log are as they were.")
+        .arg(libraryPackageOf(original), QFileInfo(original).fileName() + QStringLiteral("-wal"),
+             detail);
 }
 
 QString copyDamaged(const QString &original, const QString &detail) {
@@ -249,7 +288,7 @@ QString newestSoundBackup(const QString &originalPath) {
         QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
     for (auto it = stamps.crbegin(); it != stamps.crend(); ++it) {
         const QString candidate = folder + QLatin1Char('/') + *it + QLatin1Char('/') + name;
-        if (QFileInfo(candidate).isFile() && checkDatabaseFile(candidate).isEmpty())
+        if (QFileInfo(candidate).isFile() && checkDatabaseWithLog(candidate, false).isEmpty())
             return candidate;
     }
     return {};
@@ -417,21 +456,11 @@ LibraryStepResult restoreLibraryDatabase(const QString &original, const QString 
     QString why;
     if (held(&why))
         return refuse(why);
-    // The old file takes in whatever log it has, so that it stays whole until the rename.
-    bool oldFileReadable = true;
-    {
-        SqliteDatabase db;
-        FoldResult fold;
-        if (!db.open(original, SqliteDatabase::Mode::ReadWrite, &why))
-            fold.busy =
-                why.contains(QLatin1String("locked")) || why.contains(QLatin1String("busy"));
-        else
-            fold = foldOpen(db);
-        if (fold.busy)
-            return refuse(QStringLiteral("The library \"%1\" is in use by another program.")
-                              .arg(libraryPackageOf(original)));
-        oldFileReadable = fold.ok;
-    }
+    const FoldResult fold = foldBeforeRestore(original, false);
+    if (fold.busy)
+        return refuse(QStringLiteral("The library \"%1\" is in use by another program.")
+                          .arg(libraryPackageOf(original)));
+    const bool oldFileReadable = fold.ok;
     restoreStep(1);
     if (held(&why))
         return refuse(why);
@@ -480,6 +509,7 @@ void LibraryWorkingCopy::close() {
     verifying_ = {};
     openProblem_.clear();
     companion_.reset();
+    companionProblem_.clear();
     if (workingLockFd_ >= 0)
         ::close(workingLockFd_);
     workingLockFd_ = -1;
@@ -493,6 +523,7 @@ void LibraryWorkingCopy::close() {
     restored_.clear();
     baseline_ = {};
     baselineFile_.clear();
+    foldedDigest_.clear();
 }
 
 QString LibraryWorkingCopy::libraryBackupFolder() const {
@@ -533,8 +564,10 @@ QString backupStampNow() {
     return QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmsszzz"));
 }
 
-// The backup goes in a folder named `stamp`, the time of the open that makes it.
-QString makeBackupOf(const QString &original, QString *why, const QString &stamp) {
+// The backup goes in a folder named `stamp`, the time of the open that makes it. `withLog`:
+// the database's log and index go with it, copied as one state, which it is given.
+QString makeBackupOf(const QString &original, QString *why, const QString &stamp,
+                     DatabaseContentState *withLog = nullptr) {
     const QString folder = libraryBackupFolderFor(original);
     QString target = folder + QLatin1Char('/') + stamp;
     for (int i = 1; QFileInfo::exists(target); ++i)
@@ -545,7 +578,9 @@ QString makeBackupOf(const QString &original, QString *why, const QString &stamp
     }
     const QString name = QFileInfo(original).fileName();
     QString failed;
-    if (!copyFileSafely(original, target + QLatin1Char('/') + name, &failed)) {
+    const QString copy = target + QLatin1Char('/') + name;
+    if (withLog ? !copyDatabaseWithLog(original, copy, withLog, &failed)
+                : !copyFileSafely(original, copy, &failed)) {
         QDir(target).removeRecursively();
         *why = QStringLiteral("No backup could be made: %1").arg(failed);
         return {};
@@ -620,10 +655,7 @@ QString newestBackupAlike(const QString &original) {
         if (!libraryBackupTime(candidate).isValid() || !QFileInfo(candidate).isFile())
             continue;
         // Only the newest counts: an older one alike is a way back, not the same state.
-        return QFileInfo(candidate).size() == QFileInfo(original).size() &&
-                       sameFileContents(candidate, original)
-                   ? candidate
-                   : QString();
+        return sameDatabaseAndLog(candidate, original) ? candidate : QString();
     }
     return {};
 }
@@ -779,8 +811,14 @@ LibraryStepResult LibraryWorkingCopy::beginOpen(const QString &originalDatabaseP
     else if (!held.isEmpty() && readOnlyReason_.isEmpty())
         readOnlyReason_ = inUseBy(original_, held);
 
+    // A log that holds transactions is never folded into O at the open: O stays as it is, and
+    // the log goes into our copy alone (openWithLog, or the read-only snapshot below).
+    const bool pendingLog = hasPendingLog(original_);
+    if (pendingLog && held.isEmpty() && writable && readOnlyReason_.isEmpty())
+        if (std::optional<LibraryStepResult> opened = openWithLog(working))
+            return *opened;
     bool copied = false;
-    if (held.isEmpty() && writable) {
+    if (held.isEmpty() && writable && !pendingLog) {
         FoldResult fold;
         {
             SqliteDatabase db;
@@ -876,8 +914,10 @@ LibraryStepResult LibraryWorkingCopy::beginOpen(const QString &originalDatabaseP
     current_ = working;
     QString problem = checkDatabaseFile(current_);
     if (!problem.isEmpty()) {
-        // Our copy holds the library's bytes: the damage is the library's.
-        problem = damagedLibrary(original_, problem.replace(current_, original_));
+        // Our copy holds the library's bytes: the damage is the library's, or its log's.
+        problem.replace(current_, original_);
+        problem =
+            pendingLog ? logDoesNotFit(original_, problem) : damagedLibrary(original_, problem);
         // A copy of a damaged library must not push a sound backup out of the five.
         if (!backup_.isEmpty())
             QDir(QFileInfo(backup_).absolutePath()).removeRecursively();
@@ -892,11 +932,104 @@ LibraryStepResult LibraryWorkingCopy::beginOpen(const QString &originalDatabaseP
     return result;
 }
 
+std::optional<LibraryStepResult> LibraryWorkingCopy::openWithLog(QString working) {
+    LibraryStepResult result;
+    // Nothing opens O to write before the backup of it and its log, as they are, exists: an
+    // open of an unchanged library takes the newest backup, made so, as its own.
+    DatabaseContentState state = databaseContentState(original_);
+    QString why, backup = newestBackupAlike(original_);
+    DatabaseContentState now = databaseContentState(original_);
+    const bool madeNow = backup.isEmpty() || !(now.file == state.file) || !(now.wal == state.wal);
+    if (madeNow)
+        backup = makeBackupOf(original_, &why, backupStamp_, &state);
+    if (backup.isEmpty()) {
+        readOnlyReason_ = QStringLiteral("The library \"%1\" could not be backed up with its "
+                                         "log (%2), so Photo Kestry does not change it: it is "
+                                         "opened read-only.")
+                              .arg(libraryPackageOf(original_), why);
+        return std::nullopt;
+    }
+    // The working copy is the backup's two files folded together, and checked, in our folder.
+    const QString log = joinedFile(backup, "-wal");
+    FoldedCopy folded = foldedCopyOf(backup, log, working, holdsCatalogue_);
+    if (!folded.copied) {
+        const QString fallback =
+            QDir::tempPath() + QStringLiteral("/PhotoKestry/") + QFileInfo(original_).fileName();
+        QDir().mkpath(QFileInfo(fallback).absolutePath());
+        folded = foldedCopyOf(backup, log, fallback, holdsCatalogue_);
+        if (folded.copied)
+            working = fallback;
+    }
+    const auto removeWorking = [&] {
+        for (const char *suffix : {"", "-wal", "-shm"})
+            removeIfPresent(joinedFile(working, suffix), nullptr);
+    };
+    if (!folded.copied || !folded.problem.isEmpty()) {
+        // O was not touched: the backup of this open is no way back from anything.
+        if (madeNow)
+            removeBackup(backup);
+        removeWorking();
+        result.reason =
+            !folded.copied
+                ? QStringLiteral("The library \"%1\" could not be opened: no copy of its "
+                                 "database could be made (%2).")
+                      .arg(libraryPackageOf(original_), folded.problem)
+                : logDoesNotFit(
+                      original_,
+                      folded.problem.replace(working, original_).replace(backup, original_));
+        original_.clear();
+        return result;
+    }
+    current_ = working;
+    backup_ = baselineFile_ = backup;
+    baseline_ = state;
+    foldedDigest_ = fileDigest(working);
+    if (madeNow)
+        pruneBackups(original_);
+    result.ok = true;
+    return result;
+}
+
 QString LibraryWorkingCopy::originalChange() const {
     QString how;
     if (databaseContentUnchanged(original_, baseline_, baselineFile_, &how))
         return {};
+    // The log O was opened with, folded in by another program: what O holds is unchanged.
+    if (baseline_.wal.frames > 0 && !foldedDigest_.isEmpty() &&
+        walContent(joinedFile(original_, "-wal")).frames == 0 &&
+        fileDigest(original_) == foldedDigest_)
+        return {};
     return changedByAnother(original_, how);
+}
+
+bool LibraryWorkingCopy::foldKnownLog(QString *why) {
+    if (baseline_.wal.frames == 0)
+        return true;
+    *why = originalChange();
+    if (!why->isEmpty())
+        return false;
+    if (walContent(joinedFile(original_, "-wal")).frames > 0) {
+        const FoldResult fold = commitDB(original_);
+        if (!fold.ok) {
+            *why = fold.busy ? QStringLiteral("The library \"%1\" is in use by another program.")
+                                   .arg(libraryPackageOf(original_))
+                             : notWritten(original_,
+                                          QStringLiteral("its log could not be folded into it (%1)")
+                                              .arg(fold.reason));
+            return false;
+        }
+    }
+    const DatabaseContentState folded = databaseContentState(original_);
+    if (folded.wal.frames > 0 || fileDigest(original_) != foldedDigest_) {
+        *why = changedByAnother(original_,
+                                QStringLiteral("its log no longer held what it held when the "
+                                               "library was opened"));
+        return false;
+    }
+    baseline_ = folded;
+    baseline_.digest = foldedDigest_;
+    baselineFile_.clear();
+    return true;
 }
 
 LibraryStepResult LibraryWorkingCopy::replaceOriginal(const QString &source, bool requireUnchanged,
@@ -916,7 +1049,8 @@ LibraryStepResult LibraryWorkingCopy::replaceOriginal(const QString &source, boo
         return true;
     };
     const auto beforeRename = [&](QString *veto) {
-        return (!check || check(veto)) && stillOurs(veto);
+        return (!check || check(veto)) && (!requireUnchanged || foldKnownLog(veto)) &&
+               stillOurs(veto);
     };
     if (!stillOurs(&why) || !copyFileSafely(source, original_, &why, beforeRename)) {
         result.reason = why;
@@ -1056,9 +1190,8 @@ QList<LibraryBackup> LibraryWorkingCopy::backups() const {
     if (original_.isEmpty())
         return {};
     QList<LibraryBackup> out = libraryBackupsIn(libraryBackupFolder(), original_);
-    const qint64 size = QFileInfo(original_).size();
     for (LibraryBackup &b : out)
-        b.asNow = QFileInfo(b.path).size() == size && sameFileContents(b.path, original_);
+        b.asNow = sameDatabaseAndLog(b.path, original_);
     return out;
 }
 
@@ -1122,7 +1255,8 @@ LibraryStepResult LibraryWorkingCopy::restore(const QString &backup) {
                 QStringLiteral("\"%1\" is no backup of the library \"%2\".").arg(chosen, package);
             return result;
         }
-        if (const QString problem = checkDatabaseFile(chosen); !problem.isEmpty()) {
+        if (const QString problem = checkDatabaseWithLog(chosen, holdsCatalogue_);
+            !problem.isEmpty()) {
             result.reason = QStringLiteral("The backup of %1 of the library \"%2\" is damaged: "
                                            "%3")
                                 .arg(libraryBackupTimeText(chosen), package, problem);
@@ -1133,8 +1267,9 @@ LibraryStepResult LibraryWorkingCopy::restore(const QString &backup) {
     QString companionBackup;
     if (companion_) {
         companionBackup = companionBackupBeside(chosen);
-        const QString problem = companionBackup.isEmpty() ? QStringLiteral("none was made")
-                                                          : checkDatabaseFile(companionBackup);
+        const QString problem = companionBackup.isEmpty()
+                                    ? QStringLiteral("none was made")
+                                    : checkDatabaseWithLog(companionBackup, false);
         if (!problem.isEmpty()) {
             result.reason = QStringLiteral("The library \"%1\" was not restored: its backup of "
                                            "\"%2\" from %3 cannot be used (%4).")
@@ -1143,7 +1278,8 @@ LibraryStepResult LibraryWorkingCopy::restore(const QString &backup) {
             return result;
         }
     }
-    if (companion_)
+    // A backup with a log comes back as the two files it is, as one change.
+    if (companion_ || hasPendingLog(chosen))
         return restorePair(chosen, companionBackup);
     result = restoreLibraryDatabase(original_, chosen, photos_);
     if (result.ok)
@@ -1158,7 +1294,18 @@ void LibraryWorkingCopy::followRestore(const QString &backup) {
     if (!current_.isEmpty()) {
         for (const char *suffix : kCompanions)
             removeIfPresent(joinedFile(current_, suffix), nullptr);
-        if (!copyFileSafely(backup, current_, &why))
+        bool followed = false;
+        if (hasPendingLog(backup)) {
+            // O is back with its log beside it, as when it was opened so: W is the two folded.
+            const FoldedCopy folded =
+                foldedCopyOf(backup, joinedFile(backup, "-wal"), current_, holdsCatalogue_);
+            why = folded.problem;
+            followed = folded.copied && folded.problem.isEmpty();
+            foldedDigest_ = followed ? fileDigest(current_) : QByteArray();
+        } else {
+            followed = copyFileSafely(backup, current_, &why);
+        }
+        if (!followed)
             readOnlyReason_ = QStringLiteral("The library \"%1\" was restored, but Photo Kestry's "
                                              "copy of it could not follow (%2): open the library "
                                              "again before editing it.")
@@ -1194,13 +1341,14 @@ LibraryStepResult LibraryWorkingCopy::copyBackPair() {
         return result;
     }
     const auto stillOurs = [&](QString *veto) {
-        for (const LibraryWorkingCopy *w : {static_cast<const LibraryWorkingCopy *>(this),
-                                            static_cast<const LibraryWorkingCopy *>(&c)}) {
+        for (LibraryWorkingCopy *w : {this, &c}) {
             const QList<DatabaseHolder> held = photos_.holders(w->original_);
             if (!held.isEmpty()) {
                 *veto = inUseBy(original_, held);
                 return false;
             }
+            if (!w->foldKnownLog(veto))
+                return false;
             *veto = w->originalChange();
             if (!veto->isEmpty())
                 return false;
@@ -1227,9 +1375,13 @@ LibraryStepResult LibraryWorkingCopy::copyBackPair() {
 
 LibraryStepResult LibraryWorkingCopy::restorePair(const QString &backup,
                                                   const QString &companionBackup) {
-    LibraryWorkingCopy &c = *companion_;
+    LibraryWorkingCopy *c = companion_.get();
     LibraryStepResult result;
-    const QStringList originals{original_, c.original_};
+    QStringList originals{original_}, sourcesOf{backup};
+    if (c) {
+        originals << c->original_;
+        sourcesOf << companionBackup;
+    }
     const auto held = [&](QString *why) {
         for (const QString &o : originals)
             if (const QList<DatabaseHolder> holders = photos_.holders(o); !holders.isEmpty()) {
@@ -1246,20 +1398,44 @@ LibraryStepResult LibraryWorkingCopy::restorePair(const QString &backup,
     // Each old file takes in whatever log it has, so that it stays whole until the rename;
     // a damaged one cannot, and nothing of it can be lost any more.
     QList<bool> readable;
-    for (const QString &o : originals) {
-        SqliteDatabase db;
-        FoldResult fold;
-        if (!db.open(o, SqliteDatabase::Mode::ReadWrite, &why))
-            fold.busy =
-                why.contains(QLatin1String("locked")) || why.contains(QLatin1String("busy"));
-        else
-            fold = foldOpen(db);
+    for (qsizetype i = 0; i < originals.size(); ++i) {
+        const FoldResult fold = foldBeforeRestore(originals[i], i == 0 && holdsCatalogue_);
         if (fold.busy) {
             result.reason = QStringLiteral("The library \"%1\" is in use by another program.")
                                 .arg(libraryPackageOf(original_));
             return result;
         }
         readable << fold.ok;
+    }
+    // A backup made with its log brings the log back beside the file, as one state: the log
+    // takes its name like the file, so there must be one to take (an empty log holds nothing).
+    QStringList sources, targets, madeLogs;
+    const auto undoLogs = [&] {
+        for (const QString &log : madeLogs)
+            if (QFileInfo(log).size() == 0)
+                removeIfPresent(log, nullptr);
+    };
+    for (qsizetype i = 0; i < originals.size(); ++i) {
+        sources << sourcesOf[i];
+        targets << originals[i];
+        if (!hasPendingLog(sourcesOf[i]))
+            continue;
+        const QString log = joinedFile(originals[i], "-wal");
+        if (!QFileInfo(log).exists() && !QFileInfo(log).isSymLink()) {
+            QFile empty(log);
+            if (!empty.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+                undoLogs();
+                result.reason = notWritten(
+                    original_,
+                    QStringLiteral("\"%1\" could not be made (%2)").arg(log, empty.errorString()));
+                return result;
+            }
+            empty.close();
+            QFile::setPermissions(log, QFileInfo(originals[i]).permissions());
+            madeLogs << log;
+        }
+        sources << joinedFile(sourcesOf[i], "-wal");
+        targets << log;
     }
     const auto stillAlone = [&](QString *veto) {
         if (held(veto))
@@ -1271,12 +1447,16 @@ LibraryStepResult LibraryWorkingCopy::restorePair(const QString &backup,
             }
         return true;
     };
-    result = replaceDatabasesTogether({backup, companionBackup}, originals, stillAlone);
-    if (!result.ok)
+    result = replaceDatabasesTogether(sources, targets, stillAlone);
+    if (!result.ok) {
+        undoLogs();
         return result;
+    }
     followRestore(backup);
-    c.followRestore(companionBackup);
-    if (readOnlyReason_.isEmpty())
-        readOnlyReason_ = c.readOnlyReason_;
+    if (c) {
+        c->followRestore(companionBackup);
+        if (readOnlyReason_.isEmpty())
+            readOnlyReason_ = c->readOnlyReason_;
+    }
     return result;
 }

@@ -9,6 +9,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <optional>
 
 class PhotosApplication;
 struct DatabaseHolder;
@@ -104,6 +105,10 @@ class LibraryWorkingCopy {
     LibraryStepResult openCompanion(const QString &originalDatabasePath);
     // Its working copy; empty without one.
     QString companionWorkingPath() const;
+    // The library needs such a database, but its own cannot be used (`why`): no companion is
+    // kept, and what would read or write it must say so with this reason.
+    void setCompanionProblem(const QString &why);
+    const QString &companionProblem() const { return companionProblem_; }
 
     // The backup of this open is the way back from a deletion whose photos' files went to
     // the Trash: it stays for kBackupsBeforeChangeDays, however many backups come after it.
@@ -116,6 +121,13 @@ class LibraryWorkingCopy {
     static constexpr int kBackupsBeforeChangeDays = 30;
 
   private:
+    // The open of an O whose log holds transactions: the two are backed up as they are, W is
+    // the two folded together in a copy of the backup and checked there, and O is left as it
+    // is. No value: they could not be backed up, and the library is opened read-only.
+    std::optional<LibraryStepResult> openWithLog(QString working);
+    // Folds into O the log it was opened (or restored) with, just before O is replaced, so that
+    // none of its frames can meet the new file; false with *why when O is no longer as it was.
+    bool foldKnownLog(QString *why);
     // `check`, when given, must pass before the finished copy is renamed over O.
     LibraryStepResult replaceOriginal(const QString &source, bool requireUnchanged,
                                       const std::function<bool(QString *why)> &check = {});
@@ -143,10 +155,13 @@ class LibraryWorkingCopy {
     // takes its catalogue's (`pairedStamp_`), so that a restore finds the two of one open.
     QString backupStamp_, pairedStamp_;
     PhotosApplication &photos_;
-    QString original_, current_, readOnlyReason_, backup_, restored_;
+    QString original_, current_, readOnlyReason_, backup_, restored_, companionProblem_;
     QString privateFolder_; // this process's own working folder when the shared one is taken
     DatabaseContentState baseline_; // O as we last left it
-    QString baselineFile_;          // a file with baseline_'s bytes, when it has no digest
+    // XXH3 of O's database as it reads with its log folded in (W as it was made), while O
+    // keeps that log beside it.
+    QByteArray foldedDigest_;
+    QString baselineFile_; // a file with baseline_'s bytes, when it has no digest
     int workingLockFd_ = -1;
     std::future<Verification> verifying_;
     QString openProblem_; // why the checks of the open failed

@@ -22,6 +22,11 @@ LibraryStepResult LibraryWorkingCopy::openCompanion(const QString &originalDatab
     return {true, {}};
 }
 
+void LibraryWorkingCopy::setCompanionProblem(const QString &why) {
+    companion_.reset();
+    companionProblem_ = why;
+}
+
 QString LibraryWorkingCopy::companionWorkingPath() const {
     return companion_ ? companion_->currentPhotolibDatabasePath() : QString();
 }

@@ -179,7 +179,8 @@ TEST_F(LibraryExportRules, FlatCopiesNeverReplaceAFileAndTakeTheNextFreeName) {
     r = exportPlainCopies(two, settings);
     EXPECT_EQ(r.writtenCount(), 1);
     ASSERT_EQ(r.notWritten().size(), 1);
-    EXPECT_EQ(r.notWritten()[0], "gone.dng: its file is not in the library");
+    EXPECT_EQ(r.notWritten()[0],
+              "gone.dng: its file is missing: " + package() + "/originals/A/gone.dng");
 
     // After Cancel nothing more goes out, and each photo left says so.
     const QStringList before = filesUnder(storage());
@@ -382,4 +383,46 @@ TEST_F(LibraryExportRules, MetadataCopiesOntoAFullDiskAreRefusedAndLeaveNothing)
     EXPECT_EQ(r.writtenCount(), 0);
     EXPECT_EQ(r.notWritten(), (QStringList{"St James Park.jpg: the storage folder is full",
                                            "St James Park.jpg: the storage folder is full"}));
+}
+
+// A photo only in iCloud whose thumbnail could not go out either is named once, as not
+// exported; only the thumbnails that went out are said to have gone in place of originals.
+TEST(LibraryExportEnding, APhotoRefusedIsNeverSaidToHaveGoneOutAsItsThumbnail) {
+    ExportReport report;
+    report.revealPath = QStringLiteral("/storage/2020/01/a.jpg");
+    report.photos << ExportOutcome{QStringLiteral("a.jpg"), report.revealPath, QString()};
+    ExportOutcome refused{QStringLiteral("b.heic"), QString(),
+                          QStringLiteral("its original is in iCloud, not downloaded, and the "
+                                         "library holds no thumbnail of it")};
+    refused.thumbnail = true;
+    ExportOutcome thumbnail{QStringLiteral("c.heic"), QStringLiteral("/storage/c.jpeg"), QString()};
+    thumbnail.thumbnail = true;
+    report.photos << refused << thumbnail;
+
+    JobReport end = exportEnding(report);
+    EXPECT_EQ(end.written, 2);
+    EXPECT_EQ(end.message, "Some photos were not exported.");
+    EXPECT_EQ(end.informative, "2 of 3 photos went out. Not exported:\nb.heic: its original is in "
+                               "iCloud, not downloaded, and the library holds no thumbnail of it"
+                               "\n\nTheir originals are in iCloud and not downloaded, so their "
+                               "thumbnails were exported in their place:\nc.heic\nDownload the "
+                               "originals into the library from iCloud, then export them again.");
+    EXPECT_EQ(end.revealPath, report.revealPath);
+
+    // Nothing went out: one sheet that says so, no word of thumbnails, nothing to reveal.
+    report.photos = {refused};
+    end = exportEnding(report);
+    EXPECT_EQ(end.written, 0);
+    EXPECT_EQ(end.message, "No photo was exported.");
+    EXPECT_FALSE(end.informative.contains("in their place")) << end.informative.toStdString();
+    EXPECT_TRUE(end.revealPath.isEmpty());
+
+    // All went out, some as thumbnails: the sheet is about those alone.
+    report.photos = {thumbnail};
+    end = exportEnding(report);
+    EXPECT_TRUE(end.notWritten.isEmpty());
+    EXPECT_EQ(end.message, "The currently selected photos include one or more iCloud Photos that "
+                           "have not been downloaded.");
+    EXPECT_TRUE(end.informative.startsWith("1 of 1 photos went out.\n\n"))
+        << end.informative.toStdString();
 }
