@@ -188,6 +188,11 @@ std::unique_ptr<LibraryStore> LibraryStore::begin(const QString &path,
     // A batch touches pages all over the asset table and its many indexes; a larger cache
     // keeps them from spilling to the log before the commit.
     store->db_.exec(QStringLiteral("PRAGMA cache_size = -65536"));
+    if (keepSnapshot)
+        // The working copy is made again from the library at every open and reaches the library
+        // only through the checked copy back, which syncs what it writes: syncing the copy's
+        // own commits would only wait for the disk.
+        store->db_.exec(QStringLiteral("PRAGMA synchronous = OFF"));
     store->schema_ = LibrarySchema::read(store->db_);
     if (!store->schema_.isValid())
         return fail(store->schema_.error.isEmpty()
