@@ -4,13 +4,16 @@
 #include "library/core/SqliteDatabase.h"
 #include "model/DateText.h"
 #include "model/PRPicFileInfo.h"
+#include "platform/core/JobRunner.h"
 
-#include <QRegularExpression>
 #include <QHash>
+#include <QRegularExpression>
 #include <QTimeZone>
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
+#include <iterator>
 
 LibraryDateTime GetDateTime(int64_t seconds, int /*fileType*/) {
     LibraryDateTime out;
@@ -155,113 +158,150 @@ bool CurrentLibraryLookups::preload() {
     keywords_.clear();
     cameras_.clear();
     cameraOf_.clear();
-    // Same tables, joins and orders as the single lookups, grouped by their key.
-    SharedTexts shared;
-    if (schema_.hasAlbumJoin()) {
-        SqliteStatement *s = db_.prepare(
-            QStringLiteral(
-                "SELECT j.%2, a.ZTITLE, a.ZTRASHEDSTATE FROM ZGENERICALBUM a JOIN %1 j ON "
-                "a.Z_PK = j.%3 ORDER BY j.%2, a.Z_PK")
-                .arg(sqlName(schema_.albumJoinTable), sqlName(schema_.albumAssetColumn),
-                     sqlName(schema_.albumAlbumColumn)));
-        if (!s)
+    // Same tables, joins and orders as the single lookups, grouped by their key. The four
+    // tables are read side by side, each on a connection of its own: read one after another
+    // they were a quarter of a large library's scan.
+    const std::function<bool(SqliteDatabase &)> parts[] = {
+        [this](SqliteDatabase &db) { return preloadAlbums(db); },
+        [this](SqliteDatabase &db) { return preloadCameras(db); },
+        [this](SqliteDatabase &db) { return preloadDescriptions(db); },
+        [this](SqliteDatabase &db) { return preloadKeywords(db); },
+    };
+    constexpr qsizetype kParts = qsizetype(std::size(parts));
+    bool done[kParts] = {};
+    JobRunner::sideBySide(kParts, int(kParts), [&](qsizetype i) {
+        SqliteDatabase own;
+        QString why;
+        if (db_.path().isEmpty() || !own.open(db_.path(), SqliteDatabase::Mode::ReadOnly, &why))
+            return; // read on the scan's own connection below
+        own.exec(QStringLiteral("PRAGMA mmap_size = 0"));
+        done[i] = parts[i](own);
+    });
+    // What could not be read beside is read on the scan's connection.
+    for (qsizetype i = 0; i < kParts; ++i)
+        if (!done[i] && !parts[i](db_))
             return false;
-        while (s->step()) {
-            if (s->isNull(0))
-                continue;
-            const int64_t key = s->int64(0);
-            const char *trashed = s->text(2);
-            if (!trashed || !*trashed || atoi(trashed) != 0)
-                continue;
-            QString title = columnText(*s, 1);
-            albums_[key].append(title.isNull() ? QStringLiteral("") : shared(title));
-        }
-        if (s->failed())
-            return false;
-        s->reset();
-    }
-    if (SqliteStatement *s = db_.prepare(QStringLiteral(
-            "SELECT ZASSET, ZCAMERAMAKE, ZCAMERAMODEL, ZLENSMODEL FROM ZEXTENDEDATTRIBUTES "
-            "ORDER BY ZASSET, Z_PK"))) {
-        QHash<Camera, int> numbers;
-        while (s->step()) {
-            if (s->isNull(0))
-                continue;
-            const int64_t asset = s->int64(0);
-            // Rows come in key order; a key out of order goes to its place.
-            auto known = cameraOf_.end();
-            if (!cameraOf_.empty() && cameraOf_.back().asset >= asset) {
-                known =
-                    std::lower_bound(cameraOf_.begin(), cameraOf_.end(), asset,
-                                     [](const CameraOf &e, int64_t key) { return e.asset < key; });
-                if (known->asset != asset)
-                    known = cameraOf_.insert(known, {asset, -1});
-            }
-            Camera c = known == cameraOf_.end() || known->number < 0 ? Camera{}
-                                                                     : cameras_.at(known->number);
-            const QString make = shared(columnText(*s, 1)), model = shared(columnText(*s, 2)),
-                          lens = shared(columnText(*s, 3));
-            if (!make.isEmpty())
-                c.make = make;
-            if (!model.isEmpty())
-                c.model = model;
-            if (!lens.isEmpty())
-                c.lens = lens;
-            auto number = numbers.constFind(c);
-            if (number == numbers.cend()) {
-                number = numbers.insert(c, int(cameras_.size()));
-                cameras_.append(c);
-            }
-            if (known == cameraOf_.end())
-                cameraOf_.push_back({asset, *number});
-            else
-                known->number = *number;
-        }
-        cameraOf_.shrink_to_fit();
-        if (s->failed())
-            return false;
-        s->reset();
-    } else {
-        return false;
-    }
-    if (SqliteStatement *s = db_.prepare(
-            QStringLiteral("SELECT ZASSETATTRIBUTES, ZLONGDESCRIPTION FROM ZASSETDESCRIPTION "
-                           "ORDER BY ZASSETATTRIBUTES, Z_PK"))) {
-        while (s->step()) {
-            const QString text = columnText(*s, 1);
-            if (!s->isNull(0) && !text.isEmpty())
-                descriptions_.insert(s->int64(0), text);
-        }
-        if (s->failed())
-            return false;
-        s->reset();
-    } else {
-        return false;
-    }
-    if (schema_.hasKeywordJoin()) {
-        SqliteStatement *s = db_.prepare(
-            QStringLiteral("SELECT j.%2, k.ZTITLE FROM ZKEYWORD k JOIN %1 j ON k.Z_PK = j.%3 "
-                           "ORDER BY j.%2, k.Z_PK")
-                .arg(sqlName(schema_.keywordJoinTable), sqlName(schema_.keywordAttributesColumn),
-                     sqlName(schema_.keywordKeywordColumn)));
-        if (!s)
-            return false;
-        while (s->step()) {
-            const QString title = columnText(*s, 1);
-            if (s->isNull(0) || title.isEmpty())
-                continue;
-            QString &text = keywords_[s->int64(0)];
-            text = text.isEmpty() ? title : text + QLatin1Char(',') + title;
-        }
-        // A photo's list is whole only after its last row.
-        for (QString &text : keywords_)
-            text = shared(text);
-        if (s->failed())
-            return false;
-        s->reset();
-    }
     preloaded_ = true;
     return true;
+}
+
+bool CurrentLibraryLookups::preloadAlbums(SqliteDatabase &db) {
+    albums_.clear();
+    if (!schema_.hasAlbumJoin())
+        return true;
+    SharedTexts shared;
+    SqliteStatement *s = db.prepare(
+        QStringLiteral("SELECT j.%2, a.ZTITLE, a.ZTRASHEDSTATE FROM ZGENERICALBUM a JOIN %1 j ON "
+                       "a.Z_PK = j.%3 ORDER BY j.%2, a.Z_PK")
+            .arg(sqlName(schema_.albumJoinTable), sqlName(schema_.albumAssetColumn),
+                 sqlName(schema_.albumAlbumColumn)));
+    if (!s)
+        return false;
+    while (s->step()) {
+        if (s->isNull(0))
+            continue;
+        const int64_t key = s->int64(0);
+        const char *trashed = s->text(2);
+        if (!trashed || !*trashed || atoi(trashed) != 0)
+            continue;
+        QString title = columnText(*s, 1);
+        albums_[key].append(title.isNull() ? QStringLiteral("") : shared(title));
+    }
+    const bool ok = !s->failed();
+    s->reset();
+    return ok;
+}
+
+bool CurrentLibraryLookups::preloadCameras(SqliteDatabase &db) {
+    cameras_.clear();
+    cameraOf_.clear();
+    SharedTexts shared;
+    SqliteStatement *s =
+        db.prepare(QStringLiteral("SELECT ZASSET, ZCAMERAMAKE, ZCAMERAMODEL, ZLENSMODEL FROM "
+                                  "ZEXTENDEDATTRIBUTES ORDER BY ZASSET, Z_PK"));
+    if (!s)
+        return false;
+    QHash<Camera, int> numbers;
+    while (s->step()) {
+        if (s->isNull(0))
+            continue;
+        const int64_t asset = s->int64(0);
+        // Rows come in key order; a key out of order goes to its place.
+        auto known = cameraOf_.end();
+        if (!cameraOf_.empty() && cameraOf_.back().asset >= asset) {
+            known = std::lower_bound(cameraOf_.begin(), cameraOf_.end(), asset,
+                                     [](const CameraOf &e, int64_t key) { return e.asset < key; });
+            if (known->asset != asset)
+                known = cameraOf_.insert(known, {asset, -1});
+        }
+        Camera c =
+            known == cameraOf_.end() || known->number < 0 ? Camera{} : cameras_.at(known->number);
+        const QString make = shared(columnText(*s, 1)), model = shared(columnText(*s, 2)),
+                      lens = shared(columnText(*s, 3));
+        if (!make.isEmpty())
+            c.make = make;
+        if (!model.isEmpty())
+            c.model = model;
+        if (!lens.isEmpty())
+            c.lens = lens;
+        auto number = numbers.constFind(c);
+        if (number == numbers.cend()) {
+            number = numbers.insert(c, int(cameras_.size()));
+            cameras_.append(c);
+        }
+        if (known == cameraOf_.end())
+            cameraOf_.push_back({asset, *number});
+        else
+            known->number = *number;
+    }
+    cameraOf_.shrink_to_fit();
+    const bool ok = !s->failed();
+    s->reset();
+    return ok;
+}
+
+bool CurrentLibraryLookups::preloadDescriptions(SqliteDatabase &db) {
+    descriptions_.clear();
+    SqliteStatement *s =
+        db.prepare(QStringLiteral("SELECT ZASSETATTRIBUTES, ZLONGDESCRIPTION FROM "
+                                  "ZASSETDESCRIPTION ORDER BY ZASSETATTRIBUTES, Z_PK"));
+    if (!s)
+        return false;
+    while (s->step()) {
+        const QString text = columnText(*s, 1);
+        if (!s->isNull(0) && !text.isEmpty())
+            descriptions_.insert(s->int64(0), text);
+    }
+    const bool ok = !s->failed();
+    s->reset();
+    return ok;
+}
+
+bool CurrentLibraryLookups::preloadKeywords(SqliteDatabase &db) {
+    keywords_.clear();
+    if (!schema_.hasKeywordJoin())
+        return true;
+    SharedTexts shared;
+    SqliteStatement *s = db.prepare(
+        QStringLiteral("SELECT j.%2, k.ZTITLE FROM ZKEYWORD k JOIN %1 j ON k.Z_PK = j.%3 "
+                       "ORDER BY j.%2, k.Z_PK")
+            .arg(sqlName(schema_.keywordJoinTable), sqlName(schema_.keywordAttributesColumn),
+                 sqlName(schema_.keywordKeywordColumn)));
+    if (!s)
+        return false;
+    while (s->step()) {
+        const QString title = columnText(*s, 1);
+        if (s->isNull(0) || title.isEmpty())
+            continue;
+        QString &text = keywords_[s->int64(0)];
+        text = text.isEmpty() ? title : text + QLatin1Char(',') + title;
+    }
+    // A photo's list is whole only after its last row.
+    for (QString &text : keywords_)
+        text = shared(text);
+    const bool ok = !s->failed();
+    s->reset();
+    return ok;
 }
 
 std::vector<CurrentLibraryLookups::CameraOf>::const_iterator

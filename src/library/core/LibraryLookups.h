@@ -110,6 +110,11 @@ class CurrentLibraryLookups {
     std::vector<CameraOf> cameraOf_;
     // The entry of `asset`, or the end.
     std::vector<CameraOf>::const_iterator cameraEntry(int64_t asset) const;
+    // Each reads one table into its own members, through `db`.
+    bool preloadAlbums(SqliteDatabase &db);
+    bool preloadCameras(SqliteDatabase &db);
+    bool preloadDescriptions(SqliteDatabase &db);
+    bool preloadKeywords(SqliteDatabase &db);
 };
 
 // The per-photo lookups of the older schema, keyed by RKVersion.modelId (albums and
