@@ -137,8 +137,7 @@ void DateWindows::ClickSetCameraDateFromFileNameAction() {
     };
     options.skippedCountsAsHandled = true;
     app.jobs().startRecipeJob(
-        items, overwriteOn(app), options,
-        [this, items, found](WriteRecipeReport report, bool) {
+        items, overwriteOn(app), options, [this, items, found](WriteRecipeReport report, bool) {
             for (qsizetype i = 0; i < items.size() && i < report.photos.size(); ++i)
                 if (!report.photos[i].written && !found->value(items[i].get()).valid)
                     report.photos[i].reason = DateWindows::tr("no date in the file name");
@@ -200,32 +199,32 @@ void DateWindows::ClickCopyExifDateToCreateDateAction() {
                          }
                          datefeature::finishJob(app, revealPath, revealRoot, written, failures);
                      });
-    runner->start(items.size(), [items, starts, overwrite, storage, importedPath,
-                                 dated](qsizetype i) {
-        const IKImageItemPtr &item = items[i];
-        if (GetViedoType(item->filePath) >= 0)
-            return copyVideoWithItsDate(starts.at(i), &(*dated)[size_t(i)]);
-        JobResult r;
-        const DateCopyStart start =
-            starts.at(i, importedPath.isEmpty()
-                             ? QString()
-                             : importedFolderOutputPath(storage, item->filePath, importedPath));
-        const QString readPath = GetSupportRAWImageType(start.source) >= 0
-                                     ? GetJPGImageFromRAWPhotowithImagePath(start.source)
-                                     : start.source;
-        const ImageSource source = ImageSource::fromPath(readPath);
-        if (!source.isValid()) {
-            r.reason = DateWindows::tr("not an image we can read");
-            return r;
-        }
-        const QDateTime date = cameraDateOf(source.properties(0), start.source);
-        if (!date.isValid()) {
-            r.reason = DateWindows::tr("has no camera date");
-            return r;
-        }
-        // The copy is of the photo itself, also for a RAW photo.
-        return dateCopyResult(copyPhotoWithDates(start, date, date, overwrite));
-    });
+    runner->start(
+        items.size(), [items, starts, overwrite, storage, importedPath, dated](qsizetype i) {
+            const IKImageItemPtr &item = items[i];
+            if (GetViedoType(item->filePath) >= 0)
+                return copyVideoWithItsDate(starts.at(i), &(*dated)[size_t(i)]);
+            JobResult r;
+            const DateCopyStart start =
+                starts.at(i, importedPath.isEmpty()
+                                 ? QString()
+                                 : importedFolderOutputPath(storage, item->filePath, importedPath));
+            const QString readPath = GetSupportRAWImageType(start.source) >= 0
+                                         ? GetJPGImageFromRAWPhotowithImagePath(start.source)
+                                         : start.source;
+            const ImageSource source = ImageSource::fromPath(readPath);
+            if (!source.isValid()) {
+                r.reason = DateWindows::tr("not an image we can read");
+                return r;
+            }
+            const QDateTime date = cameraDateOf(source.properties(0), start.source);
+            if (!date.isValid()) {
+                r.reason = DateWindows::tr("has no camera date");
+                return r;
+            }
+            // The copy is of the photo itself, also for a RAW photo.
+            return dateCopyResult(copyPhotoWithDates(start, date, date, overwrite));
+        });
 }
 
 void DateWindows::ClickCopyCreatedDateToCameraDateAction() {

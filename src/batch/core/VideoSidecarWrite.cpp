@@ -85,24 +85,21 @@ VideoWriteOutcome SaveChangedVideoExifWith(const QString &path, const QString &t
         else
             assignments << QuickTimeWriter::assignment(item);
     }
-    // Without a date of the sidecar's the file dates still come from the video's own date, as
-    // every other date write sets them, never from the time of this write; a video that holds
-    // none keeps the dates it had.
+    // Without a date of the sidecar's the video keeps the file dates it had, as a photo does,
+    // never the time of this write.
     const QDateTime created = FileDates::creationDate(out.path);
     const QDateTime modified = FileDates::modificationDate(out.path);
-    const QDateTime own = date.isValid() ? QDateTime() : VideoMetadata::creationDate(out.path);
     QString why;
     if (!QuickTimeWriter::writeInPlace(out.path, assignments, date, title, &why)) {
         out.reason = why;
         return out;
     }
     out.ok = true;
-    const QDateTime dated = date.isValid() ? date : own;
-    const bool set = dated.isValid() ? FileDates::setDates(out.path, dated, &why)
-                                     : (!created.isValid() ||
-                                        FileDates::setCreationDate(out.path, created, &why)) &&
-                                           (!modified.isValid() ||
-                                            FileDates::setModificationDate(out.path, modified, &why));
+    const bool set =
+        date.isValid()
+            ? FileDates::setDates(out.path, date, &why)
+            : (!created.isValid() || FileDates::setCreationDate(out.path, created, &why)) &&
+                  (!modified.isValid() || FileDates::setModificationDate(out.path, modified, &why));
     if (!set)
         out.reason = QStringLiteral("written, but its file dates were not set: %1").arg(why);
     return out;

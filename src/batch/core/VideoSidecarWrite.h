@@ -33,7 +33,8 @@ struct VideoWriteOutcome {
 
 // Writes the items into the video at `path` in place through QuickTimeWriter::writeInPlace
 // (the values read back, the same tracks); then the file dates take the taken instant, or,
-// without one, the video's own creation date (else they stay as they were). A link is refused. On failure the video is left as it was and no temporary remains.
+// without one, stay as they were. A link is refused. On failure the video is left as it was
+// and no temporary remains.
 VideoWriteOutcome SaveChangedVideoExifWith(const QString &path, const QString &title,
                                            const QString &altitude, const QString &latitude,
                                            const QString &longitude, const QDateTime &date);

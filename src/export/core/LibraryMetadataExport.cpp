@@ -88,8 +88,7 @@ void applyLibraryValues(QVariantMap &working, const PRPicFileInfo &file,
         // The IPTC copies move too (and their XMP twins with them), or readers that prefer
         // them show the old date; the library's zone is the date's where the photo names none.
         const QDateTime instant = libraryCameraInstant(library);
-        setIptcDates(working,
-                     instant.isValid() ? instant : libraryDate(library.cameraDate.text()));
+        setIptcDates(working, instant.isValid() ? instant : libraryDate(library.cameraDate.text()));
     }
     if (keys.keywords && !library.fileKeywords.isEmpty() &&
         !sameKeywords(library.fileKeywords, file.fileKeywords)) {

@@ -123,8 +123,8 @@ DateCopyOutcome copyPhotoWithDates(const QString &source, const QString &output,
     // A copy of the photo, or the next state of its earlier copy; written over the photo
     // itself it keeps the record the photo had.
     const QString photo = original.isEmpty() ? source : original;
-    const bool copyOfOriginal = !overwrite || EditedCopies::recordPath(source) !=
-                                                  EditedCopies::recordPath(photo);
+    const bool copyOfOriginal =
+        !overwrite || EditedCopies::recordPath(source) != EditedCopies::recordPath(photo);
     const QString recorded = recordSourceFor(temp, photo, copyOfOriginal);
     if (!recorded.isEmpty())
         outcome.record = recordNewFile(temp, digest.hex(), recorded, photo, copyOfOriginal);
