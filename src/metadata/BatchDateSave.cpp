@@ -108,6 +108,9 @@ void copyUndatedPhotos(const QList<IKImageItemPtr> &items, const QString &storag
         r.written = c.written;
         r.outputPath = c.finalPath;
         r.reason = c.reason;
+        r.editedCopy = c.record.editedCopy;
+        r.digest = c.record.digest;
+        r.originalState = c.record.originalState;
         if (c.written && report.revealPath.isEmpty()) {
             report.revealPath = c.finalPath;
             report.revealRoot = overwrite ? QFileInfo(c.finalPath).absolutePath() : storage;
@@ -124,7 +127,12 @@ void DateWindows::ClickMutiDateChangedSaveAction() {
     auto table = std::make_shared<PhotoDateTable>();
     WriteRecipeOptions options;
     options.verify = true;
-    options.dates = WriteRecipeOptions::Dates::Keep;
+    // Each new file takes its new dates before it takes its name, so the window shows them.
+    options.dates = WriteRecipeOptions::Dates::PerPhoto;
+    options.photoDates = [table](const IKImageItem &item) {
+        const PhotoDates dates = table->get(&item);
+        return std::pair(dates.creation, dates.modification);
+    };
     bool copyUndated = false;
 
     if (method == BatchMethod::Reference) {
@@ -199,15 +207,14 @@ void DateWindows::ClickMutiDateChangedSaveAction() {
     const QString storage = app.preferences().storagelocation;
     app.jobs().startRecipeJob(
         items, overwrite, options,
-        [this, items, table, copyUndated, overwrite, storage](WriteRecipeReport report, bool) {
+        [this, items, copyUndated, overwrite, storage](WriteRecipeReport report, bool) {
             if (copyUndated) {
                 copyUndatedPhotos(items, storage, overwrite, report);
+                rememberEditedCopies(report);
                 app.browsers().showEditedPhotos(report);
             }
-            const QStringList failures =
-                report.notWritten() + applyPhotoDates(items, report, *table);
             datefeature::finishJob(app, report.revealPath, report.revealRoot, report.writtenCount(),
-                                   failures, false);
+                                   report.notWritten(), false);
         });
     resetMutiDateWindowTexts();
     changeMutiDateWindow->hide();

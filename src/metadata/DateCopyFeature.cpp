@@ -27,6 +27,7 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <memory>
+#include <vector>
 
 using namespace datefeature;
 
@@ -57,8 +58,8 @@ QDateTime cameraDateOf(const QVariantMap &properties, const QString &sourcePath)
 }
 
 // A video's copy in the storage folder with its creation date as file dates; a video is
-// never written over its original. `data` says whether it had a date to give.
-JobResult copyVideoWithItsDate(const DateCopyStart &start) {
+// never written over its original. `dated` learns whether it had a date to give.
+JobResult copyVideoWithItsDate(const DateCopyStart &start, char *dated) {
     JobResult r;
     if (!QFileInfo(start.source).isFile()) {
         r.reason = DateWindows::tr("cannot be copied");
@@ -71,9 +72,8 @@ JobResult copyVideoWithItsDate(const DateCopyStart &start) {
         r.reason = DateWindows::tr("cannot be copied");
         return r;
     }
-    r.ok = true;
-    r.outputPath = c.finalPath;
-    r.data = date.isValid();
+    r = dateCopyResult(c);
+    *dated = date.isValid();
     return r;
 }
 
@@ -130,16 +130,19 @@ void DateWindows::ClickSetCameraDateFromFileNameAction() {
     };
     options.destinationDictionary.clear();
     options.verify = true;
-    options.dates = WriteRecipeOptions::Dates::Keep;
+    options.dates = WriteRecipeOptions::Dates::PerPhoto;
+    options.photoDates = [table](const IKImageItem &item) {
+        const PhotoDates dates = table->get(&item);
+        return std::pair(dates.creation, dates.modification);
+    };
     options.skippedCountsAsHandled = true;
     app.jobs().startRecipeJob(
-        items, overwriteOn(app), options,
-        [this, items, found, table](WriteRecipeReport report, bool) {
+        items, overwriteOn(app), options, [this, items, found](WriteRecipeReport report, bool) {
             for (qsizetype i = 0; i < items.size() && i < report.photos.size(); ++i)
                 if (!report.photos[i].written && !found->value(items[i].get()).valid)
                     report.photos[i].reason = DateWindows::tr("no date in the file name");
             datefeature::finishJob(app, report.revealPath, report.revealRoot, report.writtenCount(),
-                                   report.notWritten() + applyPhotoDates(items, report, *table));
+                                   report.notWritten());
         });
 }
 
@@ -166,9 +169,12 @@ void DateWindows::ClickCopyExifDateToCreateDateAction() {
     const QString storage = app.preferences().storagelocation;
     const DateCopyStarts starts(items, storage, overwrite);
     const QString importedPath = mainWindow.importedFolder(); // empty: not one folder
+    // One place per photo, each written by its own worker only.
+    auto dated = std::make_shared<std::vector<char>>(size_t(items.size()), 0);
     JobRunner *runner = app.jobs().startJob();
     QObject::connect(runner, &JobRunner::finished, &app.jobs(),
-                     [this, items, overwrite, storage](const QList<JobResult> &results) {
+                     [this, items, overwrite, storage, dated](const QList<JobResult> &results) {
+                         rememberEditedCopies(items, results);
                          app.browsers().showRewrittenPhotos(items, results);
                          QString revealPath, revealRoot;
                          QStringList failures;
@@ -183,7 +189,7 @@ void DateWindows::ClickCopyExifDateToCreateDateAction() {
                              // A video shows its copy at once, as a photo's copy waits for the
                              // sheet.
                              if (GetViedoType(item->filePath) >= 0) {
-                                 if (r.data.toBool())
+                                 if ((*dated)[size_t(r.index)])
                                      Workspace::selectFile(r.outputPath, storage);
                              } else if (revealPath.isEmpty()) {
                                  revealPath = r.outputPath;
@@ -193,31 +199,32 @@ void DateWindows::ClickCopyExifDateToCreateDateAction() {
                          }
                          datefeature::finishJob(app, revealPath, revealRoot, written, failures);
                      });
-    runner->start(items.size(), [items, starts, overwrite, storage, importedPath](qsizetype i) {
-        const IKImageItemPtr &item = items[i];
-        if (GetViedoType(item->filePath) >= 0)
-            return copyVideoWithItsDate(starts.at(i));
-        JobResult r;
-        const DateCopyStart start =
-            starts.at(i, importedPath.isEmpty()
-                             ? QString()
-                             : importedFolderOutputPath(storage, item->filePath, importedPath));
-        const QString readPath = GetSupportRAWImageType(start.source) >= 0
-                                     ? GetJPGImageFromRAWPhotowithImagePath(start.source)
-                                     : start.source;
-        const ImageSource source = ImageSource::fromPath(readPath);
-        if (!source.isValid()) {
-            r.reason = DateWindows::tr("not an image we can read");
-            return r;
-        }
-        const QDateTime date = cameraDateOf(source.properties(0), start.source);
-        if (!date.isValid()) {
-            r.reason = DateWindows::tr("has no camera date");
-            return r;
-        }
-        // The copy is of the photo itself, also for a RAW photo.
-        return dateCopyResult(copyPhotoWithDates(start, date, date, overwrite));
-    });
+    runner->start(
+        items.size(), [items, starts, overwrite, storage, importedPath, dated](qsizetype i) {
+            const IKImageItemPtr &item = items[i];
+            if (GetViedoType(item->filePath) >= 0)
+                return copyVideoWithItsDate(starts.at(i), &(*dated)[size_t(i)]);
+            JobResult r;
+            const DateCopyStart start =
+                starts.at(i, importedPath.isEmpty()
+                                 ? QString()
+                                 : importedFolderOutputPath(storage, item->filePath, importedPath));
+            const QString readPath = GetSupportRAWImageType(start.source) >= 0
+                                         ? GetJPGImageFromRAWPhotowithImagePath(start.source)
+                                         : start.source;
+            const ImageSource source = ImageSource::fromPath(readPath);
+            if (!source.isValid()) {
+                r.reason = DateWindows::tr("not an image we can read");
+                return r;
+            }
+            const QDateTime date = cameraDateOf(source.properties(0), start.source);
+            if (!date.isValid()) {
+                r.reason = DateWindows::tr("has no camera date");
+                return r;
+            }
+            // The copy is of the photo itself, also for a RAW photo.
+            return dateCopyResult(copyPhotoWithDates(start, date, date, overwrite));
+        });
 }
 
 void DateWindows::ClickCopyCreatedDateToCameraDateAction() {

@@ -10,10 +10,8 @@
 #include "metadata/core/RecipeJobReport.h"
 #include "platform/AlertSheet.h"
 #include "platform/ImageView.h"
-#include "platform/core/FileDates.h"
 
 #include <QCheckBox>
-#include <QFileInfo>
 #include <QLineEdit>
 #include <QMainWindow>
 
@@ -73,33 +71,12 @@ void finishJob(AppServices &app, const QString &revealPath, const QString &revea
     app.jobs().finishJob(report);
 }
 
-QStringList applyPhotoDates(const QList<IKImageItemPtr> &items, const WriteRecipeReport &report,
-                            const PhotoDateTable &table) {
-    QStringList failures;
-    QList<IKImageItemPtr> present;
-    for (const IKImageItemPtr &item : items)
-        if (item)
-            present << item;
-    for (qsizetype i = 0; i < present.size() && i < report.photos.size(); ++i) {
-        const WriteRecipeResult &r = report.photos[i];
-        if (!r.written)
-            continue;
-        const PhotoDates dates = table.get(present[i].get());
-        QString why;
-        if ((dates.creation.isValid() &&
-             !FileDates::setCreationDate(r.outputPath, dates.creation, &why)) ||
-            (dates.modification.isValid() &&
-             !FileDates::setModificationDate(r.outputPath, dates.modification, &why)))
-            failures << QStringLiteral("%1: %2").arg(QFileInfo(r.sourcePath).fileName(), why);
-    }
-    return failures;
-}
-
 JobResult dateCopyResult(const DateCopyOutcome &copy) {
     JobResult r;
     r.ok = copy.written;
     r.outputPath = copy.finalPath;
     r.reason = copy.reason;
+    r.data = QVariant::fromValue(copy.record);
     return r;
 }
 

@@ -63,12 +63,7 @@ class PhotoDateTable {
     QHash<const IKImageItem *, PhotoDates> table;
 };
 
-// Sets each written photo's file dates from the table; returns the failures as
-// "name: reason".
-QStringList applyPhotoDates(const QList<IKImageItemPtr> &items, const WriteRecipeReport &report,
-                            const PhotoDateTable &table);
-
-// A byte copy's outcome as a job's result.
+// A byte copy's outcome as a job's result, its data the copy's record for its item.
 JobResult dateCopyResult(const DateCopyOutcome &copy);
 
 // Sets the three camera-date tags to `text` (Exif original and digitized, TIFF DateTime).

@@ -131,6 +131,8 @@ void Jobs::startPhotoJob(const QList<IKImageItemPtr> &items,
     connect(runner, &JobRunner::finished, this,
             [this, items, revealRoot, sheetOnSuccess, failedBefore](const QList<JobResult> &results,
                                                                     bool cancelled) {
+                // A copy a task wrote is where the photo's next edit starts.
+                rememberEditedCopies(items, results);
                 app.browsers().showRewrittenPhotos(items, results);
                 JobReport report;
                 report.sheetOnSuccess = sheetOnSuccess;

@@ -62,7 +62,8 @@ class Jobs : public QObject {
     void startRecipeJob(const QList<IKImageItemPtr> &items, bool overwrite,
                         const WriteRecipeOptions &options,
                         std::function<void(const WriteRecipeReport &, bool cancelled)> then);
-    // One task per photo as a job of the window; a task's ok result names the file written.
+    // One task per photo as a job of the window; a task's ok result names the file written,
+    // and its data the file's NewFileRecord when it is one the item remembers (a copy).
     // The ending reveals the first one (in `revealRoot`, or its own folder when empty) and
     // names each photo not written, after those of `failedBefore`.
     void startPhotoJob(const QList<IKImageItemPtr> &items,

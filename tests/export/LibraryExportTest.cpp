@@ -704,6 +704,13 @@ void tulipsAnHourLater(const QString &package) {
                 "'6191423D-8DB8-4D4C-92BE-9BBBA308AAC4.jpeg'");
 }
 
+// Pumkins1.jpg (Exif 15:35:49 without a zone, IPTC 15:35:49+00:00) an hour later in the library.
+void pumpkinAnHourLater(const QString &package) {
+    sqliteValue(package + "/database/Photos.sqlite",
+                "UPDATE ZASSET SET ZDATECREATED = ZDATECREATED + 3600 WHERE ZFILENAME = "
+                "'F12384F6-CD17-4151-ACBA-AE0E3688539E.jpeg'");
+}
+
 // The same export on computers in two zones, neither the photos' own.
 class LibraryExportInZone : public LibraryExport,
                             public ::testing::WithParamInterface<const char *> {
@@ -753,6 +760,23 @@ TEST_P(LibraryExportInZone, CameraDatesAreThePhotosOwnWallClockInEveryComputerZo
     // File dates are the instant itself.
     EXPECT_EQ(FileDates::modificationDate(storage + "/Jellyfish.MOV").toUTC(),
               QDateTime(QDate(2020, 1, 5), QTime(22, 13, 13), Qt::UTC));
+}
+
+// A library date moved the Exif dates of the copy and left its IPTC dates as they were, so
+// readers that prefer those showed the old time. Every copy moves, the IPTC time keeping the
+// zone it had.
+TEST_P(LibraryExportInZone, ALibraryDateMovesTheIptcDatesOfTheCopyToo) {
+    ASSERT_TRUE(openLibrary("Test-13.0.0", pumpkinAnHourLater));
+    EXPECT_EQ(record("Pumkins1.jpg").cameraDate.text(), "2018-09-28 16:35:49");
+    select({"Pumkins1.jpg"});
+    run(&LibraryWindows::ExportOriginalPhotoWithPhotoLibraryMetaAction);
+    EXPECT_TRUE(takeSheets().isEmpty());
+    const QVariantMap pumpkin = exiftoolTexts(storage + "/Pumkins1.jpg");
+    EXPECT_EQ(pumpkin.value("ExifIFD:DateTimeOriginal").toString(), "2018:09:28 16:35:49");
+    EXPECT_EQ(pumpkin.value("ExifIFD:CreateDate").toString(), "2018:09:28 16:35:49");
+    EXPECT_EQ(pumpkin.value("IPTC:DateCreated").toString(), "2018:09:28");
+    EXPECT_EQ(pumpkin.value("IPTC:TimeCreated").toString(), "16:35:49+00:00")
+        << QJsonDocument(QJsonObject::fromVariantMap(pumpkin)).toJson().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Zones, LibraryExportInZone, ::testing::Values("UTC", "America/New_York"));

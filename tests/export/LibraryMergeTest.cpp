@@ -463,13 +463,17 @@ TEST_P(LibraryMergeInZone, RewrittenPhotosTakeTheLibraryDateInThePhotosOwnZone) 
     ASSERT_EQ(tulips.size(), 1) << r.exported.join(", ");
     QProcess exiftool;
     exiftool.start("exiftool", {"-j", "-G1", "-IPTC:ObjectName", "-ExifIFD:DateTimeOriginal",
-                                "-ExifIFD:CreateDate", tulips.first()});
+                                "-ExifIFD:CreateDate", "-IPTC:DateCreated", "-IPTC:TimeCreated",
+                                tulips.first()});
     ASSERT_TRUE(exiftool.waitForFinished(30000));
     const QJsonObject tags =
         QJsonDocument::fromJson(exiftool.readAllStandardOutput()).array().first().toObject();
     EXPECT_EQ(tags.value("IPTC:ObjectName").toString(), "Tulips in the shop");
     EXPECT_EQ(tags.value("ExifIFD:DateTimeOriginal").toString(), "2019:07:04 17:24:01");
     EXPECT_EQ(tags.value("ExifIFD:CreateDate").toString(), "2019:07:04 17:24:01");
+    // The IPTC copy of the date moves too, on the wall clock of the Exif date, in its own zone.
+    EXPECT_EQ(tags.value("IPTC:DateCreated").toString(), "2019:07:04");
+    EXPECT_EQ(tags.value("IPTC:TimeCreated").toString(), "17:24:01-07:00");
     // The copy is dated by that instant.
     EXPECT_EQ(FileDates::modificationDate(tulips.first()).toUTC(),
               QDateTime(QDate(2019, 7, 4), QTime(21, 24, 1), Qt::UTC));

@@ -400,3 +400,52 @@ TEST_F(DateTwins, XmpDigitizedAndPhotoshopDatesMoveWithTheCameraDate) {
         EXPECT_TRUE(decodedPixels(readAll(out("IMG_3092.heic"))) == decodedPixels(readAll(heic)));
     }
 }
+
+// A camera photo without an Exif zone: the IPTC and XMP times of a date change were told in UTC
+// from the computer's zone, so "14:51:35" became "19:51:35+00:00" in New York and
+// "14:51:35+00:00" in UTC. Every copy keeps the Exif wall clock, with the computer's offset
+// where a zone is needed, on every computer.
+class DateTwinsInZone : public DateTwins, public ::testing::WithParamInterface<const char *> {};
+
+TEST_P(DateTwinsInZone, ACameraPhotoWithoutAZoneKeepsItsWallClockInEveryCopy) {
+    qputenv("TZ", GetParam());
+    tzset();
+    struct Case {
+        const char *name, *moved;
+    };
+    const QList<Case> cases = {{"OlympusE1.jpg", "2005:01:05 11:53:41"},
+                               {"Sanyo.jpg", "2003:10:11 13:43:05"}};
+    for (const Case &c : cases) {
+        const QString path = copyFixture(QStringLiteral("../cameras/") + c.name, dir.path());
+        ASSERT_FALSE(path.isEmpty());
+        ASSERT_FALSE(exiftoolAll(path).contains("ExifIFD:OffsetTimeOriginal"));
+        add(path);
+    }
+    select({0, 1});
+    ASSERT_TRUE(addOneHour());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QDateTime moved = QDateTime::fromString(c.moved, "yyyy:MM:dd HH:mm:ss");
+        const int offset = moved.offsetFromUtc() / 60;
+        const QString zone = QStringLiteral("%1%2:%3")
+                                 .arg(offset < 0 ? '-' : '+')
+                                 .arg(std::abs(offset) / 60, 2, 10, QLatin1Char('0'))
+                                 .arg(std::abs(offset) % 60, 2, 10, QLatin1Char('0'));
+        const QJsonObject after = exiftoolAll(out(c.name));
+        const QString clock = QString(c.moved).mid(11);
+        EXPECT_EQ(after.value("ExifIFD:DateTimeOriginal").toString(), c.moved);
+        EXPECT_EQ(after.value("IPTC:DateCreated").toString(), QString(c.moved).left(10));
+        EXPECT_EQ(after.value("IPTC:TimeCreated").toString(), clock + zone);
+        EXPECT_EQ(after.value("IPTC:DigitalCreationTime").toString(), clock + zone);
+        // XMP copies tell the same wall clock, with a zone or without one.
+        for (const char *tag :
+             {"XMP-photoshop:DateCreated", "XMP-xmp:CreateDate", "XMP-exif:DateTimeOriginal"}) {
+            if (after.contains(tag)) {
+                EXPECT_TRUE(after.value(tag).toString().startsWith(c.moved))
+                    << tag << " " << after.value(tag).toString().toStdString();
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Zones, DateTwinsInZone, ::testing::Values("UTC", "America/New_York"));

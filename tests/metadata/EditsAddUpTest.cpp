@@ -10,6 +10,7 @@
 #include "metadata/DateWindows.h"
 #include "metadata/EditSheet.h"
 #include "metadata/MetadataMenus.h"
+#include "metadata/core/EditedCopies.h"
 #include "metadata/core/WriteRecipe.h"
 #include "platform/core/FileDates.h"
 #include "platform/core/Workspace.h"
@@ -32,6 +33,8 @@
 #include <QTimeZone>
 #include <functional>
 #include <gtest/gtest.h>
+
+#include <sys/xattr.h>
 
 namespace {
 
@@ -331,6 +334,110 @@ TEST_F(EditsAddUp, ATitleThenEachFileDateActionLeaveOneCopyEachWithTheTitle) {
     EXPECT_EQ(readAll(copyOf(2)), elsewhere);
     EXPECT_EQ(readAll(dir.filePath("out/wedding (2).jpg")), before[2]);
     EXPECT_EQ(FileDates::creationDate(dir.filePath("out/wedding (2).jpg")), set);
+}
+
+// The file-date actions on a photo without an edited copy wrote a copy without the record
+// every other edit writes, so the next edit started from the original again and left the new
+// dates out. The copy is the photo's edited copy, its record found after a restart too; the
+// title goes into it and its dates stay. The column shows the new date at once.
+TEST_F(EditsAddUp, FileDatesThenATitleLeaveOneCopyWithBoth) {
+    const QString wedding = add("wedding.jpg");
+    const QString park = add("St James Park.jpg");
+    const QByteArray before = readAll(wedding);
+    const auto recorded = [](const QString &copy) {
+        char value[4096];
+        const ssize_t n = ::getxattr(QFile::encodeName(copy).constData(),
+                                     EditedCopies::kSourceAttribute, value, sizeof value);
+        return n > 0 ? QString::fromUtf8(value, int(n)) : QString();
+    };
+
+    // "Save as File Dates" on the first.
+    select({0});
+    drive(*d).settle();
+    const QDateTime set(QDate(2001, 2, 3), QTime(4, 5, 6));
+    d->dateWindows().ShowChangeDateWindow();
+    drive(*d).settle();
+    drive(*d).find<QLineEdit>("orignalDatelab")->setText("2001:02:03 04:05:06");
+    drive(*d).find<QLineEdit>("diginalDatelab")->setText("2001:02:03 04:05:06");
+    d->dateWindows().ClickCreatedDateChangedSaveAction();
+    ASSERT_TRUE(waitForJobs(*d));
+    const QString weddingCopy = dir.filePath("out/wedding.jpg");
+    ASSERT_EQ(outFiles(), QStringList{"wedding.jpg"});
+    EXPECT_EQ(recorded(weddingCopy), QFileInfo(wedding).canonicalFilePath());
+    EXPECT_EQ(editedCopyToStartFrom(*makeLocalItem(wedding), dir.filePath("out")), weddingCopy);
+    typeTitle("The Wedding");
+
+    // The batch's "Change File Dates" on the second: an hour onto its creation date.
+    select({1});
+    drive(*d).settle();
+    const QDateTime parkCreated = FileDates::creationDate(park);
+    d->dateWindows().ChangeDateExifFromPhoto();
+    drive(*d).settle();
+    ASSERT_TRUE(waitForJobs(*d));
+    drive(*d).find<QLineEdit>("hourVaulab")->setText("1");
+    drive(*d).find<QPushButton>("AddTimeBtn")->setChecked(true);
+    d->dateWindows().ClickMutiCreatedDateChangedSaveAction();
+    ASSERT_TRUE(waitForJobs(*d));
+    drive(*d).settle();
+    closeAlerts();
+    const QString parkCopy = dir.filePath("out/St James Park.jpg");
+    // The shift counts whole seconds.
+    const QDateTime later = QDateTime::fromSecsSinceEpoch(parkCreated.toSecsSinceEpoch() + 3600,
+                                                          parkCreated.timeZone());
+    EXPECT_EQ(drive(*d).text("photoCreateDatelab"), later.toString("yyyy-MM-dd HH:mm:ss"));
+    EXPECT_EQ(recorded(parkCopy), QFileInfo(park).canonicalFilePath());
+    typeTitle("Horse Guards");
+
+    EXPECT_EQ(outFiles(), (QStringList{"St James Park.jpg", "wedding.jpg"}));
+    EXPECT_EQ(exiftoolNumbers(weddingCopy)["XMP-dc:Title"].toString(), "The Wedding");
+    EXPECT_EQ(FileDates::creationDate(weddingCopy), set);
+    EXPECT_EQ(FileDates::modificationDate(weddingCopy), set);
+    EXPECT_EQ(exiftoolNumbers(parkCopy)["IPTC:ObjectName"].toString(), "Horse Guards");
+    EXPECT_EQ(FileDates::creationDate(parkCopy), later);
+    EXPECT_EQ(drive(*d).text("photoCreateDatelab"), later.toString("yyyy-MM-dd HH:mm:ss"));
+    EXPECT_EQ(readAll(wedding), before);
+}
+
+// The batch date change into the metadata sets each copy's file dates before the window reads
+// it again: the column showed the old creation date until the photo was selected anew.
+TEST_F(EditsAddUp, TheColumnShowsTheDatesOfABatchDateChange) {
+    add("wedding.jpg");
+    selectFirst();
+    addAnHour();
+    drive(*d).settle();
+    const QDateTime moved(QDate(2019, 4, 15), QTime(15, 40, 24));
+    EXPECT_EQ(FileDates::creationDate(dir.filePath("out/wedding.jpg")), moved);
+    EXPECT_EQ(drive(*d).text("photoCreateDatelab"), "2019-04-15 15:40:24");
+}
+
+// Where the storage folder keeps no extended attributes (exFAT, FAT) the item remembers the
+// file-date copy, as it does the copy of any other edit, and the title goes into it.
+TEST_F(EditsAddUp, FileDatesThenATitleOnADriveWithoutAttributes) {
+    QDir().mkpath(dir.filePath("out"));
+    QString why;
+    if (!mountScratch(dir.filePath("out"), "ramfs", QString(), &why))
+        GTEST_SKIP() << why.toStdString();
+    const QString wedding = add("wedding.jpg");
+    selectFirst();
+    d->dateWindows().ShowChangeDateWindow();
+    drive(*d).settle();
+    drive(*d).find<QLineEdit>("orignalDatelab")->setText("2001:02:03 04:05:06");
+    drive(*d).find<QLineEdit>("diginalDatelab")->setText("2001:02:03 04:05:06");
+    d->dateWindows().ClickCreatedDateChangedSaveAction();
+    ASSERT_TRUE(waitForJobs(*d));
+    closeAlerts();
+    typeTitle("The Wedding");
+    const QStringList files = outFiles();
+    const QString copy = dir.filePath("out/wedding.jpg");
+    const QString title = exiftoolNumbers(copy)["XMP-dc:Title"].toString();
+    const QDateTime modified = FileDates::modificationDate(copy);
+    const QString remembered = d->localLists().localPhotoItemArray.first()->rare().editedCopyPath;
+    d.reset();
+    unmountScratch(dir.filePath("out"));
+    EXPECT_EQ(files, QStringList{"wedding.jpg"});
+    EXPECT_EQ(title, "The Wedding");
+    EXPECT_EQ(modified, QDateTime(QDate(2001, 2, 3), QTime(4, 5, 6)));
+    EXPECT_EQ(remembered, copy);
 }
 
 // Every feature that reads a photo starts from the copy the window shows. The stamps, the

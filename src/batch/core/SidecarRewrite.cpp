@@ -13,6 +13,7 @@
 #include <QTimeZone>
 
 #include <cmath>
+#include <cstdlib>
 
 namespace {
 
@@ -105,9 +106,16 @@ QVariantMap sidecarProperties(const QVariantMap &photo, const SidecarChanges &c)
     }
 
     if (c.instant.isValid()) {
-        const QDateTime u = c.instant.toUTC();
+        // A date that names its offset is told in UTC; one without keeps its wall clock, as the
+        // Exif dates do, with the offset of our zone it was read in.
+        const QDateTime u = c.offset.isEmpty() ? c.instant : c.instant.toUTC();
+        const int offset = c.offset.isEmpty() ? u.offsetFromUtc() : 0;
         const QString date = u.toString(QStringLiteral("yyyyMMdd"));
-        const QString time = u.toString(QStringLiteral("HHmmss")) + QStringLiteral("+0000");
+        const QString time = u.toString(QStringLiteral("HHmmss")) +
+                             QStringLiteral("%1%2%3")
+                                 .arg(offset < 0 ? QLatin1Char('-') : QLatin1Char('+'))
+                                 .arg(std::abs(offset) / 3600, 2, 10, QLatin1Char('0'))
+                                 .arg(std::abs(offset) % 3600 / 60, 2, 10, QLatin1Char('0'));
         iptc.insert(QStringLiteral("DateCreated"), date);
         iptc.insert(QStringLiteral("DigitalCreationDate"), date);
         iptc.insert(QStringLiteral("TimeCreated"), time);

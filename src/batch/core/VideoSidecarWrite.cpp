@@ -85,13 +85,22 @@ VideoWriteOutcome SaveChangedVideoExifWith(const QString &path, const QString &t
         else
             assignments << QuickTimeWriter::assignment(item);
     }
+    // Without a date of the sidecar's the video keeps the file dates it had, as a photo does,
+    // never the time of this write.
+    const QDateTime created = FileDates::creationDate(out.path);
+    const QDateTime modified = FileDates::modificationDate(out.path);
     QString why;
     if (!QuickTimeWriter::writeInPlace(out.path, assignments, date, title, &why)) {
         out.reason = why;
         return out;
     }
     out.ok = true;
-    if (date.isValid() && !FileDates::setDates(out.path, date, &why))
+    const bool set =
+        date.isValid()
+            ? FileDates::setDates(out.path, date, &why)
+            : (!created.isValid() || FileDates::setCreationDate(out.path, created, &why)) &&
+                  (!modified.isValid() || FileDates::setModificationDate(out.path, modified, &why));
+    if (!set)
         out.reason = QStringLiteral("written, but its file dates were not set: %1").arg(why);
     return out;
 }

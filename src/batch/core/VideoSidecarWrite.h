@@ -32,8 +32,9 @@ struct VideoWriteOutcome {
 };
 
 // Writes the items into the video at `path` in place through QuickTimeWriter::writeInPlace
-// (the values read back, the same tracks); then the file dates take the taken instant. A link
-// is refused. On failure the video is left as it was and no temporary remains.
+// (the values read back, the same tracks); then the file dates take the taken instant, or,
+// without one, stay as they were. A link is refused. On failure the video is left as it was
+// and no temporary remains.
 VideoWriteOutcome SaveChangedVideoExifWith(const QString &path, const QString &title,
                                            const QString &altitude, const QString &latitude,
                                            const QString &longitude, const QDateTime &date);

@@ -6,6 +6,7 @@
 #include "batch/core/VideoSidecarWrite.h"
 #include "library/core/LibraryComparison.h"
 #include "library/core/LibraryLookups.h"
+#include "metadata/core/DateArithmetic.h"
 #include "platform/core/FileDates.h"
 #include "platform/core/VideoMetadata.h"
 
@@ -84,6 +85,10 @@ void applyLibraryValues(QVariantMap &working, const PRPicFileInfo &file,
             QString(library.cameraDate.text()).replace(QLatin1Char('-'), QLatin1Char(':'));
         setText(working, "{Exif}", "DateTimeOriginal", date);
         setText(working, "{Exif}", "DateTimeDigitized", date);
+        // The IPTC copies move too (and their XMP twins with them), or readers that prefer
+        // them show the old date; the library's zone is the date's where the photo names none.
+        const QDateTime instant = libraryCameraInstant(library);
+        setIptcDates(working, instant.isValid() ? instant : libraryDate(library.cameraDate.text()));
     }
     if (keys.keywords && !library.fileKeywords.isEmpty() &&
         !sameKeywords(library.fileKeywords, file.fileKeywords)) {
@@ -406,6 +411,7 @@ void applyPanelValues(QVariantMap &working, const PRPicFileInfo &file, const Pan
         if (working.contains(QStringLiteral("{GPS}")))
             setText(working, "{GPS}", "DateStamp",
                     date.toUTC().toString(QStringLiteral("yyyy:MM:dd")));
+        setIptcDates(working, date);
     }
     const struct {
         const QString &typed;

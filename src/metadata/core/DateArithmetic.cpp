@@ -154,8 +154,10 @@ void setIptcPair(QVariantMap &iptc, const QString &dateKey, const QString &timeK
         shown = QDateTime(day, clock);
         zone = iptcZoneText(*named);
     } else {
-        shown = instant.toUTC();
-        zone = QStringLiteral("+0000");
+        // A photo that names no zone keeps its wall clock here too, whatever the computer's
+        // zone: only the zone an IPTC time must carry is the one the date was given in (ours).
+        shown = QDateTime(day, clock);
+        zone = iptcZoneText(wallClock.offsetFromUtc());
     }
     iptc.insert(dateKey, shown.toString(QStringLiteral("yyyyMMdd")));
     iptc.insert(timeKey, shown.toString(QStringLiteral("HHmmss")) + zone);

@@ -39,7 +39,8 @@ QString iptcTimeText(const QDateTime &date);
 // is in the zone the photo's Exif names for it, else in ours. A time the photo has keeps its
 // form: its zone, or none; without an Exif zone it takes the wall clock as it stands. A new
 // time takes the zone the photo names: the date's own Exif zone, its other Exif zones, then
-// the zone of its other IPTC time; only a photo that names none gets it in UTC.
+// the zone of its other IPTC time; a photo that names none keeps the wall clock, with the
+// offset of the zone the date is given in (ours for a local date) at that time.
 void setIptcDates(QVariantMap &properties, const QDateTime &original,
                   const QDateTime &digitized = {});
 

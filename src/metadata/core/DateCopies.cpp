@@ -1,6 +1,7 @@
 #include "metadata/core/DateCopies.h"
 
 #include "base/Logging.h"
+#include "metadata/core/EditedCopies.h"
 #include "platform/core/ExiftoolSession.h"
 #include "platform/core/FileDates.h"
 #include "platform/core/FreeFileName.h"
@@ -38,10 +39,11 @@ QString importedFolderOutputPath(const QString &storageFolder, const QString &so
 
 namespace {
 
-// `source` streamed into a new exclusive temporary in `folder`, synced; with the attributes
-// of `attributesFrom` when given, else those of an ordinary new file.
+// `source` streamed into a new exclusive temporary in `folder`, left open; with the attributes
+// of `attributesFrom` when given, else those of an ordinary new file. `digest` takes its bytes.
 bool copyIntoTemporary(const QString &source, const QString &folder, const QString &attributesFrom,
-                       SafeWrite::Temporary &temp, QString *error) {
+                       SafeWrite::Temporary &temp, QString *error,
+                       EditedCopies::Digest *digest = nullptr) {
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly)) {
         *error = QStringLiteral("cannot be read");
@@ -63,11 +65,11 @@ bool copyIntoTemporary(const QString &source, const QString &folder, const QStri
         }
         if (!temp.write(chunk, error))
             return false;
+        if (digest)
+            digest->add(chunk.constData(), size_t(chunk.size()));
         copied += chunk.size();
     }
-    if (!temp.finish(error))
-        return false;
-    if (QFileInfo(temp.path()).size() != copied || copied != in.size()) {
+    if (copied != in.size()) {
         *error = QStringLiteral("the copy did not read back whole");
         return false;
     }
@@ -85,8 +87,13 @@ bool replaceOriginalWithCopy(const QString &copy, const QString &original, QStri
         return SafeWrite::replaceWith(copy, original, {}, error);
     // Another folder, maybe another file system: a fresh copy beside the original first.
     SafeWrite::Temporary temp;
-    if (!copyIntoTemporary(copy, QFileInfo(original).absolutePath(), original, temp, error))
+    if (!copyIntoTemporary(copy, QFileInfo(original).absolutePath(), original, temp, error) ||
+        !temp.finish(error))
         return false;
+    if (QFileInfo(temp.path()).size() != QFileInfo(copy).size()) {
+        *error = QStringLiteral("the copy did not read back whole");
+        return false;
+    }
     if (!FileDates::copyDates(copy, temp.path(), error) ||
         !SafeWrite::replaceWith(temp.path(), original, {}, error))
         return false;
@@ -97,7 +104,7 @@ bool replaceOriginalWithCopy(const QString &copy, const QString &original, QStri
 
 DateCopyOutcome copyPhotoWithDates(const QString &source, const QString &output,
                                    const QDateTime &creation, const QDateTime &modification,
-                                   bool overwrite) {
+                                   bool overwrite, const QString &original) {
     DateCopyOutcome outcome;
     if (!overwrite &&
         QFileInfo(source).canonicalFilePath() == QFileInfo(output).canonicalFilePath()) {
@@ -109,8 +116,24 @@ DateCopyOutcome copyPhotoWithDates(const QString &source, const QString &output,
     const QString folder =
         overwrite ? QFileInfo(source).absolutePath() : QFileInfo(output).absolutePath();
     SafeWrite::Temporary temp;
-    if (!copyIntoTemporary(source, folder, overwrite ? source : QString(), temp, &outcome.reason))
+    EditedCopies::Digest digest;
+    if (!copyIntoTemporary(source, folder, overwrite ? source : QString(), temp, &outcome.reason,
+                           &digest))
         return outcome;
+    // A copy of the photo, or the next state of its earlier copy; written over the photo
+    // itself it keeps the record the photo had.
+    const QString photo = original.isEmpty() ? source : original;
+    const bool copyOfOriginal =
+        !overwrite || EditedCopies::recordPath(source) != EditedCopies::recordPath(photo);
+    const QString recorded = recordSourceFor(temp, photo, copyOfOriginal);
+    if (!recorded.isEmpty())
+        outcome.record = recordNewFile(temp, digest.hex(), recorded, photo, copyOfOriginal);
+    if (!temp.finish(&outcome.reason))
+        return outcome;
+    if (QFileInfo(temp.path()).size() != QFileInfo(source).size()) {
+        outcome.reason = QStringLiteral("the copy did not read back whole");
+        return outcome;
+    }
     if (creation.isValid() && !FileDates::setCreationDate(temp.path(), creation, &outcome.reason))
         return outcome;
     if (modification.isValid() &&
@@ -143,14 +166,14 @@ DateCopyStart DateCopyStarts::at(qsizetype i, const QString &output) const {
     const EditedPhoto &photo = photos_[i];
     const QString edited = overwrite_ ? QString() : editedCopyToStartFrom(photo, storageFolder_);
     if (!edited.isEmpty())
-        return {edited, edited, true};
-    return {photo.filePath, output.isEmpty() ? outputs_[i] : output, false};
+        return {edited, edited, true, photo.filePath};
+    return {photo.filePath, output.isEmpty() ? outputs_[i] : output, false, photo.filePath};
 }
 
 DateCopyOutcome copyPhotoWithDates(const DateCopyStart &start, const QDateTime &creation,
                                    const QDateTime &modification, bool overwrite) {
     return copyPhotoWithDates(start.source, start.output, creation, modification,
-                              overwrite || start.inPlace);
+                              overwrite || start.inPlace, start.original);
 }
 
 FileDateStart fileDateStart(const QString &path) {

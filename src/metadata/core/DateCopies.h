@@ -28,6 +28,8 @@ struct DateCopyOutcome {
     bool written = false;
     QString finalPath; // the copy, or the original's path when it was replaced
     QString reason;
+    // What the copy records, as every write of a photo does, for its item to remember.
+    NewFileRecord record;
 };
 
 // The copy step of the file-date features: a fresh byte copy of `source`, its creation and
@@ -35,9 +37,12 @@ struct DateCopyOutcome {
 // then either moved to `output`'s name (or its next free name) or, with `overwrite`, staged
 // beside the original, with its mode and attributes, and renamed over it (never when another
 // program changed the original meanwhile). The storage folder is left alone when overwriting.
+// The copy carries the record of the write recipe (recordNewFile): `original` is the photo
+// whose copy it is (`source` itself when empty; the photo an earlier copy was made from when
+// `source` is that copy), so that the photo's next edit starts from it.
 DateCopyOutcome copyPhotoWithDates(const QString &source, const QString &output,
                                    const QDateTime &creation, const QDateTime &modification,
-                                   bool overwrite);
+                                   bool overwrite, const QString &original = {});
 
 // Where the file-date copy of one photo starts and lands. Edits add up: the copy an earlier
 // edit wrote into the storage folder, still as written, is read and takes its dates in its
@@ -46,6 +51,7 @@ struct DateCopyStart {
     QString source; // the file whose bytes, and dates, the copy takes
     QString output;
     bool inPlace = false; // the source is that earlier copy
+    QString original;     // the photo's own file
 };
 
 // The starts of one job's photos: their items are read on the calling thread, their copies

@@ -108,6 +108,25 @@ QString recompressedPath(const QString &path) {
         .arg(info.absolutePath(), info.completeBaseName(), info.suffix());
 }
 
+QString recordSourceFor(SafeWrite::Temporary &staged, const QString &originalPath,
+                        bool copyOfOriginal) {
+    return copyOfOriginal ? originalPath : EditedCopies::recordedSource(staged.fd());
+}
+
+NewFileRecord recordNewFile(SafeWrite::Temporary &staged, const QByteArray &digest,
+                            const QString &source, const QString &originalPath,
+                            bool copyOfOriginal) {
+    NewFileRecord record;
+    record.digest = digest;
+    if (copyOfOriginal)
+        record.originalState = EditedCopies::originalState(originalPath);
+    record.editedCopy = copyOfOriginal;
+    QString why;
+    if (!EditedCopies::record(staged.fd(), source, record.digest, record.originalState, &why))
+        qCWarning(lcMetadata) << "no record on the edited copy==" << staged.path() << why;
+    return record;
+}
+
 namespace {
 
 // Where a staged file goes once its batch is synced.
@@ -164,7 +183,8 @@ OriginalAsRead readOriginal(const QString &path) {
 
 // 6. The file dates the options ask for; a failure is reported with the photo.
 QString setRecipeDates(const QString &written, const QString &originalPath,
-                       const WriteRecipeOptions &options, const OriginalAsRead &read) {
+                       const WriteRecipeOptions &options, const OriginalAsRead &read,
+                       const IKImageItem &item) {
     QString dateError;
     switch (options.dates) {
     case WriteRecipeOptions::Dates::CopyFromSource:
@@ -176,6 +196,15 @@ QString setRecipeDates(const QString &written, const QString &originalPath,
     case WriteRecipeOptions::Dates::FromDateText:
         SetDateAttributWithFilePath(written, originalPath, options.dateText, &dateError);
         break;
+    case WriteRecipeOptions::Dates::PerPhoto: {
+        const auto [created, modified] =
+            options.photoDates ? options.photoDates(item) : std::pair<QDateTime, QDateTime>();
+        if (created.isValid())
+            FileDates::setCreationDate(written, created, &dateError);
+        if (modified.isValid() && dateError.isEmpty())
+            FileDates::setModificationDate(written, modified, &dateError);
+        break;
+    }
     case WriteRecipeOptions::Dates::Keep:
         break;
     }
@@ -187,27 +216,6 @@ QString setRecipeDates(const QString &written, const QString &originalPath,
 void noteCreationDate(const QString &written, WriteRecipeResult &result) {
     if (!FileDates::keepsCreationDates(written))
         result.leftOut << QStringLiteral("creation date");
-}
-
-// The record on a new file before it takes its name. A copy of the photo (a new one, or the
-// next state of its edited copy) names the photo's original; a file replacing one that had
-// a record keeps that source with the new digest, so a chain of edits of a copy the user
-// added to the list goes on. `pending` learns whether the output is the photo's edited copy,
-// which its item then remembers (also where the file system keeps no record).
-QString recordSource(SafeWrite::Temporary &staged, const QString &originalPath,
-                     bool copyOfOriginal) {
-    return copyOfOriginal ? originalPath : EditedCopies::recordedSource(staged.fd());
-}
-
-void recordEditedCopy(SafeWrite::Temporary &staged, const QByteArray &digest, const QString &source,
-                      const QString &originalPath, bool copyOfOriginal, PendingPlacement &pending) {
-    pending.digest = digest;
-    if (copyOfOriginal)
-        pending.originalState = EditedCopies::originalState(originalPath);
-    pending.editedCopy = copyOfOriginal;
-    QString why;
-    if (!EditedCopies::record(staged.fd(), source, pending.digest, pending.originalState, &why))
-        qCWarning(lcMetadata) << "no record on the edited copy==" << staged.path() << why;
 }
 
 // The stages both roads share.
@@ -251,7 +259,7 @@ bool stageTemporary(SafeWrite::Temporary &staged, const QByteArray *bytes, QByte
                     bool copyOfOriginal, PendingPlacement &pending, QString *why) {
     if (!(replaces ? staged.keepAttributesOf(originalPath, why) : staged.useDefaultMode(why)))
         return false;
-    const QString source = recordSource(staged, itemPath, copyOfOriginal);
+    const QString source = recordSourceFor(staged, itemPath, copyOfOriginal);
     if (source.isEmpty())
         return bytes ? staged.closeUnsynced(*bytes, why, picture) : staged.closeUnsynced(why);
     // The digest recorded is of the bytes the file holds, taken as they are read back.
@@ -267,7 +275,11 @@ bool stageTemporary(SafeWrite::Temporary &staged, const QByteArray *bytes, QByte
             add(written.constData(), size_t(written.size()));
         }
     }
-    recordEditedCopy(staged, digest.hex(), source, itemPath, copyOfOriginal, pending);
+    const NewFileRecord record =
+        recordNewFile(staged, digest.hex(), source, itemPath, copyOfOriginal);
+    pending.editedCopy = record.editedCopy;
+    pending.digest = record.digest;
+    pending.originalState = record.originalState;
     return staged.closeUnsynced(why);
 }
 
@@ -348,7 +360,7 @@ PhotoOutcome writeOneVideo(const IKImageItem &item, const QString &storageFolder
         return skip(why);
 
     result.leftOut = plan.leftOut;
-    const QString dateError = setRecipeDates(temp, originalPath, options, read);
+    const QString dateError = setRecipeDates(temp, originalPath, options, read, item);
     if (options.dates != WriteRecipeOptions::Dates::Keep)
         noteCreationDate(temp, result);
     return awaitBatch(
@@ -620,7 +632,7 @@ PhotoOutcome writeOnePhoto(const IKImageItem &item, const QString &jobFolder, bo
     }
     // A placement sets the dates itself.
     if (!placement)
-        dateError = setRecipeDates(written, originalPath, options, read);
+        dateError = setRecipeDates(written, originalPath, options, read, item);
     if (placement || options.dates != WriteRecipeOptions::Dates::Keep)
         noteCreationDate(written, outcome.result);
 
@@ -852,6 +864,24 @@ void rememberEditedCopies(const WriteRecipeReport &report) {
             photo.item->editRare().editedCopyOriginalState.clear();
         }
     }
+}
+
+void rememberEditedCopies(const QList<IKImageItemPtr> &items, const QList<JobResult> &results) {
+    WriteRecipeReport report;
+    for (const JobResult &r : results) {
+        const IKImageItemPtr item = items.value(r.index);
+        if (!r.ok || !item || !r.data.canConvert<NewFileRecord>())
+            continue;
+        const NewFileRecord record = r.data.value<NewFileRecord>();
+        WriteRecipeResult photo;
+        photo.item = item;
+        photo.outputPath = r.outputPath;
+        photo.editedCopy = record.editedCopy;
+        photo.digest = record.digest;
+        photo.originalState = record.originalState;
+        report.photos << photo;
+    }
+    rememberEditedCopies(report);
 }
 
 WriteRecipeReport runWriteRecipe(const QList<IKImageItemPtr> &items, const QString &storageFolder,

@@ -6,10 +6,16 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QMetaType>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
 #include <functional>
+#include <utility>
+
+namespace SafeWrite {
+class Temporary;
+}
 
 // The one procedure by which every metadata edit rewrites a local photo: read it, change
 // the property dictionaries of image 0, build the new file in memory with every frame,
@@ -34,7 +40,7 @@ struct RecipePlacement {
 inline constexpr char kNothingToChange[] = "nothing to change";
 
 struct WriteRecipeOptions {
-    enum class Dates { CopyFromSource, FromDateText, Keep };
+    enum class Dates { CopyFromSource, FromDateText, Keep, PerPhoto };
 
     // Changes the working copy (all properties of image 0, sub-dictionaries under their
     // keys). Returning false skips the photo, which then counts as not written. Photos
@@ -49,6 +55,9 @@ struct WriteRecipeOptions {
     bool verify = false;
     Dates dates = Dates::CopyFromSource;
     QString dateText;
+    // With Dates::PerPhoto: the creation and modification dates of each photo's new file, asked
+    // on its worker once its change ran; an invalid one stays as the write left it.
+    std::function<std::pair<QDateTime, QDateTime>(const IKImageItem &item)> photoDates;
     // Reads supported RAW photos through their JPEG stand-in.
     bool useRawTemporary = false;
     // When set, decides each photo's source, folder, names and dates (and `dates` is not
@@ -95,12 +104,38 @@ struct WriteRecipeReport {
     QStringList notWritten() const;
 };
 
+// What a new file of a photo records before it takes its name: whether it is the photo's edited
+// copy (the start of its next edit), with the digest of its bytes and the state of the original
+// when it was made.
+struct NewFileRecord {
+    bool editedCopy = false;
+    QByteArray digest, originalState;
+};
+Q_DECLARE_METATYPE(NewFileRecord)
+
+// The one rule by which every write of a local photo records the file it made, on `staged`
+// while it is open. A copy of the photo (a new one, or the next state of its edited copy:
+// `copyOfOriginal`) names the photo's original `originalPath`; a file replacing one that had a
+// record keeps that record's source with the new digest, so a chain of edits of a copy the user
+// added to the list goes on; any other file carries none. recordSourceFor tells the source
+// (empty: no record, and no digest is needed); recordNewFile writes it with the digest of the
+// file's bytes. Where the file system keeps no user attributes (exFAT) the record is left out
+// and the item remembers the copy instead (rememberEditedCopies).
+QString recordSourceFor(SafeWrite::Temporary &staged, const QString &originalPath,
+                        bool copyOfOriginal);
+NewFileRecord recordNewFile(SafeWrite::Temporary &staged, const QByteArray &digest,
+                            const QString &source, const QString &originalPath,
+                            bool copyOfOriginal);
+
 // An edit of a photo whose copy an earlier edit wrote into the storage folder starts from
 // that copy and replaces it, so edits add up; the original stays as it is unless
 // overwriting is on. Jobs with a placement (exports) always read their own source.
 // When the job ends, each item written remembers its new copy (or, once overwritten, none):
 // on the calling thread for runWriteRecipe, before `done` for startWriteRecipe.
 void rememberEditedCopies(const WriteRecipeReport &report);
+// The same after a job of tasks, for each result written whose data holds the NewFileRecord of
+// its outputPath; its item is items[result.index].
+void rememberEditedCopies(const QList<IKImageItemPtr> &items, const QList<JobResult> &results);
 // A photo's paths and what its item remembers of its edited copy, taken where the item lives
 // so that a worker can look the copy up.
 struct EditedPhoto {

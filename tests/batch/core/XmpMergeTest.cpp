@@ -8,8 +8,10 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QImage>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimeZone>
+#include <ctime>
 #include <gtest/gtest.h>
 
 namespace {
@@ -156,6 +158,17 @@ TEST(XmpMerge, HeicPhoto) {
 // A date without an offset says nothing of the photo's old offsets: they go, so no reader
 // puts the new wall clock in the old zone; the instant is the computer's own wall clock.
 TEST(XmpMerge, DateWithoutOffsetDropsTheOldOffsets) {
+    // A computer zone away from UTC, so that a wall clock told in UTC shows.
+    const QByteArray oldTz = qgetenv("TZ");
+    qputenv("TZ", "America/New_York");
+    tzset();
+    const auto restore = qScopeGuard([&] {
+        if (oldTz.isNull())
+            qunsetenv("TZ");
+        else
+            qputenv("TZ", oldTz);
+        tzset();
+    });
     QTemporaryDir tmp;
     const QString photo = copyFixture("Fritest.jpeg", tmp.path());
     put(tmp.path() + "/Fritest.xmp", R"(<x:xmpmeta xmlns:x="adobe:ns:meta/">
@@ -171,6 +184,10 @@ TEST(XmpMerge, DateWithoutOffsetDropsTheOldOffsets) {
     EXPECT_EQ(t.value("ExifIFD:DateTimeOriginal").toString(), "2019:01:02 03:04:05");
     EXPECT_FALSE(t.contains("ExifIFD:OffsetTimeOriginal"));
     EXPECT_FALSE(t.contains("ExifIFD:OffsetTimeDigitized"));
+    // The IPTC times keep that wall clock, with the computer's offset then.
+    EXPECT_EQ(t.value("IPTC:DateCreated").toString(), "2019:01:02");
+    EXPECT_EQ(t.value("IPTC:TimeCreated").toString(), "03:04:05-05:00");
+    EXPECT_EQ(t.value("IPTC:DigitalCreationTime").toString(), "03:04:05-05:00");
     // A title that is the file name names no photographer.
     for (const char *none : {"IFD0:Artist", "IPTC:By-line", "XMP-dc:Creator"})
         EXPECT_FALSE(t.contains(none)) << none;
@@ -222,6 +239,23 @@ TEST(XmpMerge, VideoSidecars) {
     EXPECT_EQ(c.value("QuickTime:CreateDate").toString(), "2021:06:01 10:20:31");
     EXPECT_TRUE(c.value("UserData:GPSCoordinates").toString().startsWith("-10.5 20.25"));
     EXPECT_EQ(c.value("ItemList:Encoder").toString(), "HandBrake 1.3.3 2020061300");
+}
+
+// A sidecar without a date left a video dated by the time of the merge; it keeps its file
+// dates, as a photo does.
+TEST(XmpMerge, AVideoSidecarWithoutADateKeepsTheVideosFileDates) {
+    QTemporaryDir tmp;
+    const QString mp4 = copyFixture("clip.mp4", tmp.path());
+    const QDateTime created(QDate(2010, 1, 2), QTime(3, 4, 5));
+    const QDateTime modified(QDate(2011, 6, 7), QTime(8, 9, 10));
+    ASSERT_TRUE(FileDates::setCreationDate(mp4, created));
+    ASSERT_TRUE(FileDates::setModificationDate(mp4, modified));
+    put(mp4 + ".xmp", adobeSidecar("", "10,30.0S", "20,15.0E"));
+    const SidecarMergeSummary s = ScnXmpPhotosItemThreader(tmp.path(), {});
+    EXPECT_EQ(s.merged, QStringList{mp4}) << s.text().toStdString();
+    EXPECT_EQ(exiftoolNumbers(mp4).value("ItemList:Title").toString(), "Lake view");
+    EXPECT_EQ(FileDates::creationDate(mp4), created);
+    EXPECT_EQ(FileDates::modificationDate(mp4), modified);
 }
 
 // TIFF and RAW photos find their sidecars as JPEGs do; a RAW photo is written by exiftool inside
