@@ -11,6 +11,7 @@
 #include "platform/core/VideoFrame.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QFileInfo>
 #include <QSet>
 #include <QStringList>
@@ -48,6 +49,21 @@ template <const QString (PRPicFileInfo::*M)() const> QString made(const PRPicFil
     return (r.*M)();
 }
 
+// The library keeps a photo's creation date as an instant, shown on this computer's clock,
+// and its camera date on the clock of the photo's zone: side by side, both read on the
+// photo's clock, as its camera date does. A photo without a zone of its own shows the date
+// as it is.
+QString createdOnCameraClock(const PRPicFileInfo &r) {
+    const QString text = r.createDate.text();
+    if (!r.hasCameraZone())
+        return text;
+    const QDateTime local = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (!local.isValid())
+        return text;
+    return local.toOffsetFromUtc(int(r.cameraZoneMinutes) * 60)
+        .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
 struct Row {
     Field field;
     const char *caption;
@@ -65,7 +81,7 @@ const Row kRows[] = {
      "photolibFileSizelab", nullptr, false},
     {own<&PRPicFileInfo::filePixel>, "Dimensions: ", "origphotoImageSizelab", nullptr,
      "photolibImageSizelab", nullptr, false},
-    {date<&PRPicFileInfo::createDate>, "Created Date: ", "origphotoCreateDatelab", nullptr,
+    {createdOnCameraClock, "Created Date: ", "origphotoCreateDatelab", nullptr,
      "photolibCreateDatelab", nullptr, true},
     {date<&PRPicFileInfo::cameraDate>, "Camera Date: ", "origphotocameraDatelab",
      "originalPhotolibCameraDatelab", "photolibcameraDatelab", "photolibEiteCameraDatelab", true},
