@@ -234,22 +234,12 @@ QString whiteBalanceFieldText(const QVariant &value) {
 QString exposureTimeFieldText(const QVariant &value) {
     if (!value.isValid() || value.isNull())
         return QString(QLatin1String(""));
-    if (!isNumber(value))
+    if (!isNumber(value) || !positive(value.toDouble()))
         return propertyValueText(value);
-    const double seconds = value.toDouble();
-    if (!positive(seconds))
-        return propertyValueText(value);
-    if (seconds < 1.0) {
-        // Only a time that is 1/N to the precision it was stored with: 0.0313 (10/319) stays
-        // a decimal, so that reading it back gives the same time.
-        const double reciprocal = 1.0 / seconds;
-        const double n = std::round(reciprocal);
-        if (n >= 2 && std::abs(reciprocal - n) <= 1e-6 * reciprocal)
-            return QStringLiteral("1/%1").arg(qint64(n));
-    }
-    // Three significant digits, as a person reads and types them.
-    const int magnitude = int(std::floor(std::log10(seconds)));
-    return fixedTrimmed(seconds, std::clamp(2 - magnitude, 0, 12));
+    // As the column names it, without the unit the field's label gives.
+    QString text = exposureTimeText(value.toDouble());
+    text.chop(2);
+    return text;
 }
 
 std::optional<int> orientationFromFieldText(const QString &text) {

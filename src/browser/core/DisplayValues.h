@@ -36,10 +36,9 @@ QString exposureSummaryText(const QVariantMap &exif);
 
 // The edit sheet's forms of three values that read poorly as bare numbers, and their way
 // back. An orientation (1 to 8) and a white balance (0, 1) show their names ("Rotate 90 CW",
-// "Auto"); an exposure time of a whole reciprocal shows as the fraction cameras name it
-// ("1/125"), any other as a decimal. Back, a name (any case), a number, or a number followed
-// by its name in brackets reads as that value; an exposure time also as a fraction. nullopt
-// for anything else and for values out of range.
+// "Auto"); an exposure time as the column shows it, without its unit ("1/125", "0.4", "2.5"). Back,
+// a name (any case), a number, or a number followed by its name in brackets reads as that value; an
+// exposure time also as a fraction. nullopt for anything else and for values out of range.
 QString orientationFieldText(const QVariant &value);
 QString whiteBalanceFieldText(const QVariant &value);
 QString exposureTimeFieldText(const QVariant &value);

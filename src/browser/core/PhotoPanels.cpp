@@ -11,8 +11,8 @@
 #include "platform/core/RegularFile.h"
 #include "platform/core/VideoMetadata.h"
 
-#include <QFile>
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QStringList>
@@ -157,7 +157,8 @@ void fillPanelsFromProperties(LocalPhotoPanels &p, const QVariantMap &properties
                                propertyValueText(properties.value(ph));
     // Named as the edit sheet shows it; a photo that states none shows nothing rather than
     // the 0 that no photo can hold.
-    p.oldimageOrientationStr = orientationFieldText(properties.value(QStringLiteral("Orientation")));
+    p.oldimageOrientationStr =
+        orientationFieldText(properties.value(QStringLiteral("Orientation")));
 
     // Camera date: the first checked Exif date, else the unchecked TIFF one.
     const QString original = field(exif, "DateTimeOriginal");
@@ -234,7 +235,8 @@ void describeFile(LocalPhotoPanels &p, const IKImageItem &item) {
                               .arg(size);
 }
 // The first of `keys` the container names, as FFmpeg reads its metadata items.
-QString videoItem(const QList<QPair<QString, QString>> &items, std::initializer_list<const char *> keys) {
+QString videoItem(const QList<QPair<QString, QString>> &items,
+                  std::initializer_list<const char *> keys) {
     for (const char *key : keys)
         for (const auto &[name, value] : items)
             if (name.compare(QLatin1String(key), Qt::CaseInsensitive) == 0 && !value.isEmpty())
@@ -257,10 +259,12 @@ QVariantMap videoProperties(const QString &path, const QDateTime &taken) {
     // The QuickTime item list's own entries first, as the writers keep them.
     const QString title = videoItem(items, {"title", "com.apple.quicktime.title"});
     if (!title.isEmpty())
-        properties.insert(QStringLiteral("{IPTC}"), QVariantMap{{QStringLiteral("ObjectName"), title}});
+        properties.insert(QStringLiteral("{IPTC}"),
+                          QVariantMap{{QStringLiteral("ObjectName"), title}});
     const QString artist = videoItem(items, {"artist", "com.apple.quicktime.artist"});
     if (!artist.isEmpty())
-        properties.insert(QStringLiteral("{TIFF}"), QVariantMap{{QStringLiteral("Artist"), artist}});
+        properties.insert(QStringLiteral("{TIFF}"),
+                          QVariantMap{{QStringLiteral("Artist"), artist}});
     const std::optional<Iso6709Position> where =
         iso6709Position(videoItem(items, {"com.apple.quicktime.location.ISO6709", "location"}));
     if (where)
@@ -273,7 +277,16 @@ QVariantMap videoProperties(const QString &path, const QDateTime &taken) {
 // with that zone's offset) and the size of its picture as shown.
 void describeVideo(LocalPhotoPanels &p, const QString &path) {
     const QDateTime taken = VideoMetadata::creationDateInItsZone(path);
-    fillPanelsFromProperties(p, videoProperties(path, taken));
+    // The edit sheet opens on them, so that an apply rewrites only what the user changed; the
+    // panels and the tree, which show a photo's dictionaries, stay empty.
+    LocalPhotoPanels video;
+    fillPanelsFromProperties(video, videoProperties(path, taken));
+    p.oldTitleStr = video.oldTitleStr;
+    p.oldArtistStr = video.oldArtistStr;
+    p.oldCameraDateStr = video.oldCameraDateStr;
+    p.oldGpsLatiStr = video.oldGpsLatiStr;
+    p.oldGpsLongtStr = video.oldGpsLongtStr;
+    p.oldGpsAitStr = video.oldGpsAitStr;
     if (taken.isValid()) {
         const int offset = taken.offsetFromUtc();
         p.photoModDateText =
