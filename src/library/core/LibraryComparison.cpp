@@ -5,6 +5,7 @@
 
 #include "base/SharedHelpers.h"
 #include "library/core/LibraryStore.h"
+#include "library/core/ReferencePhotos.h"
 #include "platform/core/FileDates.h"
 #include "platform/core/ImageSource.h"
 #include "platform/core/UnicodeForms.h"
@@ -57,11 +58,18 @@ QString createdOnCameraClock(const PRPicFileInfo &r) {
     const QString text = r.createDate.text();
     if (!r.hasCameraZone())
         return text;
-    const QDateTime local = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    if (!local.isValid())
+    const QDateTime instant = recordDateInstant(text);
+    if (!instant.isValid())
         return text;
-    return local.toOffsetFromUtc(int(r.cameraZoneMinutes) * 60)
+    return instant.toOffsetFromUtc(int(r.cameraZoneMinutes) * 60)
         .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+// Creation dates are compared as the instants they name, whatever clock shows them.
+bool sameCreated(const PRPicFileInfo &a, const PRPicFileInfo &b) {
+    const QDateTime x = recordDateInstant(a.createDate.text());
+    const QDateTime y = recordDateInstant(b.createDate.text());
+    return x.isValid() && y.isValid() ? x == y : a.createDate.text() == b.createDate.text();
 }
 
 struct Row {
@@ -325,9 +333,10 @@ LibraryComparison compareLibraryItem(IKImageItem &item, bool bScanNewPhotosLib,
         }
         if (row.compared) {
             // A missing record matches nothing, so its pairs are always marked.
-            bool same =
-                o && l &&
-                (row.field == own<&PRPicFileInfo::fileKeywords> ? sameKeywords(ov, lv) : ov == lv);
+            bool same = o && l &&
+                        (row.field == own<&PRPicFileInfo::fileKeywords> ? sameKeywords(ov, lv)
+                         : row.field == createdOnCameraClock            ? sameCreated(*o, *l)
+                                                                        : ov == lv);
             QList<QString> &target = same ? c.agreeingLines : c.differingLines;
             target << QLatin1String(row.originalLine) << QLatin1String(row.libraryLine);
         }
