@@ -77,7 +77,9 @@ class TitleWidthKeeper : public QObject {
   public:
     using QObject::QObject;
     bool eventFilter(QObject *watched, QEvent *event) override {
-        if ((event->type() != QEvent::Show && event->type() != QEvent::WindowTitleChange) ||
+        // A resize too: a message box fixes its own size as it shows.
+        const QEvent::Type t = event->type();
+        if ((t != QEvent::Show && t != QEvent::WindowTitleChange && t != QEvent::Resize) ||
             !watched->isWidgetType())
             return false;
         auto *w = static_cast<QWidget *>(watched);
@@ -86,7 +88,7 @@ class TitleWidthKeeper : public QObject {
             w->windowTitle().isEmpty())
             return false;
         const int least = sizeShowingTitle(w, QSize(0, 0)).width();
-        if (w->minimumWidth() < least)
+        if (w->minimumWidth() < least || w->width() < least)
             w->setMinimumWidth(least);
         return false;
     }
