@@ -630,9 +630,13 @@ ImageSource ImageSource::fromPath(const QString &path, RegularFile::OpenFile *ke
         return failed;
     }
     ImageSource source(*bytes);
-    const QString raw = rawTypeForExtension(QFileInfo(path).suffix());
-    if (source.d->type == QLatin1String("public.tiff") && !raw.isEmpty()) {
-        source.d->type = raw;
+    const QString suffix = QFileInfo(path).suffix();
+    const QString raw = rawTypeForExtension(suffix);
+    // A Phase One IIQ is a TIFF whose first directory says 1x1; its sensor data lies apart.
+    const bool iiq = suffix.compare(QLatin1String("iiq"), Qt::CaseInsensitive) == 0;
+    if (source.d->type == QLatin1String("public.tiff") && (!raw.isEmpty() || iiq)) {
+        if (!raw.isEmpty())
+            source.d->type = raw;
         // Read as a TIFF, its size was its first directory's: a thumbnail's, or a placeholder's.
         const QSize size = rawPixelSize(source.d->exif, source.d->data);
         if (source.d->valid && size.isValid() && !size.isEmpty()) {

@@ -381,6 +381,24 @@ TEST(ImageSourceRaw, ARawCutShortShowsTheSizeItsExifNames) {
     EXPECT_EQ(source.type(), QStringLiteral("com.sony.arw-raw-image"));
     EXPECT_EQ(source.properties(0).value("PixelWidth").toInt(), 6000);
     EXPECT_EQ(source.properties(0).value("PixelHeight").toInt(), 4000);
+
+    // An IIQ's first directory says 1x1: its size is read elsewhere, here from its Exif.
+    QImage dot(1, 1, QImage::Format_RGB32);
+    dot.fill(Qt::gray);
+    const QString iiq = dir.filePath("back.IIQ");
+    ASSERT_TRUE(dot.save(iiq, "TIFF"));
+    {
+        auto file = Exiv2::ImageFactory::open(QFile::encodeName(iiq).toStdString());
+        file->readMetadata();
+        file->exifData()["Exif.Image.Make"] = "Phase One";
+        file->exifData()["Exif.Photo.PixelXDimension"] = uint32_t(11608);
+        file->exifData()["Exif.Photo.PixelYDimension"] = uint32_t(8708);
+        file->writeMetadata();
+    }
+    const ImageSource back = ImageSource::fromPath(iiq);
+    ASSERT_TRUE(back.isValid()) << back.errorString().toStdString();
+    EXPECT_EQ(back.properties(0).value("PixelWidth").toInt(), 11608);
+    EXPECT_EQ(back.properties(0).value("PixelHeight").toInt(), 8708);
 }
 
 TEST(ImageSourceRaw, Cr3OpensThroughTheIsoMediaReaderOrSaysWhyNot) {
