@@ -166,6 +166,7 @@ AppDelegate *AppDelegate::GetAppDelegater() {
 
 void AppDelegate::launch() {
     applyApplicationLook();
+    keepWindowTitlesWhole(this);
     loadWindowDescription();
     awakeFromNib();
     applicationDidFinishLaunching();

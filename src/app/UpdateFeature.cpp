@@ -5,8 +5,11 @@
 #include "shell/PRUpdateController.h"
 #include "shell/WindowDescription.h"
 
+#include <QMainWindow>
+
 void buildUpdateController(AppDelegate &d) {
     d.updateController = new PRUpdateController(&d);
+    d.updateController->setOwnerWindow(d.window);
     d.updateController->awakeFromNib();
     d.updateController->hidUpdateWindow();
 }

@@ -71,6 +71,34 @@ QSize sizeShowingTitle(const QWidget *window, QSize size) {
     return size;
 }
 
+namespace {
+// Title bars that only the window manager draws cut a title longer than the window is wide.
+class TitleWidthKeeper : public QObject {
+  public:
+    using QObject::QObject;
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        // A resize too: a message box fixes its own size as it shows.
+        const QEvent::Type t = event->type();
+        if ((t != QEvent::Show && t != QEvent::WindowTitleChange && t != QEvent::Resize) ||
+            !watched->isWidgetType())
+            return false;
+        auto *w = static_cast<QWidget *>(watched);
+        const Qt::WindowType type = w->windowType();
+        if (!w->isWindow() || (type != Qt::Window && type != Qt::Dialog && type != Qt::Sheet) ||
+            w->windowTitle().isEmpty())
+            return false;
+        const int least = sizeShowingTitle(w, QSize(0, 0)).width();
+        if (w->minimumWidth() < least || w->width() < least)
+            w->setMinimumWidth(least);
+        return false;
+    }
+};
+} // namespace
+
+void keepWindowTitlesWhole(QObject *owner) {
+    qApp->installEventFilter(new TitleWidthKeeper(owner));
+}
+
 void onEscape(QWidget *window, std::function<void()> then) {
     auto *escape = new QAction(window);
     escape->setObjectName(window->objectName() + QStringLiteral("EscapeAction"));

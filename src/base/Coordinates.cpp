@@ -115,3 +115,61 @@ QVariantMap gpsPositionValues(std::optional<double> latitude, std::optional<doub
         gps.insert(gpsAltitudeValues(*altitude));
     return gps;
 }
+
+namespace {
+
+// One packed ISO 6709 coordinate: `degreeDigits` whole digits of degrees, then whole minutes
+// and seconds as the form has them.
+std::optional<double> iso6709Coordinate(const QString &part, int degreeDigits) {
+    const int sign = part.startsWith(QLatin1Char('-')) ? -1 : 1;
+    const QString digits = part.mid(1);
+    const qsizetype point = digits.indexOf(QLatin1Char('.'));
+    const qsizetype whole = point < 0 ? digits.size() : point;
+    bool ok = false;
+    const double value = digits.toDouble(&ok);
+    if (!ok)
+        return std::nullopt;
+    double degrees = 0;
+    if (whole <= degreeDigits) {
+        degrees = value;
+    } else if (whole == degreeDigits + 2) {
+        const double d = std::floor(value / 100), minutes = value - d * 100;
+        if (minutes >= 60)
+            return std::nullopt;
+        degrees = d + minutes / 60;
+    } else if (whole == degreeDigits + 4) {
+        const double d = std::floor(value / 10000);
+        const double minutes = std::floor((value - d * 10000) / 100);
+        const double seconds = value - d * 10000 - minutes * 100;
+        if (minutes >= 60 || seconds >= 60)
+            return std::nullopt;
+        degrees = d + minutes / 60 + seconds / 3600;
+    } else {
+        return std::nullopt;
+    }
+    if (degrees > (degreeDigits == 2 ? 90.0 : 180.0))
+        return std::nullopt;
+    return sign * degrees;
+}
+
+} // namespace
+
+std::optional<Iso6709Position> iso6709Position(const QString &text) {
+    static const QRegularExpression form(QStringLiteral(
+        "^\\s*([+-][0-9.]+)([+-][0-9.]+)([+-][0-9.]+)?(?:CRS[^/]*)?/?\\s*$"));
+    const QRegularExpressionMatch m = form.match(text);
+    if (!m.hasMatch())
+        return std::nullopt;
+    const std::optional<double> latitude = iso6709Coordinate(m.captured(1), 2);
+    const std::optional<double> longitude = iso6709Coordinate(m.captured(2), 3);
+    if (!latitude || !longitude)
+        return std::nullopt;
+    Iso6709Position p{*latitude, *longitude, std::nullopt};
+    if (m.lastCapturedIndex() >= 3) {
+        bool ok = false;
+        const double altitude = m.captured(3).toDouble(&ok);
+        if (ok)
+            p.altitude = altitude;
+    }
+    return p;
+}

@@ -28,6 +28,16 @@ std::optional<double> signedAltitude(const QVariant &value, const QVariant &ref)
 // the other axis.
 std::optional<double> xmpCoordinate(const QString &text, const QString &ref, GpsAxis axis);
 
+// A position in ISO 6709 text, as videos keep it: "+48.8577+002.2950+035.000/", each part
+// signed, in decimal degrees or in the packed degrees-and-minutes ("+4851.46") or
+// degrees-minutes-seconds ("+485127.6") forms. nullopt when the text holds no position.
+struct Iso6709Position {
+    double latitude = 0;
+    double longitude = 0;
+    std::optional<double> altitude;
+};
+std::optional<Iso6709Position> iso6709Position(const QString &text);
+
 // Writing: each coordinate as its magnitude with "N" or "S", "E" or "W" (zero counts as north
 // and east).
 QString hemisphereRef(double value, GpsAxis axis);

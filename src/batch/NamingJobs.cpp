@@ -242,8 +242,11 @@ void NamingWindows::ReNameLocalphotowithFileThreader() {
                                          record->fileFullPath = r.outputPath;
                                  }
                          }
-                         if (s.overwrite)
+                         if (s.overwrite && report.written > 0) {
                              app.browsers().refreshLocalCells();
+                             // The column names the selected photo by its new name.
+                             app.browsers().showLocalSelection();
+                         }
                          RenamePhotoFinishedHanderToMainThread(report);
                      });
     batchrename::start(*runner, s, photos);

@@ -5,6 +5,7 @@
 #include "shell/Browsers.h"
 #include "shell/Jobs.h"
 #include "shell/Sheets.h"
+#include "shell/OpenPanelFolder.h"
 
 #include "batch/core/SidecarMerge.h"
 #include "browser/PRButton.h"
@@ -94,6 +95,7 @@ QFileDialog *SidecarMerges::folderPanel(const QString &message, bool several, QW
         for (QAbstractItemView *view : panel->findChildren<QAbstractItemView *>())
             view->setSelectionMode(QAbstractItemView::ExtendedSelection);
     }
+    startInLastFolder(panel);
     return panel;
 }
 

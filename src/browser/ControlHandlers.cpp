@@ -22,9 +22,15 @@ void MainWindowController::PRbuttonMouseExitedHandle(QObject *sender) {
 void MainWindowController::importDroppedFiles(const QList<QUrl> &urls) {
     setLocalMode(true);
     QStringList problems;
+    // A photo the list already shows is not listed twice.
+    QSet<QString> listed = listedRealPaths();
     for (const QUrl &url : urls) {
         if (!url.isLocalFile())
             continue;
+        const QString real = realPathOf(url.toLocalFile());
+        if (listed.contains(real))
+            continue;
+        listed.insert(real);
         const IKImageItemPtr item = makeLocalItem(url.toLocalFile());
         item->editRare().unreadableReason = unreadableReason(item->filePath);
         if (!item->rare().unreadableReason.isEmpty())

@@ -42,7 +42,9 @@ void FilesAndFoldersDialog::accept() {
         QDialog::accept();
         return;
     }
+    // Taken before accepting: the dialog tells its end (finished) from inside accept().
+    m_chosen = selectedFiles();
     QFileDialog::accept();
-    if (result() == QDialog::Accepted)
-        m_chosen = selectedFiles();
+    if (result() != QDialog::Accepted)
+        m_chosen.clear();
 }

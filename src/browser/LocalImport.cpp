@@ -14,6 +14,7 @@
 #include "platform/AlertSheet.h"
 #include "platform/core/JobReport.h"
 #include "platform/core/JobRunner.h"
+#include "shell/OpenPanelFolder.h"
 #include "shell/core/Settings.h"
 
 #include <QDir>
@@ -32,6 +33,7 @@ QFileDialog *MainWindowController::openImportPanel(bool foldersToo, const QStrin
     panel->setWindowModality(Qt::WindowModal);
     if (!foldersToo)
         panel->setFileMode(QFileDialog::ExistingFiles);
+    startInLastFolder(panel);
     return panel;
 }
 
@@ -44,6 +46,13 @@ QStringList chosenPaths(QFileDialog *panel) {
 }
 
 } // namespace
+
+QSet<QString> MainWindowController::listedRealPaths() const {
+    QSet<QString> paths;
+    for (const IKImageItemPtr &item : app.localLists().localImportPhotoItemArray)
+        paths.insert(realPathOf(item->filePath));
+    return paths;
+}
 
 void MainWindowController::OpenComputerFoldertoImportAction() {
     QFileDialog *panel = openImportPanel(false, tr("Please select photos to import."));
@@ -81,7 +90,13 @@ void MainWindowController::openPanelDidEnd(QFileDialog *panel, int returnCode, v
     if (!files.isEmpty()) {
         showLocalBrowserPane();
         QStringList problems;
+        // A photo the list already shows is not listed twice.
+        QSet<QString> listed = listedRealPaths();
         for (const QString &path : files) {
+            const QString real = realPathOf(path);
+            if (listed.contains(real))
+                continue;
+            listed.insert(real);
             const IKImageItemPtr item = makeLocalItem(path);
             item->editRare().unreadableReason = unreadableReason(path);
             if (!item->rare().unreadableReason.isEmpty())
@@ -89,6 +104,7 @@ void MainWindowController::openPanelDidEnd(QFileDialog *panel, int returnCode, v
             adoptEditedCopy(*item, app.preferences().storagelocation);
             appendLocalItem(item);
         }
+        LoadImportedPhotsonMainThread();
         setLocalMode(true);
         showImportProblems(problems);
     }
@@ -118,18 +134,23 @@ struct ImportedPath {
 // Walks one chosen path into `found`, calling `flushIfDue` after each file taken, so that the
 // first photos of a large folder can show while the rest is listed. A photo an earlier run
 // edited into a copy in `storage` shows that copy, as its next edit starts from it.
-void importPath(const QString &path, const QString &storage, ImportedPath &found,
-                const std::function<void(ImportedPath &)> &flushIfDue) {
-    auto take = [&found, &flushIfDue, &storage](const QString &file) {
+// `listed` holds the real paths of the photos already listed, and gets those taken here.
+void importPath(const QString &path, const QString &storage, QSet<QString> &listed,
+                ImportedPath &found, const std::function<void(ImportedPath &)> &flushIfDue) {
+    auto take = [&found, &flushIfDue, &storage, &listed](const QString &file) {
         if (!isImportableFile(file))
             return;
+        const QString real = realPathOf(file);
+        if (listed.contains(real))
+            return;
+        listed.insert(real);
         const IKImageItemPtr item = makeLocalItem(file);
         item->editRare().unreadableReason = unreadableReason(file);
         if (!item->rare().unreadableReason.isEmpty())
             found.problems << QStringLiteral("%1: %2").arg(file, item->rare().unreadableReason);
         adoptEditedCopy(*item, storage);
         found.items << item;
-        found.realPaths << QFileInfo(file).canonicalFilePath();
+        found.realPaths << real;
         flushIfDue(found);
     };
     auto skipped = [&found](const QString &folder, const QString &reason) {
@@ -185,7 +206,14 @@ void MainWindowController::importPhotosItemThreader(const QStringList &paths) {
     QObject::connect(runner, &JobRunner::finished, this,
                      [this, problems] { showImportProblems(*problems); });
     const QString storage = app.preferences().storagelocation;
-    runner->startLong([paths, storage](JobControl &control) {
+    QStringList listedPaths;
+    for (const IKImageItemPtr &item : app.localLists().localImportPhotoItemArray)
+        listedPaths << item->filePath;
+    runner->startLong([paths, storage, listedPaths](JobControl &control) {
+        // Photos the list already shows are not listed again.
+        QSet<QString> listed;
+        for (const QString &path : listedPaths)
+            listed.insert(realPathOf(path));
         QList<JobResult> batch; // not handed back yet
         qsizetype waiting = 0;  // their items
         bool firstSent = false;
@@ -214,7 +242,7 @@ void MainWindowController::importPhotosItemThreader(const QStringList &paths) {
         };
         for (qsizetype index = 0; index < paths.size() && !control.isCancelled(); ++index) {
             ImportedPath found;
-            importPath(paths[index], storage, found, [&](ImportedPath &part) {
+            importPath(paths[index], storage, listed, found, [&](ImportedPath &part) {
                 if (!due(part.items.size()))
                     return;
                 keep(index, part);

@@ -10,6 +10,7 @@
 
 #include <QKeySequence>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QtGlobal>
 #include <functional>
@@ -181,6 +182,8 @@ class MainWindowController : public QObject, public Browsers, public MainWindow 
     void ClearLeftPhotos();
     // Appends one item to both local lists and shows it (main thread).
     void appendLocalItem(const IKImageItemPtr &item);
+    // The real paths of the files the local list holds: an import skips them.
+    QSet<QString> listedRealPaths() const;
     void showLocalBrowserPane();
     // Sorting and clearing the local list.
     void ClickSortLocalPhotosByDate();

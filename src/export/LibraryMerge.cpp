@@ -6,6 +6,7 @@
 #include "shell/Browsers.h"
 #include "shell/Jobs.h"
 #include "shell/Sheets.h"
+#include "shell/OpenPanelFolder.h"
 
 #include "export/core/LibraryMerge.h"
 #include "platform/AlertSheet.h"
@@ -109,6 +110,7 @@ void MergeWindow::AddPhotoLibraryintoTableView() {
     QObject::connect(panel, &QFileDialog::finished, panel, [this, panel](int r) {
         openPanelDidEnd28(panel, r == QDialog::Accepted ? 1 : 0, nullptr);
     });
+    startInLastFolder(panel);
     panel->open();
 }
 

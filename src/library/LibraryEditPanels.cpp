@@ -10,6 +10,7 @@
 #include "shell/AppServices.h"
 #include "shell/Browsers.h"
 #include "shell/Jobs.h"
+#include "shell/ValueOnlyField.h"
 
 #include <QAction>
 #include <QEvent>
@@ -253,11 +254,9 @@ void LibraryPanels::showWhatTheLibraryKeeps() {
          {photolibEiteCameraMakelab, photolibEiteCameraModellab, photolibEiteLensModellab}) {
         if (!field)
             continue;
-        field->setReadOnly(!keeps);
-        field->setToolTip(keeps ? QString()
-                                : tr("This library keeps no camera fields of its own: its "
-                                     "photos show the camera and lens their original files "
-                                     "name."));
+        showAsValueOnly(field, !keeps,
+                        tr("This library keeps no camera fields of its own: its photos show "
+                           "the camera and lens their original files name."));
     }
 }
 

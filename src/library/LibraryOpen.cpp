@@ -3,6 +3,7 @@
 #include "library/LibraryViewController.h"
 #include "shell/AppServices.h"
 #include "shell/Sheets.h"
+#include "shell/OpenPanelFolder.h"
 
 #include "base/Logging.h"
 #include "browser/PRButton.h"
@@ -31,6 +32,7 @@ void LibraryViewController::showOpenPanel() {
     QObject::connect(panel, &QFileDialog::finished, this, [this, panel](int r) {
         openPanelDidEnd8(panel, r == QDialog::Accepted ? 1 : 0);
     });
+    startInLastFolder(panel);
     panel->open();
 }
 

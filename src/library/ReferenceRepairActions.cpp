@@ -14,6 +14,7 @@
 #include "shell/AppServices.h"
 #include "shell/Browsers.h"
 #include "shell/Jobs.h"
+#include "shell/OpenPanelFolder.h"
 
 #include <QCheckBox>
 #include <QDebug>
@@ -112,6 +113,7 @@ void LibraryWindows::FixMovedReferencedPhotosAction() {
     QObject::connect(panel, &QFileDialog::finished, &app.jobs(), [this, panel](int r) {
         openPanelDidEnd18(panel, r == QDialog::Accepted ? 1 : 0);
     });
+    startInLastFolder(panel);
     panel->open();
 }
 

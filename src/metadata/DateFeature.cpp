@@ -9,6 +9,7 @@
 #include "shell/Browsers.h"
 #include "shell/Jobs.h"
 #include "shell/Sheets.h"
+#include "shell/OpenPanelFolder.h"
 
 #include "base/Logging.h"
 #include "base/SharedHelpers.h"
@@ -362,6 +363,7 @@ void DateWindows::ChoosePhotosAction() {
     QObject::connect(panel, &QFileDialog::finished, panel, [this, panel](int result) {
         openPanelDidEnd3(panel, result == QDialog::Accepted ? 1 : 0);
     });
+    startInLastFolder(panel);
     panel->open();
 }
 

@@ -9,11 +9,9 @@
 #include "shell/Jobs.h"
 #include "shell/Sheets.h"
 
-#include "base/FileTypes.h"
 #include "browser/core/PhotoPanels.h"
 #include "metadata/core/EditSheetChanges.h"
 #include "metadata/core/RecipeJobReport.h"
-#include "metadata/core/VideoEdits.h"
 #include "metadata/core/WriteRecipe.h"
 #include "platform/AlertSheet.h"
 #include "platform/MapView.h"
@@ -68,26 +66,6 @@ void previewOnMap(PKMapView *map, double latitude, double longitude) {
         return;
     map->show();
     map->showPosition(latitude, longitude);
-}
-
-// A video's panels show none of its values, but the sheet opens on its own title, artist and
-// position, remembered so that an apply rewrites only what the user changed.
-void rememberVideoValues(AppServices &app) {
-    const QList<IKImageItemPtr> selected = app.browsers().selectedLocalItems();
-    if (selected.isEmpty() || GetViedoType(selected.first()->currentPath()) < 0)
-        return;
-    QString why;
-    const std::optional<QJsonObject> tags =
-        VideoEdits::readTags(selected.first()->currentPath(), &why);
-    if (!tags)
-        return;
-    LocalPhotoPanels video;
-    fillPanelsFromProperties(video, VideoEdits::propertiesOf(*tags, QDateTime()));
-    app.selection().oldTitleStr = video.oldTitleStr;
-    app.selection().oldArtistStr = video.oldArtistStr;
-    app.selection().oldGpsLatiStr = video.oldGpsLatiStr;
-    app.selection().oldGpsLongtStr = video.oldGpsLongtStr;
-    app.selection().oldGpsAitStr = video.oldGpsAitStr;
 }
 
 } // namespace
@@ -211,7 +189,6 @@ void EditSheet::StartEditViewAction() {
         titlelab->setFocus();
         return;
     }
-    rememberVideoValues(app);
     // Texts typed before a Cancel are not kept: the sheet always opens on the photo's values.
     fillEditFieldsFromRememberedValues();
     sheetLocationCitylab->setText(app.selection().currentLocationStr.isEmpty()

@@ -3,10 +3,13 @@
 
 #include "shell/AppServices.h"
 #include "shell/Jobs.h"
+#include "shell/ValueOnlyField.h"
 
+#include "browser/core/DisplayValues.h"
 #include "platform/MapView.h"
 
 #include <QAction>
+#include <QCompleter>
 #include <QDialog>
 #include <QEvent>
 #include <QFormLayout>
@@ -116,8 +119,7 @@ void EditSheet::build() {
     gpsLatilab->setPlaceholderText(tr("decimal degrees, negative for south"));
     gpsLongtlab->setPlaceholderText(tr("decimal degrees, negative for west"));
     // The altitude is shown for reference; an apply keeps the photo's own.
-    gpsAitlab->setReadOnly(true);
-    gpsAitlab->setToolTip(tr("The altitude is kept as the photo has it."));
+    showAsValueOnly(gpsAitlab, true, tr("The altitude is kept as the photo has it."));
     sheetLocationCitylab = new QLabel(sheet);
     sheetLocationCitylab->setObjectName(QStringLiteral("sheetLocationCitylab"));
     sheetLocationCitylab->setWordWrap(true);
@@ -154,6 +156,15 @@ void EditSheet::build() {
                    filter));
     cameraDatelab->setPlaceholderText(QStringLiteral("YYYY:MM:DD HH:MM:SS"));
     imageExpotimelab->setPlaceholderText(tr("seconds, e.g. 1/125"));
+    // Named values offer their names while one types; a number is taken too.
+    const std::pair<QLineEdit *, QStringList> named[] = {
+        {imageOrientationlab, orientationNames()}, {imageWhiteBalancelab, whiteBalanceNames()}};
+    for (const auto &[field, names] : named) {
+        auto *completer = new QCompleter(names, field);
+        completer->setCaseSensitivity(Qt::CaseInsensitive);
+        completer->setCompletionMode(QCompleter::PopupCompletion);
+        field->setCompleter(completer);
+    }
     right->addStretch(1);
     columns->addLayout(left, 1);
     columns->addLayout(right, 1);

@@ -89,14 +89,11 @@ void GpsWindow::openWithCameraCopies(Opener open) {
         });
 }
 
-// Stamps the photo lacks show as placeholders, never as another photo's stamps.
+// Stamps the photo lacks leave their fields empty (showing their forms), never another
+// photo's stamps.
 void GpsWindow::showStamps(const QVariantMap &gps) {
-    dateStamplab->setText(gps.contains(QStringLiteral("DateStamp"))
-                              ? propertyValueText(gps.value(QStringLiteral("DateStamp")))
-                              : QString::fromLatin1(kGpsDatePlaceholder));
-    timeStamplab->setText(gps.contains(QStringLiteral("TimeStamp"))
-                              ? propertyValueText(gps.value(QStringLiteral("TimeStamp")))
-                              : QString::fromLatin1(kGpsTimePlaceholder));
+    dateStamplab->setText(propertyValueText(gps.value(QStringLiteral("DateStamp"))));
+    timeStamplab->setText(propertyValueText(gps.value(QStringLiteral("TimeStamp"))));
 }
 
 // Editing a position the photo lacks becomes adding one, if the user wants that.
@@ -222,7 +219,8 @@ void GpsWindow::ClickSaveChangeGPSAction() {
             changeGPSWindow, message, informative, {tr(" Ok ")},
             [this](QMessageBox *alert, int code) { app.sheets().savePanelDidEnd3(alert, code); });
     };
-    for (QLineEdit *field : {latitudelab, longtitudelab, timeStamplab, dateStamplab})
+    // The stamps may stay empty; a position needs both coordinates.
+    for (QLineEdit *field : {latitudelab, longtitudelab})
         if (field->text().trimmed().isEmpty())
             return refuse(tr("Value Error"), tr("Each value cannot be empty."));
     QString problem;

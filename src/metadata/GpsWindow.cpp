@@ -3,7 +3,9 @@
 
 #include "shell/AppServices.h"
 #include "shell/Jobs.h"
+#include "shell/ValueOnlyField.h"
 
+#include "metadata/core/GpsChanges.h"
 #include "platform/MapView.h"
 
 #include <QDialog>
@@ -41,8 +43,10 @@ void GpsWindow::build() {
     latitudelab->setPlaceholderText(tr("decimal degrees, negative for south"));
     longtitudelab->setPlaceholderText(tr("decimal degrees, negative for west"));
     // The altitude is shown for reference; a save keeps the photo's own.
-    altitudelab->setReadOnly(true);
-    altitudelab->setToolTip(tr("The altitude is kept as the photo has it."));
+    showAsValueOnly(altitudelab, true, tr("The altitude is kept as the photo has it."));
+    // GPS stamps are optional: empty fields (their forms shown greyed) write none.
+    dateStamplab->setPlaceholderText(QString::fromLatin1(kGpsDatePlaceholder));
+    timeStamplab->setPlaceholderText(QString::fromLatin1(kGpsTimePlaceholder));
     form->addRow(tr("Latitude:"), latitudelab);
     form->addRow(tr("Longitude:"), longtitudelab);
     form->addRow(tr("Altitude (m):"), altitudelab);

@@ -6,6 +6,7 @@
 #include "shell/AppServices.h"
 #include "shell/Browsers.h"
 #include "shell/Jobs.h"
+#include "shell/Sheets.h"
 
 #include "metadata/core/RecipeJobReport.h"
 #include "metadata/core/WriteRecipe.h"
@@ -18,11 +19,9 @@
 void LensWindow::ShowCameLensModel() {
     if (!changelensWindow)
         return;
-    if (!changelensWindow->isVisible() && app.mainWindow()) {
-        changelensWindow->adjustSize();
-        changelensWindow->move(app.mainWindow()->geometry().center() -
-                               changelensWindow->rect().center());
-    }
+    // Wide enough for its title, centred over the main window; an open one stays where it is.
+    if (!changelensWindow->isVisible())
+        app.sheets().showOverMainWindow(changelensWindow);
     changelensWindow->show();
     changelensWindow->raise();
     changelensWindow->activateWindow();

@@ -41,6 +41,8 @@ void LensWindow::build() {
     column->addLayout(buttons);
     QObject::connect(cancel, &QPushButton::clicked, &app.jobs(), [this] { CancleCameLensModel(); });
     QObject::connect(apply, &QPushButton::clicked, &app.jobs(), [this] { ChangeCameLensModel(); });
+    // Esc cancels, as in any dialog.
+    onEscape(w, [this] { CancleCameLensModel(); });
     // Return in either field is the default button, as in any dialog.
     for (QLineEdit *field : {lensMakelab, lensModellab})
         QObject::connect(field, &QLineEdit::returnPressed, apply, &QPushButton::click);

@@ -6,6 +6,7 @@
 #include "shell/Browsers.h"
 #include "shell/Jobs.h"
 #include "shell/Sheets.h"
+#include "shell/OpenPanelFolder.h"
 
 #include "metadata/DateFeatureSupport.h"
 #include "metadata/core/PropertyListImport.h"
@@ -90,6 +91,7 @@ void MetadataMenus::openPlistPanel(PanelEnd end) {
     QObject::connect(panel, &QFileDialog::finished, &app.jobs(), [this, panel, end](int r) {
         (this->*end)(panel, r == QDialog::Accepted ? 1 : 0, nullptr);
     });
+    startInLastFolder(panel);
     panel->open();
 }
 

@@ -5,10 +5,10 @@
 #include "platform/Artwork.h"
 #include "platform/ImageView.h"
 #include "platform/core/Workspace.h"
+#include "shell/WindowDescription.h"
 #include "shell/core/UpdateCheck.h"
 
 #include <QDebug>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
@@ -16,24 +16,21 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPushButton>
-#include <QScreen>
 #include <QVBoxLayout>
 
 namespace {
 constexpr qsizetype kMaxVersionListBytes = 1 << 20;
-
-void showCentred(QWidget *w) {
-    w->adjustSize();
-    if (QScreen *screen = QGuiApplication::primaryScreen()) {
-        QRect frame = w->frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        w->move(frame.topLeft());
-    }
-    w->show();
-    w->raise();
-    w->activateWindow();
-}
 } // namespace
+
+void PRUpdateController::setOwnerWindow(QWidget *owner) {
+    ownerWindow = owner;
+}
+
+// Over the window the user asked from (centred on the screen when there is none).
+void PRUpdateController::showCentred(QWidget *w) {
+    w->adjustSize();
+    showCentredOnScreen(w, ownerWindow);
+}
 
 PRUpdateController::PRUpdateController(QObject *parent) : QObject(parent) {
     buildWindows();
@@ -196,8 +193,10 @@ void PRUpdateController::reportFailure(const QString &why) {
     if (!checkUpdate)
         return;
     delete failureAlert.data();
+    // A sheet of the window the user asked from, not a box in the middle of the screen.
     auto *alert = new QMessageBox(QMessageBox::Warning, tr("Software Update"),
-                                  tr("Unable to check for updates."), QMessageBox::Ok);
+                                  tr("Unable to check for updates."), QMessageBox::Ok,
+                                  ownerWindow);
     alert->setObjectName(QStringLiteral("updateFailureAlert"));
     alert->setInformativeText(why);
     alert->setAttribute(Qt::WA_DeleteOnClose);

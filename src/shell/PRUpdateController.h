@@ -20,6 +20,9 @@ class PRUpdateController : public QObject {
     explicit PRUpdateController(QObject *parent = nullptr);
     ~PRUpdateController() override;
 
+    // The window the update windows and the failure alert open over.
+    void setOwnerWindow(QWidget *owner);
+
     void awakeFromNib();
     // Reads the program's own version and hides the update window.
     void hidUpdateWindow();
@@ -52,7 +55,9 @@ class PRUpdateController : public QObject {
     void connectionDidFailWithError(QNetworkReply *reply);
     void reportFailure(const QString &why);
     void buildWindows();
+    void showCentred(QWidget *w);
 
+    QPointer<QWidget> ownerWindow;
     QWidget *m_window = nullptr;
     QNetworkAccessManager *m_network = nullptr;
 };

@@ -6,6 +6,8 @@
 
 #include <functional>
 
+class QObject;
+
 class QCheckBox;
 class QComboBox;
 class QMainWindow;
@@ -24,6 +26,10 @@ void showCentredOnScreen(QWidget *window, QWidget *owner = nullptr);
 
 // `size` widened, where needed, so that the title bar shows `window`'s whole title.
 QSize sizeShowingTitle(const QWidget *window, QSize size);
+
+// From now on every window and dialog with a title is at least as wide as sizeShowingTitle()
+// asks, whenever it shows or its title changes; the watch ends with `owner`.
+void keepWindowTitlesWhole(QObject *owner);
 
 // Calls `then` when Esc is pressed in `window` (one of its controls having the focus).
 void onEscape(QWidget *window, std::function<void()> then);

@@ -1,6 +1,7 @@
 // The main window comes back where the user left it; photos named on the command line
 // arrive in the local list.
 #include "app/AppDelegate.h"
+#include "metadata/LensWindow.h"
 #include "batch/SidecarMerges.h"
 #include "browser/AboutWindow.h"
 #include "browser/MainWindowController.h"
@@ -164,4 +165,26 @@ TEST_F(WindowGeometry, SecondaryWindowsOpenOverTheMainWindowAndEscCloses) {
     QApplication::setActiveWindow(xmp);
     QTest::keyClick(xmp, Qt::Key_Escape);
     EXPECT_FALSE(xmp->isVisible());
+
+    d->lensWindow().ShowCameLensModel();
+    QWidget *lens = drive(*d).find("changelensWindow");
+    ASSERT_TRUE(lens && lens->isVisible());
+    EXPECT_TRUE(centredOver(lens));
+    EXPECT_TRUE(showsItsTitle(lens));
+    QApplication::setActiveWindow(lens);
+    QTest::keyClick(lens, Qt::Key_Escape);
+    EXPECT_FALSE(lens->isVisible());
+
+    // Every other window and dialog with a title shows it whole too.
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        const Qt::WindowType type = w->windowType();
+        if (w->windowTitle().isEmpty() || (type != Qt::Window && type != Qt::Dialog))
+            continue;
+        const bool was = w->isVisible();
+        w->show();
+        EXPECT_TRUE(showsItsTitle(w)) << w->objectName().toStdString() << ": "
+                                      << w->windowTitle().toStdString();
+        if (!was)
+            w->hide();
+    }
 }

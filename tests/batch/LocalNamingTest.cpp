@@ -257,6 +257,11 @@ TEST_F(LocalNaming, ThreePhotosNamedTripWithAndWithoutOverwrite) {
     EXPECT_EQ(d->localLists().localPhotoItemArray[1]->filePath, in("Trip (2).jpg"));
     EXPECT_EQ(d->localLists().localPhotoItemArray[1]->fileName, "Trip (2).jpg");
     EXPECT_EQ(readAll(in("Trip (2).jpg")), "photo b.jpg");
+    // The column names the selected photo by its new name without being selected again.
+    drive(*d).settle();
+    EXPECT_EQ(drive(*d).text("photoNamelab"), d->localLists().localPhotoItemArray[0]->fileName);
+    EXPECT_TRUE(drive(*d).text("photoNamelab").startsWith("Trip"));
+    EXPECT_EQ(d->selection().currentFileName, drive(*d).text("photoNamelab"));
 }
 
 TEST_F(LocalNaming, AnEmptyNameIsListedAtTheEnd) {

@@ -20,6 +20,8 @@
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 namespace {
 IKImageItemPtr libraryItem(const QString &path, const QString &name, PRPicFileInfoPtr record,
                            const QString &type = QStringLiteral("Image")) {
@@ -124,6 +126,39 @@ TEST(LibraryComparison, PairsAreColouredWhereTheRecordsDisagree) {
     EXPECT_FALSE(c.hasLibrary);
     EXPECT_EQ(textOf(c.libraryLines, "photolibtitlelab"), "Title: ");
     EXPECT_TRUE(c.agreeingLines.isEmpty());
+}
+
+TEST(LibraryComparison, CreatedIsShownOnThePhotosClockAsItsCameraDateIs) {
+    const QByteArray oldTz = qgetenv("TZ");
+    qputenv("TZ", "UTC");
+    tzset();
+    QTemporaryDir dir;
+    const QString park = copyFixture("St James Park.jpg", dir.path());
+    LibraryComparison c =
+        compareLibraryItem(*libraryItem(park, "St James Park.jpg", nullptr), true);
+    // The library keeps the date without its offset.
+    const QString created = textOf(c.originalLines, "origphotoCreateDatelab").mid(14, 19);
+    const QDateTime instant = QDateTime::fromString(created, "yyyy-MM-dd HH:mm:ss");
+    ASSERT_TRUE(instant.isValid()) << created.toStdString();
+
+    // Taken at +10:00: the same instant, read on the photo's clock, and still the same date.
+    auto r = record("St James Park.jpg");
+    r->createDate.setText(created);
+    r->cameraZoneMinutes = 600;
+    c = compareLibraryItem(*libraryItem(park, "St James Park.jpg", r), true);
+    EXPECT_EQ(textOf(c.libraryLines, "photolibCreateDatelab"),
+              "Created Date: " + instant.addSecs(36000).toString("yyyy-MM-dd HH:mm:ss"));
+    EXPECT_TRUE(agrees(c, "photolibCreateDatelab"));
+
+    // A library that records no zone shows the date as it is.
+    r->cameraZoneMinutes = PRPicFileInfo::kNoCameraZone;
+    c = compareLibraryItem(*libraryItem(park, "St James Park.jpg", r), true);
+    EXPECT_EQ(textOf(c.libraryLines, "photolibCreateDatelab"), "Created Date: " + created);
+    if (oldTz.isNull())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", oldTz);
+    tzset();
 }
 
 TEST(LibraryComparison, NamesSchemasDownloadsAndVideos) {

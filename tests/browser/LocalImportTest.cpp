@@ -101,6 +101,22 @@ TEST(LocalImport, ItemsByTypeAndWalkThatEndsOnLinkLoops) {
         dir.filePath("top"), [&](const QString &p) { seen << QFileInfo(p).fileName(); }, visited);
     seen.sort();
     EXPECT_EQ(seen, (QStringList{".hidden.jpg", "a.jpg", "b.png"}));
+
+    // A photo library inside the folder is no folder of photos: its originals and derivatives
+    // stay out, and the walk says why.
+    touch(dir.filePath("top/Old.photoslibrary/originals/0/x.heic"));
+    touch(dir.filePath("top/Old.photoslibrary/resources/derivatives/x_1_105_c.jpeg"));
+    touch(dir.filePath("top/iPhoto Library.photolibrary/Masters/y.jpg"));
+    seen.clear();
+    visited.clear();
+    QStringList skipped;
+    walkFolder(
+        dir.filePath("top"), [&](const QString &p) { seen << QFileInfo(p).fileName(); }, visited,
+        [&](const QString &folder, const QString &) { skipped << QFileInfo(folder).fileName(); });
+    seen.sort();
+    skipped.sort();
+    EXPECT_EQ(seen, (QStringList{".hidden.jpg", "a.jpg", "b.png"}));
+    EXPECT_EQ(skipped, (QStringList{"Old.photoslibrary", "iPhoto Library.photolibrary"}));
 }
 
 TEST(LocalImport, FolderWalkFillsBothListsOnTheMainThread) {
@@ -130,11 +146,15 @@ TEST(LocalImport, FolderWalkFillsBothListsOnTheMainThread) {
         EXPECT_EQ(dateCopiesOf(d, "wedding.jpg", storage.path()), QStringList{"wedding.jpg"});
         EXPECT_TRUE(d.mainWindowController().importedFolder().isEmpty());
 
-        // A drop of files on the empty pane selects the first item of the whole list.
+        // A drop of files on the empty pane selects the first item of the whole list; a photo
+        // listed already is not listed twice.
+        const QString fri = copyFixture("Fritest.jpeg", dir.filePath(""));
         drive(d)
             .find<PRDragImageView>("leftTipImageView")
-            ->performDrop({QUrl::fromLocalFile(dir.filePath("A/B/wedding.jpg"))});
+            ->performDrop(
+                {QUrl::fromLocalFile(dir.filePath("A/B/wedding.jpg")), QUrl::fromLocalFile(fri)});
         EXPECT_EQ(d.localLists().localPhotoItemArray.size(), 4);
+        EXPECT_EQ(d.localLists().localPhotoItemArray.last()->fileName, "Fritest.jpeg");
         const auto selected =
             drive(d).find<QListView>("localImageBrowserView")->selectionModel()->selectedIndexes();
         ASSERT_EQ(selected.size(), 1);

@@ -82,8 +82,10 @@ class LocalPanels : public ::testing::Test {
         return shown;
     }
     // Every place a photo's values reach: none may hold any after `name` is selected. A video
-    // shows its own date and size instead (`videoLines`).
-    void expectNoPhotoData(const QString &name, const QStringList &videoLines = {}) {
+    // shows its own date and size instead (`videoLines`), and the edit sheet opens on its camera
+    // date (`videoDate`).
+    void expectNoPhotoData(const QString &name, const QStringList &videoLines = {},
+                           const QString &videoDate = {}) {
         SCOPED_TRACE(name.toStdString());
         EXPECT_EQ(d->selection().currentFileName, name);
         EXPECT_EQ(drive(*d).text("photoNamelab"), name);
@@ -100,15 +102,18 @@ class LocalPanels : public ::testing::Test {
         EXPECT_TRUE(d->selection().currentLocationStr.isEmpty());
         for (const QString *value :
              {&d->selection().oldTitleStr, &d->selection().oldCameraMakeStr,
-              &d->selection().oldCameraModeStr, &d->selection().oldCameraDateStr,
-              &d->selection().oldGpsLatiStr, &d->selection().oldGpsLongtStr,
-              &d->selection().oldimageExpotimeStr, &d->selection().oldimageFNumberStr})
+              &d->selection().oldCameraModeStr, &d->selection().oldGpsLatiStr,
+              &d->selection().oldGpsLongtStr, &d->selection().oldimageExpotimeStr,
+              &d->selection().oldimageFNumberStr})
             EXPECT_TRUE(value->isEmpty()) << value->toStdString();
+        EXPECT_EQ(d->selection().oldCameraDateStr, videoDate);
 
         // The edit sheet opens with empty fields, whatever it was filled with before.
         drive(*d).editSheet().StartEditViewAction();
-        for (const char *name : {"titlelab", "cameraMakelab", "cameraModelab", "cameraDatelab",
-                                 "gpsLatilab", "gpsLongtlab", "imageExpotimelab", "lensModellab"})
+        EXPECT_EQ(drive(*d).findIn<QLineEdit>("eidtMetaWindow", "cameraDatelab")->text(),
+                  videoDate);
+        for (const char *name : {"titlelab", "cameraMakelab", "cameraModelab", "gpsLatilab",
+                                 "gpsLongtlab", "imageExpotimelab", "lensModellab"})
             EXPECT_TRUE(drive(*d).findIn<QLineEdit>("eidtMetaWindow", name)->text().isEmpty())
                 << name;
         EXPECT_TRUE(drive(*d).text("sheetLocationCitylab").isEmpty());
@@ -147,7 +152,8 @@ TEST_F(LocalPanels, AVideoAnEmptyFileOrGarbageAfterAPhotoShowNoneOfThePhoto) {
         selectRow(row);
         expectNoPhotoData(d->localLists().localPhotoItemArray[row]->fileName,
                           row == 1 ? QStringList{"2020-12-05 05:21:52 +00:00", "1280 x 720"}
-                                   : QStringList());
+                                   : QStringList(),
+                          row == 1 ? QStringLiteral("2020:12:05 05:21:52") : QString());
     }
     // The file's own lines are still given: an empty file says so.
     EXPECT_TRUE(drive(*d).text("photoFileSizelab").contains("0 bytes") ||
@@ -229,9 +235,9 @@ TEST_F(LocalPanels, EveryInformationLineHasItsCaptionAndReadableValues) {
     }
     EXPECT_EQ(drive(*d).text("photoModDatelab"), "2018-10-13 09:18:12");
     EXPECT_EQ(drive(*d).text("photoExposurelab"), "1/2000 s, ISO 200, 22 mm, -1.7 EV");
-    // The edit sheet keeps the Exif form for what it writes.
+    // The edit sheet keeps the Exif form of the date; its exposure time reads as the column's.
     EXPECT_EQ(d->selection().oldCameraDateStr, "2018:10:13 09:18:12");
-    EXPECT_EQ(d->selection().oldimageExpotimeStr, "0.0005");
+    EXPECT_EQ(d->selection().oldimageExpotimeStr, "1/2000");
 
     // A video has no camera values: the captions stay; it shows when it was taken, on the
     // clock of the zone it names, and the size of its picture.

@@ -265,6 +265,9 @@ TEST_F(LibraryEditTest, AnIPhotoLibraryShowsItsCameraFieldsReadOnly) {
     for (const char *name : camera) {
         SCOPED_TRACE(name);
         EXPECT_TRUE(field(name)->isReadOnly());
+        // It reads as a value, not as a box to type in: flat and out of the Tab chain.
+        EXPECT_FALSE(field(name)->hasFrame());
+        EXPECT_EQ(field(name)->focusPolicy(), Qt::NoFocus);
         EXPECT_TRUE(field(name)->toolTip().contains("keeps no camera fields"));
         const QString shown = field(name)->text();
         QTest::keyClicks(field(name), "x");
@@ -292,6 +295,8 @@ TEST_F(LibraryEditTest, ALibraryThatKeepsCameraFieldsTakesTypingThere) {
     for (const char *name :
          {"photolibEiteCameraMakelab", "photolibEiteCameraModellab", "photolibEiteLensModellab"}) {
         EXPECT_FALSE(field(name)->isReadOnly()) << name;
+        EXPECT_TRUE(field(name)->hasFrame()) << name;
+        EXPECT_NE(field(name)->focusPolicy(), Qt::NoFocus) << name;
         EXPECT_TRUE(field(name)->toolTip().isEmpty()) << name;
     }
     QTest::keyClicks(field("photolibEiteCameraModellab"), "x");

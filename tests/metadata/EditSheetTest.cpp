@@ -289,9 +289,12 @@ TEST_F(EditSheetTest, MeasuredNumbersAreRoundedAsAPersonReadsThem) {
     EXPECT_EQ(field("imageAperturelab")->text(), "2.28");
     EXPECT_EQ(field("imageFNumberlab")->text(), "2.2");
     EXPECT_EQ(field("imageBrightlab")->text(), "9.13");
-    EXPECT_EQ(field("imageExpotimelab")->text(), "0.0013");
+    EXPECT_EQ(field("imageExpotimelab")->text(), "1/769"); // as the column shows it
     EXPECT_EQ(d->selection().oldimageApertureStr, "2.28");
-    EXPECT_EQ(d->selection().oldimageExpotimeStr, "0.0013");
+    EXPECT_EQ(d->selection().oldimageExpotimeStr, "1/769");
+    // Named values read by their names, never as a bare number.
+    EXPECT_EQ(field("imageOrientationlab")->text(), "Horizontal (normal)");
+    EXPECT_EQ(field("imageWhiteBalancelab")->text(), "Auto");
 
     type("titlelab", "Rounded");
     sheet().ClickApplyChangeAction();
@@ -301,7 +304,8 @@ TEST_F(EditSheetTest, MeasuredNumbersAreRoundedAsAPersonReadsThem) {
     const QJsonObject before = exiftoolNumbers(phone), after = exiftoolNumbers(written);
     EXPECT_EQ(after["XMP-dc:Title"].toString(), "Rounded");
     for (const char *tag : {"ExifIFD:ApertureValue", "ExifIFD:FNumber", "ExifIFD:BrightnessValue",
-                            "ExifIFD:ExposureTime", "ExifIFD:ShutterSpeedValue"}) {
+                            "ExifIFD:ExposureTime", "ExifIFD:ShutterSpeedValue", "IFD0:Orientation",
+                            "ExifIFD:WhiteBalance"}) {
         EXPECT_TRUE(before.contains(tag)) << tag;
         EXPECT_EQ(after[tag], before[tag]) << tag;
     }

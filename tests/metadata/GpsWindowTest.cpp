@@ -109,6 +109,11 @@ TEST(GpsStampsText, UtcStampsPlaceholdersAndRefusals) {
     ASSERT_TRUE(none);
     EXPECT_FALSE(none->given);
     EXPECT_FALSE(parseGpsStamps(kGpsDatePlaceholder, "12:00:00", &problem));
+    // Empty fields are no stamps too; one stamp alone is refused.
+    const auto empty = parseGpsStamps("", " ", &problem);
+    ASSERT_TRUE(empty);
+    EXPECT_FALSE(empty->given);
+    EXPECT_FALSE(parseGpsStamps("2020:05:01", "", &problem));
     EXPECT_FALSE(parseGpsStamps("2020:02:30", "12:00:00", &problem));
     EXPECT_FALSE(parseGpsStamps("2020:05:01", "25:00:00", &problem));
     EXPECT_TRUE(problem.contains("25:00:00"));
@@ -131,7 +136,16 @@ TEST_F(GpsPositionWindow, SaveOnStJamesParkKeepsTheAltitudeAndTakesUtcStamps) {
     ASSERT_TRUE(drive(*d).find<QWidget>("changeGPSWindow")->isVisible());
     EXPECT_NEAR(drive(*d).text("latitudelab").toDouble(), 51.503572, 1e-5);
     EXPECT_NEAR(drive(*d).text("longtitudelab").toDouble(), -0.131806, 1e-5);
-    EXPECT_EQ(drive(*d).text("dateStamplab"), kGpsDatePlaceholder); // the photo has no stamps
+    // The photo has no stamps: the fields are empty, showing their forms greyed.
+    EXPECT_EQ(drive(*d).text("dateStamplab"), "");
+    EXPECT_EQ(drive(*d).find<QLineEdit>("dateStamplab")->placeholderText(), kGpsDatePlaceholder);
+    EXPECT_EQ(drive(*d).find<QLineEdit>("timeStamplab")->placeholderText(), kGpsTimePlaceholder);
+    // The altitude is shown, not offered for typing: a save keeps the photo's own.
+    auto *altitude = drive(*d).find<QLineEdit>("altitudelab");
+    EXPECT_NEAR(altitude->text().toDouble(), 2.6, 0.01);
+    EXPECT_TRUE(altitude->isReadOnly());
+    EXPECT_EQ(altitude->focusPolicy(), Qt::NoFocus);
+    EXPECT_FALSE(altitude->hasFrame());
     EXPECT_NEAR(drive(*d).find<PKMapView>("previewMapView")->centerLatitude(), 51.503572, 1e-5);
 
     drive(*d).type("latitudelab", "-33.5");
@@ -178,8 +192,8 @@ TEST_F(GpsPositionWindow, BadValuesAreRefusedAndNothingIsWritten) {
     drive(*d).gpsWindow().AddGPSExifDataPhoto();
     drive(*d).settle();
     ASSERT_TRUE(drive(*d).find<QWidget>("changeGPSWindow")->isVisible());
-    EXPECT_EQ(drive(*d).text("dateStamplab"), "YYYY:MM:DD");
-    EXPECT_EQ(drive(*d).text("timeStamplab"), "HH:MM:SS");
+    EXPECT_EQ(drive(*d).text("dateStamplab"), "");
+    EXPECT_EQ(drive(*d).text("timeStamplab"), "");
     for (const auto &[lat, lon] : std::initializer_list<std::pair<QString, QString>>{
              {"", "10"}, {"north", "10"}, {"10", "200"}}) {
         drive(*d).type("latitudelab", lat);
@@ -201,9 +215,9 @@ TEST_F(GpsPositionWindow, BadValuesAreRefusedAndNothingIsWritten) {
     visibleAlert()->buttons().first()->click();
     EXPECT_FALSE(QFile::exists(out("IMG_1994.JPG")));
 
-    // Both placeholders left alone: the position is written without stamps, and the
-    // photo keeps its original's file dates.
-    drive(*d).type("timeStamplab", "HH:MM:SS");
+    // Both stamps left empty: the position is written without stamps, and the photo keeps
+    // its original's file dates.
+    drive(*d).type("timeStamplab", "");
     drive(*d).gpsWindow().ClickSaveChangeGPSAction();
     ASSERT_TRUE(waitForJobs(*d));
     const QString written = out("IMG_1994.JPG");
@@ -237,7 +251,7 @@ TEST_F(GpsPositionWindow, EditingAPositionThePhotoLacksOffersToAddOne) {
     answer(visibleAlert(), "Add GPS Position…");
     drive(*d).settle();
     ASSERT_TRUE(drive(*d).find<QWidget>("changeGPSWindow")->isVisible());
-    EXPECT_EQ(drive(*d).text("dateStamplab"), "YYYY:MM:DD");
+    EXPECT_EQ(drive(*d).text("dateStamplab"), "");
     drive(*d).type("latitudelab", "48.8584");
     drive(*d).type("longtitudelab", "2.2945");
     drive(*d).gpsWindow().ClickSaveChangeGPSAction();

@@ -12,6 +12,7 @@
 #include "platform/core/FileDates.h"
 #include "platform/core/SafeWrite.h"
 #include "platform/core/Workspace.h"
+#include "shell/Browsers.h"
 #include "shell/core/Settings.h"
 #include "support/AppDriver.h"
 #include "support/ImageTestHelpers.h"
@@ -145,6 +146,8 @@ class VideoDates : public ::testing::Test {
         for (int i = 0; i < paths.size(); ++i)
             localBrowser(*d)->selectionModel()->select(model.index(i, 0),
                                                        QItemSelectionModel::Select);
+        // The model stands in for the browser's own: its selection is shown as a click's is.
+        d->browsers().showLocalSelection();
         drive(*d).settle();
         d->selection().currentChooseFilePath = paths.value(0);
     }
@@ -348,6 +351,14 @@ TEST_F(VideoDates, RemovingGpsTakesThePositionFromEveryBoxAndSaysWhenThereIsNone
     ASSERT_TRUE(waitForJobs(*d));
     EXPECT_TRUE(sheetText().contains("clip.mp4")) << sheetText().toStdString();
     EXPECT_FALSE(QFileInfo::exists(storage + "/clip.mp4"));
+}
+
+TEST_F(VideoDates, TheEditSheetOpensOnTheDateTheColumnShows) {
+    select({videos[0].path});
+    drive(*d).editSheet().StartEditViewAction();
+    drive(*d).settle();
+    EXPECT_EQ(field("cameraDatelab")->text(), videos[0].shown);
+    EXPECT_TRUE(drive(*d).text("photoModDatelab").startsWith("2020-01-05 14:13:13"));
 }
 
 TEST_F(VideoDates, EditSheetAndGpsWindowWriteTitleArtistAndPositionAndLeaveTheDates) {

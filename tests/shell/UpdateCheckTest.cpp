@@ -2,6 +2,7 @@
 #include "app/AppDelegate.h"
 #include "platform/core/Workspace.h"
 #include "shell/PRUpdateController.h"
+#include "shell/WindowDescription.h"
 #include "support/LocalHttpServer.h"
 
 #include <QAction>
@@ -190,6 +191,32 @@ TEST(UpdateCheck, MenuItemAsksTheServer) {
         EXPECT_TRUE(waitFor([&] { return d.updateController->window()->isVisible(); }));
         EXPECT_EQ(d.updateController->newversionlab->text(),
                   "Tavelund Photo Kestry 999.0 is available.");
+    }
+    qunsetenv("PHOTOKESTRY_UPDATE_SITE");
+}
+
+TEST(UpdateCheck, TheFailureAlertOpensOverTheWindowItWasAskedFrom) {
+    quint16 port = 0;
+    {
+        CannedHttpServer gone([](const QByteArray &) { return QByteArray(); });
+        port = gone.port();
+    }
+    qputenv("PHOTOKESTRY_UPDATE_SITE", QStringLiteral("http://127.0.0.1:%1/").arg(port).toUtf8());
+    {
+        AppDelegate d;
+        d.launch();
+        d.window->setGeometry(40, 60, 900, 600);
+        d.window->show();
+        d.window->findChild<QAction *>("CheckforUpdateAction")->trigger();
+        ASSERT_TRUE(waitFor([&] {
+            return d.updateController->failureAlert &&
+                   d.updateController->failureAlert->isVisible();
+        }));
+        QMessageBox *alert = d.updateController->failureAlert;
+        EXPECT_EQ(alert->window()->parentWidget(), d.window);
+        EXPECT_TRUE(d.window->frameGeometry().contains(alert->frameGeometry().center()));
+        // Its title is whole under a window manager that draws it in the width it is given.
+        EXPECT_GE(alert->width(), sizeShowingTitle(alert, QSize()).width());
     }
     qunsetenv("PHOTOKESTRY_UPDATE_SITE");
 }

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -154,4 +155,105 @@ QString exposureSummaryText(const QVariantMap &exif) {
         parts << exposureBiasText(*bias);
     parts.removeAll(QString());
     return parts.join(QStringLiteral(", "));
+}
+
+namespace {
+
+// exiftool's names of the Exif values, so that both read alike.
+const QStringList &orientationNameList() {
+    static const QStringList names = {QStringLiteral("Horizontal (normal)"),
+                                      QStringLiteral("Mirror horizontal"),
+                                      QStringLiteral("Rotate 180"),
+                                      QStringLiteral("Mirror vertical"),
+                                      QStringLiteral("Mirror horizontal and rotate 270 CW"),
+                                      QStringLiteral("Rotate 90 CW"),
+                                      QStringLiteral("Mirror horizontal and rotate 90 CW"),
+                                      QStringLiteral("Rotate 270 CW")};
+    return names;
+}
+
+const QStringList &whiteBalanceNameList() {
+    static const QStringList names = {QStringLiteral("Auto"), QStringLiteral("Manual")};
+    return names;
+}
+
+std::optional<qint64> wholeValue(const QVariant &value) {
+    if (value.typeId() == QMetaType::QVariantList)
+        return value.toList().size() == 1 ? wholeValue(value.toList().first()) : std::nullopt;
+    bool ok = false;
+    const double number = isNumber(value) ? value.toDouble() : value.toString().toDouble(&ok);
+    if (!isNumber(value) && !ok)
+        return std::nullopt;
+    if (!std::isfinite(number) || number != std::floor(number))
+        return std::nullopt;
+    return qint64(number);
+}
+
+// The name of value `first` + i is names[i]; a value without one shows as its number.
+QString namedFieldText(const QVariant &value, const QStringList &names, int first) {
+    if (!value.isValid() || value.isNull())
+        return QString(QLatin1String(""));
+    const std::optional<qint64> v = wholeValue(value);
+    if (!v)
+        return propertyValueText(value);
+    if (*v >= first && *v < first + names.size())
+        return names.at(int(*v - first));
+    return QString::number(*v);
+}
+
+std::optional<int> namedFromFieldText(const QString &text, const QStringList &names, int first) {
+    static const QRegularExpression numbered(QStringLiteral("^([+-]?\\d+)(?:\\s*\\((.*)\\))?$"));
+    const QString t = text.trimmed();
+    for (int i = 0; i < names.size(); ++i)
+        if (t.compare(names.at(i), Qt::CaseInsensitive) == 0)
+            return first + i;
+    const QRegularExpressionMatch m = numbered.match(t);
+    if (!m.hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const int v = m.captured(1).toInt(&ok);
+    if (!ok || v < first || v >= first + names.size())
+        return std::nullopt;
+    // A name in brackets must be the number's own.
+    if (m.lastCapturedIndex() >= 2 &&
+        m.captured(2).trimmed().compare(names.at(v - first), Qt::CaseInsensitive) != 0)
+        return std::nullopt;
+    return v;
+}
+
+} // namespace
+
+QString orientationFieldText(const QVariant &value) {
+    return namedFieldText(value, orientationNameList(), 1);
+}
+
+QString whiteBalanceFieldText(const QVariant &value) {
+    return namedFieldText(value, whiteBalanceNameList(), 0);
+}
+
+QString exposureTimeFieldText(const QVariant &value) {
+    if (!value.isValid() || value.isNull())
+        return QString(QLatin1String(""));
+    if (!isNumber(value) || !positive(value.toDouble()))
+        return propertyValueText(value);
+    // As the column names it, without the unit the field's label gives.
+    QString text = exposureTimeText(value.toDouble());
+    text.chop(2);
+    return text;
+}
+
+std::optional<int> orientationFromFieldText(const QString &text) {
+    return namedFromFieldText(text, orientationNameList(), 1);
+}
+
+std::optional<int> whiteBalanceFromFieldText(const QString &text) {
+    return namedFromFieldText(text, whiteBalanceNameList(), 0);
+}
+
+QStringList orientationNames() {
+    return orientationNameList();
+}
+
+QStringList whiteBalanceNames() {
+    return whiteBalanceNameList();
 }

@@ -1,10 +1,13 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
-// Property values as a photographer reads them in the panels. Display only: the edit sheet's
-// fields and everything written keep the values' Exif form.
+#include <optional>
+
+// Property values as a photographer reads them in the panels. Display only, but for the
+// edit sheet's forms below, which read back to the Exif values they show.
 
 // `decimals` places at most, without trailing zeros: 2.50 -> "2.5", 3.00 -> "3", -0.0 -> "0".
 QString fixedTrimmed(double value, int decimals);
@@ -30,3 +33,17 @@ QString displayValueText(const QString &key, const QVariant &value);
 
 // The "Exposure:" line: "f/4.0, 1/2000 s, ISO 100, 24 mm, +0.7 EV" of the parts present.
 QString exposureSummaryText(const QVariantMap &exif);
+
+// The edit sheet's forms of three values that read poorly as bare numbers, and their way
+// back. An orientation (1 to 8) and a white balance (0, 1) show their names ("Rotate 90 CW",
+// "Auto"); an exposure time as the column shows it, without its unit ("1/125", "0.4", "2.5"). Back,
+// a name (any case), a number, or a number followed by its name in brackets reads as that value; an
+// exposure time also as a fraction. nullopt for anything else and for values out of range.
+QString orientationFieldText(const QVariant &value);
+QString whiteBalanceFieldText(const QVariant &value);
+QString exposureTimeFieldText(const QVariant &value);
+std::optional<int> orientationFromFieldText(const QString &text);
+std::optional<int> whiteBalanceFromFieldText(const QString &text);
+// The names, in the order of their values, for the fields' completion lists.
+QStringList orientationNames();
+QStringList whiteBalanceNames();

@@ -72,6 +72,12 @@ QString unreadableReason(const QString &path) {
     return QString();
 }
 
+QString realPathOf(const QString &path) {
+    const QFileInfo info(path);
+    const QString real = info.canonicalFilePath();
+    return real.isEmpty() ? info.absoluteFilePath() : real;
+}
+
 void walkFolder(const QString &folder, const std::function<void(const QString &)> &onFile,
                 QSet<QString> &visited,
                 const std::function<void(const QString &, const QString &)> &onSkipped) {
@@ -87,6 +93,13 @@ void walkFolder(const QString &folder, const std::function<void(const QString &)
             onSkipped(folder, QStringLiteral("no permission to read the folder"));
         return;
     }
+    // A photo library's files are its own (originals, thumbnails, renders): it is opened as a
+    // library, and its contents are no folder of photos.
+    if (isPhotoLibraryPackage(folder)) {
+        if (onSkipped)
+            onSkipped(folder, QStringLiteral("a photo library: open it as a library"));
+        return;
+    }
     const QStringList entries = QDir(folder).entryList(
         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     for (const QString &name : entries) {
@@ -96,4 +109,12 @@ void walkFolder(const QString &folder, const std::function<void(const QString &)
         else
             onFile(path);
     }
+}
+
+bool isPhotoLibraryPackage(const QString &path) {
+    static const QStringList suffixes = {
+        QStringLiteral("photoslibrary"), QStringLiteral("photolibrary"),
+        QStringLiteral("migratedphotolibrary"), QStringLiteral("aplibrary")};
+    const QFileInfo info(path);
+    return info.isDir() && suffixes.contains(info.suffix(), Qt::CaseInsensitive);
 }

@@ -11,8 +11,8 @@
 #include "platform/core/RegularFile.h"
 #include "platform/core/VideoMetadata.h"
 
-#include <QFile>
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QStringList>
@@ -155,9 +155,10 @@ void fillPanelsFromProperties(LocalPhotoPanels &p, const QVariantMap &properties
     if (properties.contains(pw) && properties.contains(ph))
         p.photoImageSizeText = propertyValueText(properties.value(pw)) + QStringLiteral(" x ") +
                                propertyValueText(properties.value(ph));
-    const auto orientation = properties.constFind(QStringLiteral("Orientation"));
+    // Named as the edit sheet shows it; a photo that states none shows nothing rather than
+    // the 0 that no photo can hold.
     p.oldimageOrientationStr =
-        orientation == properties.cend() ? QStringLiteral("0") : propertyValueText(*orientation);
+        orientationFieldText(properties.value(QStringLiteral("Orientation")));
 
     // Camera date: the first checked Exif date, else the unchecked TIFF one.
     const QString original = field(exif, "DateTimeOriginal");
@@ -190,8 +191,8 @@ void fillPanelsFromProperties(LocalPhotoPanels &p, const QVariantMap &properties
     p.oldimageFlen35mmStr = field(exif, "FocalLenIn35mmFilm");
     p.oldimageBrightStr = measuredField(exif, "BrightnessValue");
     p.oldimageApertureStr = measuredField(exif, "ApertureValue");
-    p.oldimageWhiteBalanceStr = field(exif, "WhiteBalance");
-    p.oldimageExpotimeStr = measuredField(exif, "ExposureTime");
+    p.oldimageWhiteBalanceStr = whiteBalanceFieldText(exif.value(QStringLiteral("WhiteBalance")));
+    p.oldimageExpotimeStr = exposureTimeFieldText(exif.value(QStringLiteral("ExposureTime")));
 
     // The remembered lens model predates this fallback, so the edit sheet sees it as changed.
     p.lensModelFieldText = p.oldlenModelStr;
@@ -233,10 +234,59 @@ void describeFile(LocalPhotoPanels &p, const IKImageItem &item) {
                               .arg(sizeToUnitString(static_cast<uint64_t>(size)))
                               .arg(size);
 }
-// A video's camera date (its creation date on the clock of the zone it names, with that
-// zone's offset) and the size of its picture as shown.
+// The first of `keys` the container names, as FFmpeg reads its metadata items.
+QString videoItem(const QList<QPair<QString, QString>> &items,
+                  std::initializer_list<const char *> keys) {
+    for (const char *key : keys)
+        for (const auto &[name, value] : items)
+            if (name.compare(QLatin1String(key), Qt::CaseInsensitive) == 0 && !value.isEmpty())
+                return value;
+    return QString();
+}
+
+// What a video holds of a photo's values, in the dictionaries a photo holds them in: its
+// camera date (the wall clock of its zone), title, artist and position, so that the panels
+// and the edit sheet read them alike.
+QVariantMap videoProperties(const QString &path, const QDateTime &taken) {
+    const QList<QPair<QString, QString>> items = VideoMetadata::metadataItems(path);
+    QVariantMap properties;
+    if (taken.isValid()) {
+        const QString wallClock = taken.toString(QStringLiteral("yyyy:MM:dd HH:mm:ss"));
+        properties.insert(QStringLiteral("{Exif}"),
+                          QVariantMap{{QStringLiteral("DateTimeOriginal"), wallClock},
+                                      {QStringLiteral("DateTimeDigitized"), wallClock}});
+    }
+    // The QuickTime item list's own entries first, as the writers keep them.
+    const QString title = videoItem(items, {"title", "com.apple.quicktime.title"});
+    if (!title.isEmpty())
+        properties.insert(QStringLiteral("{IPTC}"),
+                          QVariantMap{{QStringLiteral("ObjectName"), title}});
+    const QString artist = videoItem(items, {"artist", "com.apple.quicktime.artist"});
+    if (!artist.isEmpty())
+        properties.insert(QStringLiteral("{TIFF}"),
+                          QVariantMap{{QStringLiteral("Artist"), artist}});
+    const std::optional<Iso6709Position> where =
+        iso6709Position(videoItem(items, {"com.apple.quicktime.location.ISO6709", "location"}));
+    if (where)
+        properties.insert(QStringLiteral("{GPS}"),
+                          gpsPositionValues(where->latitude, where->longitude, where->altitude));
+    return properties;
+}
+
+// A video's values, its camera date (its creation date on the clock of the zone it names,
+// with that zone's offset) and the size of its picture as shown.
 void describeVideo(LocalPhotoPanels &p, const QString &path) {
     const QDateTime taken = VideoMetadata::creationDateInItsZone(path);
+    // The edit sheet opens on them, so that an apply rewrites only what the user changed; the
+    // panels and the tree, which show a photo's dictionaries, stay empty.
+    LocalPhotoPanels video;
+    fillPanelsFromProperties(video, videoProperties(path, taken));
+    p.oldTitleStr = video.oldTitleStr;
+    p.oldArtistStr = video.oldArtistStr;
+    p.oldCameraDateStr = video.oldCameraDateStr;
+    p.oldGpsLatiStr = video.oldGpsLatiStr;
+    p.oldGpsLongtStr = video.oldGpsLongtStr;
+    p.oldGpsAitStr = video.oldGpsAitStr;
     if (taken.isValid()) {
         const int offset = taken.offsetFromUtc();
         p.photoModDateText =

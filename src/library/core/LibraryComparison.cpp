@@ -5,12 +5,14 @@
 
 #include "base/SharedHelpers.h"
 #include "library/core/LibraryStore.h"
+#include "library/core/ReferencePhotos.h"
 #include "platform/core/FileDates.h"
 #include "platform/core/ImageSource.h"
 #include "platform/core/UnicodeForms.h"
 #include "platform/core/VideoFrame.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QFileInfo>
 #include <QSet>
 #include <QStringList>
@@ -48,6 +50,28 @@ template <const QString (PRPicFileInfo::*M)() const> QString made(const PRPicFil
     return (r.*M)();
 }
 
+// The library keeps a photo's creation date as an instant, shown on this computer's clock,
+// and its camera date on the clock of the photo's zone: side by side, both read on the
+// photo's clock, as its camera date does. A photo without a zone of its own shows the date
+// as it is.
+QString createdOnCameraClock(const PRPicFileInfo &r) {
+    const QString text = r.createDate.text();
+    if (!r.hasCameraZone())
+        return text;
+    const QDateTime instant = recordDateInstant(text);
+    if (!instant.isValid())
+        return text;
+    return instant.toOffsetFromUtc(int(r.cameraZoneMinutes) * 60)
+        .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+// Creation dates are compared as the instants they name, whatever clock shows them.
+bool sameCreated(const PRPicFileInfo &a, const PRPicFileInfo &b) {
+    const QDateTime x = recordDateInstant(a.createDate.text());
+    const QDateTime y = recordDateInstant(b.createDate.text());
+    return x.isValid() && y.isValid() ? x == y : a.createDate.text() == b.createDate.text();
+}
+
 struct Row {
     Field field;
     const char *caption;
@@ -65,7 +89,7 @@ const Row kRows[] = {
      "photolibFileSizelab", nullptr, false},
     {own<&PRPicFileInfo::filePixel>, "Dimensions: ", "origphotoImageSizelab", nullptr,
      "photolibImageSizelab", nullptr, false},
-    {date<&PRPicFileInfo::createDate>, "Created Date: ", "origphotoCreateDatelab", nullptr,
+    {createdOnCameraClock, "Created Date: ", "origphotoCreateDatelab", nullptr,
      "photolibCreateDatelab", nullptr, true},
     {date<&PRPicFileInfo::cameraDate>, "Camera Date: ", "origphotocameraDatelab",
      "originalPhotolibCameraDatelab", "photolibcameraDatelab", "photolibEiteCameraDatelab", true},
@@ -309,9 +333,10 @@ LibraryComparison compareLibraryItem(IKImageItem &item, bool bScanNewPhotosLib,
         }
         if (row.compared) {
             // A missing record matches nothing, so its pairs are always marked.
-            bool same =
-                o && l &&
-                (row.field == own<&PRPicFileInfo::fileKeywords> ? sameKeywords(ov, lv) : ov == lv);
+            bool same = o && l &&
+                        (row.field == own<&PRPicFileInfo::fileKeywords> ? sameKeywords(ov, lv)
+                         : row.field == createdOnCameraClock            ? sameCreated(*o, *l)
+                                                                        : ov == lv);
             QList<QString> &target = same ? c.agreeingLines : c.differingLines;
             target << QLatin1String(row.originalLine) << QLatin1String(row.libraryLine);
         }

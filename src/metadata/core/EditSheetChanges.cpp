@@ -1,6 +1,7 @@
 #include "metadata/core/EditSheetChanges.h"
 
 #include "base/SharedHelpers.h"
+#include "browser/core/DisplayValues.h"
 #include "metadata/core/DateArithmetic.h"
 #include "metadata/core/WriteRecipe.h"
 
@@ -134,18 +135,13 @@ QStringList editSheetProblems(const EditSheetTexts &f, const EditSheetTexts &r,
                             .arg(f.focalLength35mm.trimmed());
     }
     if (body && fieldChanged(f.whiteBalance, r.whiteBalance) &&
-        !f.whiteBalance.trimmed().isEmpty()) {
-        const std::optional<qint64> v = wholeNumber(f.whiteBalance);
-        if (!v || (*v != 0 && *v != 1))
-            problems << tr("The white balance \"%1\" must be 0 (auto) or 1 (manual).")
-                            .arg(f.whiteBalance.trimmed());
-    }
-    if (fieldChanged(f.orientation, r.orientation) && !f.orientation.trimmed().isEmpty()) {
-        const std::optional<qint64> v = wholeNumber(f.orientation);
-        if (!v || *v < 1 || *v > 8)
-            problems << tr("The orientation \"%1\" must be a whole number from 1 to 8.")
-                            .arg(f.orientation.trimmed());
-    }
+        !f.whiteBalance.trimmed().isEmpty() && !whiteBalanceFromFieldText(f.whiteBalance))
+        problems << tr("The white balance \"%1\" must be Auto (0) or Manual (1).")
+                        .arg(f.whiteBalance.trimmed());
+    if (fieldChanged(f.orientation, r.orientation) && !f.orientation.trimmed().isEmpty() &&
+        !orientationFromFieldText(f.orientation))
+        problems << tr("The orientation \"%1\" must be one of %2, or a whole number from 1 to 8.")
+                        .arg(f.orientation.trimmed(), orientationNames().join(QStringLiteral(", ")));
     if (body && fieldChanged(f.cameraDate, r.cameraDate) &&
         !CheckDateFormatWithDateString(normalizedCameraDate(f.cameraDate)))
         problems << tr("Input the valid date format: YYYY:MM:DD HH:MM:SS or YYYY-MM-DD HH:MM:SS");
@@ -168,8 +164,9 @@ void applyEditSheetChanges(QVariantMap &working, const EditSheetTexts &f, const 
         return *parseDecimalOrFraction(text);
     };
     const bool orientationChanged = changed(f.orientation, r.orientation);
-    const QVariant orientation =
-        f.orientation.trimmed().isEmpty() ? removed() : QVariant(int(*wholeNumber(f.orientation)));
+    const QVariant orientation = f.orientation.trimmed().isEmpty()
+                                     ? removed()
+                                     : QVariant(*orientationFromFieldText(f.orientation));
     const bool dateChanged = body && changed(f.cameraDate, r.cameraDate);
     const QString cameraDate = normalizedCameraDate(f.cameraDate);
 
@@ -246,7 +243,7 @@ void applyEditSheetChanges(QVariantMap &working, const EditSheetTexts &f, const 
             exif.insert(QStringLiteral("WhiteBalance"),
                         f.whiteBalance.trimmed().isEmpty()
                             ? removed()
-                            : QVariant(int(*wholeNumber(f.whiteBalance))));
+                            : QVariant(*whiteBalanceFromFieldText(f.whiteBalance)));
         if (changed(f.exposureTime, r.exposureTime)) {
             const QVariant seconds = numberOrRemoved(f.exposureTime);
             exif.insert(QStringLiteral("ExposureTime"), seconds);

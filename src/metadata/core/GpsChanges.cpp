@@ -51,9 +51,10 @@ std::optional<GpsStamps> parseGpsStamps(const QString &date, const QString &time
                                         QString *problem) {
     const QString d = date.trimmed();
     const QString t = time.trimmed();
-    const bool datePlaceholder = d == QLatin1String(kGpsDatePlaceholder);
-    const bool timePlaceholder = t == QLatin1String(kGpsTimePlaceholder);
-    if (datePlaceholder && timePlaceholder)
+    // The forms themselves, typed or pasted back, say no more than empty fields do.
+    const bool noDate = d.isEmpty() || d == QLatin1String(kGpsDatePlaceholder);
+    const bool noTime = t.isEmpty() || t == QLatin1String(kGpsTimePlaceholder);
+    if (noDate && noTime)
         return GpsStamps{};
     static const QRegularExpression dateForm(QStringLiteral("^(\\d{4})[:-](\\d{2})[:-](\\d{2})$"));
     static const QRegularExpression timeForm(

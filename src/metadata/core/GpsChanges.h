@@ -26,19 +26,19 @@ std::optional<GpsPosition> parseGpsPosition(const QString &latitude, const QStri
 // The version is added where the photo had none; speed and track are never made up.
 QVariantMap gpsWithPosition(const QVariantMap &oldGps, const GpsPosition &position);
 
-// The texts the GPS window offers when the photo has no stamps of its own.
+// The forms the GPS window's empty stamp fields show, greyed.
 inline constexpr const char *kGpsDatePlaceholder = "YYYY:MM:DD";
 inline constexpr const char *kGpsTimePlaceholder = "HH:MM:SS";
 
 // GPS stamps are UTC: the date "YYYY:MM:DD" (or "YYYY-MM-DD") and the time "HH:MM:SS".
 struct GpsStamps {
-    bool given = false; // false: both fields still hold the placeholders
+    bool given = false; // false: both fields are empty (or hold the forms themselves)
     QString date;       // "yyyy:MM:dd"
     QString time;       // "HH:mm:ss"
     QDateTime instant;  // the UTC instant they name
 };
-// The typed stamps, or nothing with `problem` set. Both placeholders left as they are mean
-// "no stamps"; one placeholder alone, or a text that is no date or time, is refused.
+// The typed stamps, or nothing with `problem` set. Both fields empty mean "no stamps"; one
+// alone, or a text that is no date or time, is refused.
 std::optional<GpsStamps> parseGpsStamps(const QString &date, const QString &time, QString *problem);
 
 // gpsWithPosition() plus the stamps, when given.

@@ -4,6 +4,8 @@
 
 #include "base/Coordinates.h"
 #include "base/FileTypes.h"
+#include "browser/core/DisplayValues.h"
+#include "metadata/core/EditSheetChanges.h"
 #include "platform/core/Exiv2Support.h"
 #include "platform/core/ImageSource.h"
 #include "platform/core/RawTemporary.h"
@@ -62,6 +64,19 @@ bool writeCreatingFolder(const QString &folder, const QString &path, const QVari
         return false;
     }
     return true;
+}
+
+// The edit sheet names some values ("Rotate 90 CW", "Auto", "1/125"); a template keeps the
+// form a photo stores, which its import writes back. A text that reads as none stays as typed.
+QString storedForm(const QString &key, const QString &text) {
+    std::optional<double> value;
+    if (key == QLatin1String("Orientation"))
+        value = orientationFromFieldText(text);
+    else if (key == QLatin1String("WhiteBalance"))
+        value = whiteBalanceFromFieldText(text);
+    else if (key == QLatin1String("ExposureTime") && text.contains(QLatin1Char('/')))
+        value = parseDecimalOrFraction(text);
+    return value ? QString::number(*value, 'g', 12) : text;
 }
 
 } // namespace
@@ -185,7 +200,7 @@ templateDictionary(const std::function<QString(const char *)> &textOf) {
         else if (key == QLatin1String("LongitudeRef"))
             dict.append({key, hemisphereRef(value, GpsAxis::Longitude)});
         else
-            dict.append({key, text});
+            dict.append({key, storedForm(key, text)});
     }
     return dict;
 }

@@ -511,11 +511,21 @@ bool isImageStructureTag(const std::string &key) {
     return tags.count(key) > 0;
 }
 
+// The DNG tags (the raw's colour, levels, crop and private data): a new file made from the
+// pixels is no DNG, and they would describe a raw it does not hold. The camera's serial number
+// names the camera, not the raw, and Panasonic's two title tags share the range: they stay.
+bool isDngOnlyTag(const Exiv2::Exifdatum &d) {
+    const uint16_t tag = d.tag();
+    if (d.groupName() != "Image" || tag == 0xc62f || tag == 0xc6d2 || tag == 0xc6d3)
+        return false;
+    return (tag >= 0xc612 && tag <= 0xc7ff) || (tag >= 0xcd2d && tag <= 0xcd49);
+}
+
 Exiv2::ExifData exifToCarry(const Exiv2::ExifData &from, bool withoutExifAndGps, QSize pixels) {
     Exiv2::ExifData out;
     for (const Exiv2::Exifdatum &d : from) {
         const std::string key = d.key();
-        if (d.groupName().rfind("Thumbnail", 0) == 0 || isImageStructureTag(key))
+        if (d.groupName().rfind("Thumbnail", 0) == 0 || isImageStructureTag(key) || isDngOnlyTag(d))
             continue;
         if (withoutExifAndGps && d.groupName() != "Image")
             continue;
@@ -549,7 +559,8 @@ Exiv2::XmpData xmpToCarry(const Exiv2::XmpData &from, bool withoutExifAndGps) {
 std::optional<QByteArray> carriedByExiftool(const QByteArray &original, const QString &from,
                                             const QByteArray &encoded, const QString &to,
                                             bool withoutExifAndGps, QSize pixels,
-                                            const std::string &packet, QString *why) {
+                                            const std::string &packet,
+                                            const Exiv2::ExifData &originalExif, QString *why) {
     const QString privateRoot = PrivateFolder::root(why);
     QTemporaryDir dir(privateRoot + QStringLiteral("/carry-XXXXXX"));
     if (privateRoot.isEmpty() || !dir.isValid()) {
@@ -577,6 +588,10 @@ std::optional<QByteArray> carriedByExiftool(const QByteArray &original, const QS
                         QStringLiteral("-MakerNotes"),
                         QStringLiteral("--IFD1:all"),
                         QStringLiteral("--ThumbnailImage")};
+    // exiftool names the DNG tags as Exiv2 does.
+    for (const Exiv2::Exifdatum &d : originalExif)
+        if (isDngOnlyTag(d))
+            args << QStringLiteral("--IFD0:") + QString::fromStdString(d.tagName());
     if (withoutExifAndGps)
         args << QStringLiteral("--ExifIFD:all") << QStringLiteral("--GPS:all")
              << QStringLiteral("--MakerNotes") << QStringLiteral("--InteropIFD:all");
@@ -951,7 +966,7 @@ bool ImageDestination::carryMetadata(const ImageSource &original, QByteArray *en
             }
         } else {
             written = carriedByExiftool(original.data(), fromSuffix, *encoded, toSuffix,
-                                        withoutExifAndGps, pixels, *e.packet, &why);
+                                        withoutExifAndGps, pixels, *e.packet, from.exif, &why);
         }
         if (!written) {
             if (firstFailure.isEmpty())

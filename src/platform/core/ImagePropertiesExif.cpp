@@ -424,6 +424,10 @@ bool applyAt(Exiv2::ExifData &exif, const PropertyMapping &m,
              const std::vector<Exiv2::ExifData::iterator> &datums, const QVariant &value,
              QString *error) {
     if (isNullValue(value)) {
+        // A datum that reads as no value (a coordinate of 0/0) was never in the dictionary an
+        // edit started from: its absence there asks for nothing, and the bytes stay.
+        if (!datums.empty() && !exifValueToVariant(datums.front()->value(), m.kind).isValid())
+            return true;
         for (auto it : datums)
             exif.erase(it);
         return true;
@@ -485,7 +489,9 @@ void readExifSections(const Exiv2::ExifData &exif, const Exiv2::XmpData &xmp, QV
             if (rows[i].empty() || rows[i].front()->count() == 0)
                 continue;
             const PropertyMapping &m = table[i];
-            dict.insert(QLatin1String(m.key), exifValueToVariant(rows[i].front()->value(), m.kind));
+            const QVariant value = exifValueToVariant(rows[i].front()->value(), m.kind);
+            if (value.isValid())
+                dict.insert(QLatin1String(m.key), value);
         }
         if (!dict.isEmpty())
             out.insert(QLatin1String(name), dict);

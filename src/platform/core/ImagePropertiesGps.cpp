@@ -91,6 +91,9 @@ std::span<const PropertyMapping> gpsMappings() {
 QVariant gpsValueToVariant(const Exiv2::Value &v, ValueKind kind) {
     if (v.count() < 1)
         return {};
+    // Degrees of 0/0 are no coordinate (cameras without a fix write them): no position.
+    if (kind == ValueKind::Coordinate && v.toRational(0).second == 0)
+        return {};
     const double a = rationalAt(v, 0);
     const double b = v.count() > 1 ? rationalAt(v, 1) : 0.0;
     const double c = v.count() > 2 ? rationalAt(v, 2) : 0.0;

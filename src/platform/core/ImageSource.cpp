@@ -155,17 +155,51 @@ QSize primaryImageSize(const Exiv2::ExifData &exif) {
     return best;
 }
 
+// The sensor's size a RAF names in its own header (cropped, else full): its Exif block is the
+// preview JPEG's. Invalid when the header holds neither.
+QSize rafSensorSize(const QByteArray &b) {
+    if (!b.startsWith("FUJIFILMCCD-RAW ") || b.size() < 100)
+        return {};
+    const qsizetype start = be32(b, 92);
+    if (start < 100 || start + 4 > b.size())
+        return {};
+    const quint32 count = be32(b, start);
+    QSize full, cropped;
+    qsizetype at = start + 4;
+    for (quint32 i = 0; i < count && at + 4 <= b.size(); ++i) {
+        const quint16 tag = be16(b, at), size = be16(b, at + 2);
+        if (at + 4 + size > b.size())
+            break;
+        // Both sizes are stored height first.
+        if ((tag == 0x100 || tag == 0x111) && size == 4)
+            (tag == 0x100 ? full : cropped) = QSize(be16(b, at + 6), be16(b, at + 4));
+        at += 4 + size;
+    }
+    return cropped.isValid() && !cropped.isEmpty() ? cropped : full;
+}
+
+// Smaller than any sensor: a size this small is a thumbnail's or a placeholder's (an IIQ's
+// first directory says 1x1).
+constexpr qint64 kLeastSensorArea = 320 * 240;
+
+qint64 area(const QSize &s) {
+    return s.isValid() ? qint64(s.width()) * s.height() : 0;
+}
+
 // A RAW's pixel size: its own Exif first, LibRaw's reading of its headers after.
 QSize rawPixelSize(const Exiv2::ExifData &exif, const QByteArray &data) {
     QSize size = primaryImageSize(exif);
-    if (size.isValid())
-        return size;
     const auto x = exif.findKey(Exiv2::ExifKey("Exif.Photo.PixelXDimension"));
     const auto y = exif.findKey(Exiv2::ExifKey("Exif.Photo.PixelYDimension"));
+    // A RAW cut short may keep only its thumbnail's directory, while its Exif still names the
+    // full size.
     if (x != exif.end() && y != exif.end() && x->count() > 0 && y->count() > 0 && x->toLong() > 0 &&
-        y->toLong() > 0)
-        return QSize(int(x->toLong()), int(y->toLong()));
-    return rawDevelopedSize(data);
+        y->toLong() > 0 && qint64(x->toLong()) * y->toLong() > area(size))
+        size = QSize(int(x->toLong()), int(y->toLong()));
+    if (area(size) >= kLeastSensorArea)
+        return size;
+    const QSize developed = rawDevelopedSize(data);
+    return developed.isValid() ? developed : size;
 }
 
 // Walks the chain of top-level IFDs: the page count, or -1 when an offset leaves the file.
@@ -533,9 +567,15 @@ ImageSource::ImageSource(const QByteArray &data) : ImageSource() {
                     }
                 }
             } else {
-                const QSize size = isRawType(d->type) && (pixelWidth <= 0 || pixelHeight <= 0)
-                                       ? rawPixelSize(d->exif, d->data)
-                                       : QSize(pixelWidth, pixelHeight);
+                QSize size(pixelWidth, pixelHeight);
+                if (d->type == QLatin1String("com.fuji.raw-image")) {
+                    const QSize sensor = rafSensorSize(d->data);
+                    size = sensor.isValid() ? sensor : rawPixelSize(d->exif, d->data);
+                } else if (isRawType(d->type) && area(size) < kLeastSensorArea) {
+                    const QSize read = rawPixelSize(d->exif, d->data);
+                    if (area(read) > area(size))
+                        size = read;
+                }
                 if (size.width() > 0)
                     d->topLevel.insert(QStringLiteral("PixelWidth"), size.width());
                 if (size.height() > 0)
@@ -591,9 +631,20 @@ ImageSource ImageSource::fromPath(const QString &path, RegularFile::OpenFile *ke
         return failed;
     }
     ImageSource source(*bytes);
-    const QString raw = rawTypeForExtension(QFileInfo(path).suffix());
-    if (source.d->type == QLatin1String("public.tiff") && !raw.isEmpty())
-        source.d->type = raw;
+    const QString suffix = QFileInfo(path).suffix();
+    const QString raw = rawTypeForExtension(suffix);
+    // A Phase One IIQ is a TIFF whose first directory says 1x1; its sensor data lies apart.
+    const bool iiq = suffix.compare(QLatin1String("iiq"), Qt::CaseInsensitive) == 0;
+    if (source.d->type == QLatin1String("public.tiff") && (!raw.isEmpty() || iiq)) {
+        if (!raw.isEmpty())
+            source.d->type = raw;
+        // Read as a TIFF, its size was its first directory's: a thumbnail's, or a placeholder's.
+        const QSize size = rawPixelSize(source.d->exif, source.d->data);
+        if (source.d->valid && size.isValid() && !size.isEmpty()) {
+            source.d->topLevel.insert(QStringLiteral("PixelWidth"), size.width());
+            source.d->topLevel.insert(QStringLiteral("PixelHeight"), size.height());
+        }
+    }
     return source;
 }
 

@@ -23,6 +23,8 @@ inline constexpr char ExampleAlertSuppress[] = "ExampleAlertSuppress";
 inline constexpr char MainWindowGeometry[] = "MainWindowGeometry";
 // Set once the user has confirmed that edits replace the original photos.
 inline constexpr char OverwriteOriginalsConfirmed[] = "OverwriteOriginalsConfirmed";
+// The folder the open panels start in: the one the last accepted panel showed.
+inline constexpr char LastOpenFolder[] = "LastOpenFolder";
 } // namespace SettingsKey
 
 inline constexpr int kDefaultFontSize = 14;

@@ -129,6 +129,32 @@ TEST_F(ImageOutputs, ResizeGivesTheTitlesPixelsAndLeavesNoTemporary) {
     EXPECT_EQ(filesIn(dir.path()), (QStringList{"IMG_3092.heic", "St James Park.jpg"}));
 }
 
+TEST_F(ImageOutputs, AResizedDngIsNoDngAndKeepsItsCamera) {
+    const QString dng = dir.filePath("raw.dng");
+    QFile file(dng);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(makeMinimalDng({}, "Kestry", "Cam", "2021:06:15 12:34:56"));
+    file.close();
+    ASSERT_TRUE(runExiftool({"-q", "-overwrite_original", "-IFD0:UniqueCameraModel=Kestry Cam",
+                             "-IFD0:ColorMatrix1=1 0 0 0 1 0 0 0 1", "-IFD0:AsShotNeutral=1 1 1",
+                             "-IFD0:BaselineExposure=0.5", "-IFD0:CalibrationIlluminant1=21",
+                             "-IFD0:Software=Kestry", dng}));
+    const OutputResult r = resizePhotoFile(dng, "raw.dng", out(), "1920 x 1080", 0.9f);
+    ASSERT_TRUE(r.ok()) << r.reason.toStdString();
+    const QStringList args{"-G1", "-a"};
+    const QJsonObject was = exiftoolJson(dng, args), now = exiftoolJson(r.path, args);
+    for (const char *tag : {"IFD0:DNGVersion", "IFD0:DNGBackwardVersion", "IFD0:UniqueCameraModel",
+                            "IFD0:ColorMatrix1", "IFD0:AsShotNeutral", "IFD0:BaselineExposure",
+                            "IFD0:CalibrationIlluminant1"}) {
+        EXPECT_TRUE(was.contains(tag)) << tag;
+        EXPECT_FALSE(now.contains(tag)) << tag;
+    }
+    for (const char *tag : {"IFD0:Make", "IFD0:Model", "IFD0:Software"}) {
+        EXPECT_TRUE(was.contains(tag)) << tag;
+        EXPECT_EQ(now.value(tag), was.value(tag)) << tag;
+    }
+}
+
 TEST_F(ImageOutputs, HeicConvertsUprightWithItsDatesAndColourProfile) {
     const QString heic = copyFixture("IMG_3092.heic", dir.path());
     const QDateTime created(QDate(2016, 9, 10), QTime(11, 12, 13), Qt::UTC);

@@ -114,7 +114,7 @@ TEST(DisplayValues, ExposureLineNamesThePartsPresent) {
     EXPECT_EQ(exposureSummaryText(QVariantMap{{"FNumber", 0.0}}), "");
 }
 
-TEST(DisplayValues, PanelsShowReadableFormsWhileEditFieldsKeepTheExifForm) {
+TEST(DisplayValues, PanelsShowReadableFormsWhileTheDictionaryKeepsTheExifForm) {
     QTemporaryDir dir;
     const LocalPhotoPanels park = describeFixture(dir, "St James Park.jpg");
     ASSERT_TRUE(park.readable);
@@ -123,9 +123,9 @@ TEST(DisplayValues, PanelsShowReadableFormsWhileEditFieldsKeepTheExifForm) {
     EXPECT_EQ(treeValue(park, "{Exif}", "ExposureTime"), "1/2000 s");
     EXPECT_EQ(treeValue(park, "{Exif}", "DateTimeOriginal"), "2018-10-13 09:18:12");
     EXPECT_EQ(treeValue(park, "{GPS}", "Latitude"), "51.503572");
-    // What the edit sheet shows and writes back stays as the file has it.
+    // The edit sheet's date stays as the file has it; its exposure time reads as the column's.
     EXPECT_EQ(park.oldCameraDateStr, "2018:10:13 09:18:12");
-    EXPECT_EQ(park.oldimageExpotimeStr, "0.0005");
+    EXPECT_EQ(park.oldimageExpotimeStr, "1/2000");
     EXPECT_EQ(park.currentExifDictionary.value("{Exif}").toMap().value("ExposureTime").toDouble(),
               0.0005);
     // A file date is the local clock's, without a zone.
@@ -143,4 +143,23 @@ TEST(DisplayValues, PanelsShowReadableFormsWhileEditFieldsKeepTheExifForm) {
     EXPECT_EQ(treeValue(fri, "{Exif}", "FNumber"), "f/1.8");
     EXPECT_EQ(treeValue(fri, "{Exif}", "BrightnessValue"), "5.26");
     EXPECT_EQ(treeValue(fri, "{Exif}", "FocalLenIn35mmFilm"), "26 mm");
+}
+
+TEST(DisplayValues, EditSheetFieldsShowWhatTheColumnShowsAndReadBack) {
+    EXPECT_EQ(exposureTimeFieldText(0.0082), "1/122");
+    EXPECT_EQ(exposureTimeFieldText(2.5), "2.5");
+    EXPECT_EQ(exposureTimeFieldText(QVariant()), "");
+    EXPECT_EQ(orientationFieldText(6), "Rotate 90 CW");
+    EXPECT_EQ(orientationFieldText(QVariant()), ""); // none stated: nothing, never 0
+    EXPECT_EQ(orientationFieldText(9), "9");
+    EXPECT_EQ(whiteBalanceFieldText(0), "Auto");
+    EXPECT_EQ(whiteBalanceFieldText(1), "Manual");
+    EXPECT_EQ(orientationFromFieldText("rotate 90 cw"), 6);
+    EXPECT_EQ(orientationFromFieldText("6 (Rotate 90 CW)"), 6);
+    EXPECT_EQ(orientationFromFieldText("3"), 3);
+    EXPECT_FALSE(orientationFromFieldText("0"));
+    EXPECT_FALSE(orientationFromFieldText("6 (Rotate 180)"));
+    EXPECT_EQ(whiteBalanceFromFieldText("auto"), 0);
+    EXPECT_EQ(whiteBalanceFromFieldText("1"), 1);
+    EXPECT_FALSE(whiteBalanceFromFieldText("2"));
 }

@@ -67,7 +67,7 @@ TEST(PhotoPanels, NikonPhotoWithGpsAndIptcFillsEveryPanel) {
     EXPECT_EQ(p.oldCameraModeStr, "NIKON D7000");
     EXPECT_EQ(p.photoDPIText, "NIKON D7000");
     EXPECT_EQ(p.oldCameraDateStr, "2018:10:13 09:18:12");
-    EXPECT_EQ(p.oldimageExpotimeStr, "0.0005");           // 1/2000 s, as a plain decimal
+    EXPECT_EQ(p.oldimageExpotimeStr, "1/2000");           // as the column shows it
     EXPECT_EQ(p.photoModDateText, "2018-10-13 09:18:12"); // shown with dashes
     EXPECT_EQ(p.oldTitleStr, "St. James's Park");
     EXPECT_EQ(p.photoTitleText, p.oldTitleStr);
@@ -118,7 +118,7 @@ TEST(PhotoPanels, AppleFilesKeepNonAsciiTitlesAndHeicCameras) {
     ASSERT_TRUE(fri.readable);
     EXPECT_EQ(fri.oldTitleStr, QString::fromUtf8("Frítest"));
     EXPECT_EQ(fri.oldCameraModeStr, "iPhone 11 Pro");
-    EXPECT_EQ(fri.oldimageOrientationStr, "1");
+    EXPECT_EQ(fri.oldimageOrientationStr, "Horizontal (normal)");
 
     const LocalPhotoPanels heic = describeFixture(dir, QStringLiteral("IMG_3092.heic"));
     ASSERT_TRUE(heic.readable);
@@ -178,6 +178,17 @@ TEST(PhotoPanels, AGpsBlockWithoutCoordinatesIsNoPosition) {
     EXPECT_EQ(p.oldGpsAitStr, "10");
     EXPECT_NE(findNode(p.propertyTree, "{GPS}"), nullptr);
 
+    // Coordinates of 0/0 (a thermal camera without a fix) are none, as exiftool reads them.
+    const QString infiray = copyFixture(QStringLiteral("../cameras/InfiRay.jpg"), dir.path());
+    ASSERT_EQ(exiftoolAll(infiray, true).value("GPS:GPSLatitude").toString(), "");
+    const LocalPhotoPanels zero = describeLocalPhoto(itemFor(infiray));
+    ASSERT_TRUE(zero.readable);
+    EXPECT_FALSE(zero.bMapPreview);
+    EXPECT_FALSE(zero.startsGeocoding);
+    EXPECT_EQ(zero.oldGpsLatiStr, "");
+    EXPECT_EQ(zero.oldGpsLongtStr, "");
+    EXPECT_FALSE(zero.currentExifDictionary.value("{GPS}").toMap().contains("Latitude"));
+
     // One coordinate alone is no position either.
     LocalPhotoPanels half;
     fillPanelsFromProperties(half, QVariantMap{{"{GPS}", QVariantMap{{"Latitude", 12.0}}}});
@@ -218,7 +229,7 @@ TEST(PhotoPanels, FieldRulesFromDictionaries) {
     EXPECT_EQ(p.oldimageISOSpeedStr, "100,200");
     EXPECT_EQ(p.oldimageFNumberStr, "2.8");
     EXPECT_EQ(p.oldKeywordStr, "a,b");
-    EXPECT_EQ(p.oldimageOrientationStr, "0");
+    EXPECT_EQ(p.oldimageOrientationStr, ""); // none stated, and no photo holds a 0
     // The remembered lens model is taken before the ExifAux fallback.
     EXPECT_EQ(p.lensModelFieldText, "Aux 50mm");
     EXPECT_EQ(p.photoLensInfoText, "Aux 50mm");
@@ -243,7 +254,7 @@ TEST(PhotoPanels, FieldRulesFromDictionaries) {
     LocalPhotoPanels empty;
     fillPanelsFromProperties(empty, {});
     EXPECT_FALSE(empty.bMapPreview);
-    EXPECT_EQ(empty.oldimageOrientationStr, "0");
+    EXPECT_EQ(empty.oldimageOrientationStr, "");
     EXPECT_EQ(empty.oldTitleStr, "");
     EXPECT_TRUE(empty.propertyTree.isEmpty());
 }

@@ -372,7 +372,9 @@ TEST(ImageSourceRaw, ARawsSizeIsItsSensorsNotItsThumbnails) {
         const char *name, *type;
         int width, height;
     } cases[] = {{"Nikon.nef", "com.nikon.raw-image", 3040, 2014},
-                 {"DNG.dng", "com.adobe.raw-image", 3516, 2328}};
+                 {"DNG.dng", "com.adobe.raw-image", 3516, 2328},
+                 // Its Exif block is the 1440x960 preview's; the header names the sensor.
+                 {"FujiFilm.raf", "com.fuji.raw-image", 4256, 1424}};
     for (const auto &c : cases) {
         const QString path = copyFixture(QStringLiteral("../cameras/") + c.name, dir.path());
         ASSERT_FALSE(path.isEmpty()) << c.name;
@@ -388,6 +390,48 @@ TEST(ImageSourceRaw, ARawsSizeIsItsSensorsNotItsThumbnails) {
                   QStringLiteral("%1x%2").arg(c.width).arg(c.height))
             << c.name;
     }
+}
+
+TEST(ImageSourceRaw, ARawCutShortShowsTheSizeItsExifNames) {
+    // What is left of an ARW cut short: its 160x120 thumbnail directory and its Exif block.
+    QTemporaryDir dir;
+    QImage image(160, 120, QImage::Format_RGB32);
+    image.fill(Qt::gray);
+    const QString path = dir.filePath("cut.ARW");
+    ASSERT_TRUE(image.save(path, "TIFF"));
+    {
+        auto file = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
+        file->readMetadata();
+        Exiv2::ExifData &exif = file->exifData();
+        exif["Exif.Image.Make"] = "SONY";
+        exif["Exif.Image.Model"] = "ILCE-6000";
+        exif["Exif.Photo.PixelXDimension"] = uint32_t(6000);
+        exif["Exif.Photo.PixelYDimension"] = uint32_t(4000);
+        file->writeMetadata();
+    }
+    const ImageSource source = ImageSource::fromPath(path);
+    ASSERT_TRUE(source.isValid()) << source.errorString().toStdString();
+    EXPECT_EQ(source.type(), QStringLiteral("com.sony.arw-raw-image"));
+    EXPECT_EQ(source.properties(0).value("PixelWidth").toInt(), 6000);
+    EXPECT_EQ(source.properties(0).value("PixelHeight").toInt(), 4000);
+
+    // An IIQ's first directory says 1x1: its size is read elsewhere, here from its Exif.
+    QImage dot(1, 1, QImage::Format_RGB32);
+    dot.fill(Qt::gray);
+    const QString iiq = dir.filePath("back.IIQ");
+    ASSERT_TRUE(dot.save(iiq, "TIFF"));
+    {
+        auto file = Exiv2::ImageFactory::open(QFile::encodeName(iiq).toStdString());
+        file->readMetadata();
+        file->exifData()["Exif.Image.Make"] = "Phase One";
+        file->exifData()["Exif.Photo.PixelXDimension"] = uint32_t(11608);
+        file->exifData()["Exif.Photo.PixelYDimension"] = uint32_t(8708);
+        file->writeMetadata();
+    }
+    const ImageSource back = ImageSource::fromPath(iiq);
+    ASSERT_TRUE(back.isValid()) << back.errorString().toStdString();
+    EXPECT_EQ(back.properties(0).value("PixelWidth").toInt(), 11608);
+    EXPECT_EQ(back.properties(0).value("PixelHeight").toInt(), 8708);
 }
 
 TEST(ImageSourceRaw, Cr3OpensThroughTheIsoMediaReaderOrSaysWhyNot) {
