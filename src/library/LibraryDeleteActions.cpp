@@ -78,10 +78,14 @@ void LibraryWindows::deleteLibraryPhotos(const QList<IKImageItemPtr> &items, boo
     QSet<const IKImageItem *> gone;
     for (const IKImageItemPtr &item : photos)
         gone.insert(item.get());
-    QList<IKImageItemPtr> remaining = app.library().backupdifPhotoLibItemArray;
-    removeLibraryItems(remaining, gone);
-    const LibraryTrashPlan plan =
-        libraryTrashPlan(photos, remaining, companions, app.library().currentPhotolibPath);
+    // The plan looks at the disk: the job makes it, from the paths taken here.
+    QStringList remainingPaths;
+    remainingPaths.reserve(app.library().backupdifPhotoLibItemArray.size());
+    for (const IKImageItemPtr &item : app.library().backupdifPhotoLibItemArray)
+        if (item && !gone.contains(item.get()) && !item->filePath.isEmpty())
+            remainingPaths << item->filePath;
+    const QList<LibraryTrashCandidate> candidates = libraryTrashCandidates(photos);
+    const QString libraryPath = app.library().currentPhotolibPath;
     const QString originalDatabase = app.library().originalPhotolibDatabasePath;
     LibraryEditSession &session = database.session();
     session.writer(); // made here, on the main thread, before the job uses it
@@ -96,10 +100,13 @@ void LibraryWindows::deleteLibraryPhotos(const QList<IKImageItemPtr> &items, boo
     session.setJobUnderWay(true);
     app.jobs().startLong<Outcome>(
         app.jobs().startJob(),
-        [&session, keys, withCloud, plan, originalDatabase, forgetting,
-         trashing](JobControl &control) {
+        [&session, keys, withCloud, candidates, remainingPaths, companions, libraryPath,
+         originalDatabase, forgetting, trashing](JobControl &control) {
             Outcome out;
             LibraryDeletionReport &report = out.report;
+            // Made before any row goes, so that it sees the files as the library names them.
+            const LibraryTrashPlan plan =
+                libraryTrashPlan(candidates, remainingPaths, companions, libraryPath);
             // Every row in one transaction on the working copy, opened on this thread.
             QString why;
             if (!session.begin(&why)) {
@@ -182,13 +189,11 @@ void LibraryWindows::deleteLibraryPhotos(const QList<IKImageItemPtr> &items, boo
             // The deleted photos leave every view, not only the shown one.
             removeLibraryItems(static_cast<LibraryLists &>(app.library()), gone);
             removeLibraryItems(app.library().currentAlbumArray, gone);
+            QSet<const PRPicFileInfo *> records;
+            for (const IKImageItemPtr &item : report.deleted)
+                records.insert(item->photoLibFileNode.get());
             app.localLists().photoLibraryItemArray.removeIf(
-                [&photos = report.deleted](const PRPicFileInfoPtr &r) {
-                    for (const IKImageItemPtr &item : photos)
-                        if (item->photoLibFileNode == r)
-                            return true;
-                    return false;
-                });
+                [&records](const PRPicFileInfoPtr &r) { return records.contains(r.get()); });
             app.browsers().reloadLibraryBrowser();
             then(report);
         },

@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
+#include <QSet>
 
 namespace {
 
@@ -27,27 +29,71 @@ bool isInside(const QString &path, const QString &folder) {
 
 } // namespace
 
+namespace {
+
+// The rule of isPhotosOwnFile, with the package's real place and each folder's read once for
+// all the files of one plan.
+class OwnFiles {
+  public:
+    explicit OwnFiles(const QString &libraryPath) : libraryPath_(libraryPath) {}
+
+    bool own(bool reference, const QString &path) {
+        // A relative path would be read against our working folder; ".." can climb anywhere.
+        if (!path.startsWith(QLatin1Char('/')) || climbs(path))
+            return false;
+        if (reference)
+            // No link on the way: the file trashed is the very file the library records.
+            return QFileInfo(path).canonicalFilePath() == QDir::cleanPath(path);
+        if (libraryPath_.isEmpty())
+            return false;
+        if (!packageRead_) {
+            // The folder's real place, so that a linked folder inside the package leads
+            // nowhere else.
+            package_ = QFileInfo(libraryPath_).canonicalFilePath();
+            packageClean_ = QDir::cleanPath(QFileInfo(libraryPath_).absoluteFilePath());
+            packageRead_ = true;
+        }
+        const QString parent = QFileInfo(path).path();
+        auto folder = folders_.constFind(parent);
+        if (folder == folders_.constEnd())
+            folder = folders_.insert(parent, QFileInfo(parent).canonicalFilePath());
+        return isInside(QDir::cleanPath(path), packageClean_) &&
+               (*folder == package_ || isInside(*folder, package_));
+    }
+
+  private:
+    QString libraryPath_, package_, packageClean_;
+    bool packageRead_ = false;
+    QHash<QString, QString> folders_;
+};
+
+} // namespace
+
 bool isPhotosOwnFile(const IKImageItem &item, const QString &path, const QString &libraryPath) {
-    // A relative path would be read against our working folder; ".." can climb anywhere.
-    if (!path.startsWith(QLatin1Char('/')) || climbs(path))
-        return false;
-    const QFileInfo info(path);
-    if (item.photoLibFileNode && item.photoLibFileNode->bReferencePhoto)
-        // No link on the way: the file trashed is the very file the library records.
-        return info.canonicalFilePath() == QDir::cleanPath(path);
-    if (libraryPath.isEmpty())
-        return false;
-    // The folder's real place, so that a linked folder inside the package leads nowhere else.
-    const QString package = QFileInfo(libraryPath).canonicalFilePath();
-    const QString folder = QFileInfo(info.path()).canonicalFilePath();
-    return isInside(QDir::cleanPath(path),
-                    QDir::cleanPath(QFileInfo(libraryPath).absoluteFilePath())) &&
-           (folder == package || isInside(folder, package));
+    return OwnFiles(libraryPath)
+        .own(item.photoLibFileNode && item.photoLibFileNode->bReferencePhoto, path);
 }
 
 QString livePhotoCompanionPath(const QString &photoPath) {
     const QFileInfo info(photoPath);
     return info.path() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral("_3.mov");
+}
+
+QList<LibraryTrashCandidate> libraryTrashCandidates(const QList<IKImageItemPtr> &deleted) {
+    QList<LibraryTrashCandidate> out;
+    out.reserve(deleted.size());
+    for (const IKImageItemPtr &item : deleted) {
+        if (!item || item->filePath.isEmpty())
+            continue;
+        LibraryTrashCandidate c;
+        c.filePath = item->filePath;
+        if (item->photoLibFileNode) {
+            c.pairedFilePath = item->photoLibFileNode->rare().pairedFilePath;
+            c.reference = item->photoLibFileNode->bReferencePhoto;
+        }
+        out << c;
+    }
+    return out;
 }
 
 LibraryTrashPlan libraryTrashPlan(const QList<IKImageItemPtr> &deleted,
@@ -57,33 +103,42 @@ LibraryTrashPlan libraryTrashPlan(const QList<IKImageItemPtr> &deleted,
     for (const IKImageItemPtr &item : deleted)
         if (item)
             gone.insert(item.get());
+    QStringList remainingPaths;
+    for (const IKImageItemPtr &item : remaining)
+        if (item && !gone.contains(item.get()) && !item->filePath.isEmpty())
+            remainingPaths << item->filePath;
+    return libraryTrashPlan(libraryTrashCandidates(deleted), remainingPaths, companions,
+                            libraryPath);
+}
+
+LibraryTrashPlan libraryTrashPlan(const QList<LibraryTrashCandidate> &deleted,
+                                  const QStringList &remainingPaths, bool companions,
+                                  const QString &libraryPath) {
     // Only a remaining photo whose file has the name of one to go can share its file: the
     // others need no look at the disk, which a library of many thousands would feel.
     const auto nameOf = [](const QString &path) { return path.mid(path.lastIndexOf('/') + 1); };
     QSet<QString> names;
-    for (const IKImageItemPtr &item : deleted)
-        if (item && !item->filePath.isEmpty()) {
-            names.insert(nameOf(item->filePath));
-            names.insert(nameOf(livePhotoCompanionPath(item->filePath)));
-            if (item->photoLibFileNode)
-                names.insert(nameOf(item->photoLibFileNode->rare().pairedFilePath));
-        }
+    for (const LibraryTrashCandidate &c : deleted) {
+        names.insert(nameOf(c.filePath));
+        names.insert(nameOf(livePhotoCompanionPath(c.filePath)));
+        names.insert(nameOf(c.pairedFilePath));
+    }
     QSet<QString> used;
-    for (const IKImageItemPtr &item : remaining)
-        if (item && !gone.contains(item.get()) && !item->filePath.isEmpty()) {
-            if (names.contains(nameOf(item->filePath)))
-                used.insert(fileKey(item->filePath));
-            const QString companion = livePhotoCompanionPath(item->filePath);
-            if (names.contains(nameOf(companion)))
-                used.insert(fileKey(companion));
-        }
+    for (const QString &path : remainingPaths) {
+        if (names.contains(nameOf(path)))
+            used.insert(fileKey(path));
+        const QString companion = livePhotoCompanionPath(path);
+        if (names.contains(nameOf(companion)))
+            used.insert(fileKey(companion));
+    }
     LibraryTrashPlan plan;
     QSet<QString> planned;
-    const auto add = [&](const IKImageItem &item, const QString &path) {
+    OwnFiles ownFiles(libraryPath);
+    const auto add = [&](const LibraryTrashCandidate &c, const QString &path) {
         if (!isFile(path))
             return;
-        if (!isPhotosOwnFile(item, path, libraryPath)) {
-            if (path == item.filePath)
+        if (!ownFiles.own(c.reference, path)) {
+            if (path == c.filePath)
                 plan.foreign << path;
             return;
         }
@@ -93,14 +148,14 @@ LibraryTrashPlan libraryTrashPlan(const QList<IKImageItemPtr> &deleted,
         planned.insert(key);
         (used.contains(key) ? plan.kept : plan.files) << path;
     };
-    for (const IKImageItemPtr &item : deleted) {
-        if (!item || item->filePath.isEmpty())
+    for (const LibraryTrashCandidate &c : deleted) {
+        if (c.filePath.isEmpty())
             continue;
-        add(*item, item->filePath);
+        add(c, c.filePath);
         if (companions)
-            add(*item, livePhotoCompanionPath(item->filePath));
-        if (item->photoLibFileNode && !item->photoLibFileNode->rare().pairedFilePath.isEmpty())
-            add(*item, item->photoLibFileNode->rare().pairedFilePath);
+            add(c, livePhotoCompanionPath(c.filePath));
+        if (!c.pairedFilePath.isEmpty())
+            add(c, c.pairedFilePath);
     }
     return plan;
 }

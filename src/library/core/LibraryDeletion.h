@@ -25,6 +25,18 @@ struct LibraryTrashPlan {
 LibraryTrashPlan libraryTrashPlan(const QList<IKImageItemPtr> &deleted,
                                   const QList<IKImageItemPtr> &remaining, bool companions,
                                   const QString &libraryPath);
+// What the plan needs of a deleted photo, taken on the window's thread so that the plan, which
+// looks at the disk, can be made by a job.
+struct LibraryTrashCandidate {
+    QString filePath;
+    QString pairedFilePath; // the other master's file of a RAW+JPEG pair
+    bool reference = false; // a referenced photo, outside the package
+};
+QList<LibraryTrashCandidate> libraryTrashCandidates(const QList<IKImageItemPtr> &deleted);
+// The same plan; `remainingPaths` are the files of the photos that stay.
+LibraryTrashPlan libraryTrashPlan(const QList<LibraryTrashCandidate> &deleted,
+                                  const QStringList &remainingPaths, bool companions,
+                                  const QString &libraryPath);
 
 // Whether `path` is a file of the photo `item` that its deletion may trash (the rule above).
 bool isPhotosOwnFile(const IKImageItem &item, const QString &path, const QString &libraryPath);
