@@ -194,24 +194,6 @@ QList<QImage> decodeWithQt(const QByteArray &data) {
     return frames;
 }
 
-// The extension exiftool knows a RAW of `type` by.
-QString rawSuffix(const QString &type) {
-    static const QHash<QString, QString> suffixes = {
-        {QStringLiteral("com.adobe.raw-image"), QStringLiteral("dng")},
-        {QStringLiteral("com.nikon.raw-image"), QStringLiteral("nef")},
-        {QStringLiteral("com.canon.cr2-raw-image"), QStringLiteral("cr2")},
-        {QStringLiteral("com.canon.cr3-raw-image"), QStringLiteral("cr3")},
-        {QStringLiteral("com.canon.crw-raw-image"), QStringLiteral("crw")},
-        {QStringLiteral("com.sony.arw-raw-image"), QStringLiteral("arw")},
-        {QStringLiteral("com.olympus.raw-image"), QStringLiteral("orf")},
-        {QStringLiteral("com.pentax.raw-image"), QStringLiteral("pef")},
-        {QStringLiteral("com.panasonic.rw2-raw-image"), QStringLiteral("rw2")},
-        {QStringLiteral("com.fuji.raw-image"), QStringLiteral("raf")},
-        {QStringLiteral("com.minolta.raw-image"), QStringLiteral("mrw")},
-    };
-    return suffixes.value(type, QStringLiteral("tif"));
-}
-
 // A RAW's own metadata (its Exif with the maker note, IPTC and XMP) copied into the TIFF that
 // takes its pixels. exiftool moves the maker note with its offsets fixed and leaves the TIFF's
 // own structure alone. The TIFF unchanged, with *why, when that cannot be done.
@@ -221,7 +203,7 @@ QByteArray withRawMetadata(const QByteArray &tiff, const QByteArray &raw, const 
     QTemporaryDir dir(privateRoot + QStringLiteral("/raw-tiff-XXXXXX"));
     if (privateRoot.isEmpty() || !dir.isValid())
         return tiff;
-    const QString rawPath = dir.filePath(QStringLiteral("raw.") + rawSuffix(type));
+    const QString rawPath = dir.filePath(QStringLiteral("raw.") + ImageSource::suffixOfType(type));
     const QString tiffPath = dir.filePath(QStringLiteral("new.tif"));
     for (const auto &[path, bytes] : {std::pair(rawPath, raw), std::pair(tiffPath, tiff)}) {
         QFile file(path);

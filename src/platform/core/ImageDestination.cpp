@@ -158,29 +158,6 @@ bool isTiffStructure(const QByteArray &data) {
            type == Exiv2::ImageType::orf || type == Exiv2::ImageType::rw2;
 }
 
-// The extension exiftool knows a type by.
-QString suffixOfType(const QString &type) {
-    static const QHash<QString, QString> suffixes = {
-        {QStringLiteral("public.jpeg"), QStringLiteral("jpg")},
-        {QStringLiteral("public.tiff"), QStringLiteral("tif")},
-        {QStringLiteral("public.png"), QStringLiteral("png")},
-        {QStringLiteral("org.webmproject.webp"), QStringLiteral("webp")},
-        {QStringLiteral("public.heic"), QStringLiteral("heic")},
-        {QStringLiteral("public.heif"), QStringLiteral("heif")},
-        {QStringLiteral("com.adobe.raw-image"), QStringLiteral("dng")},
-        {QStringLiteral("com.nikon.raw-image"), QStringLiteral("nef")},
-        {QStringLiteral("com.canon.cr2-raw-image"), QStringLiteral("cr2")},
-        {QStringLiteral("com.canon.cr3-raw-image"), QStringLiteral("cr3")},
-        {QStringLiteral("com.canon.crw-raw-image"), QStringLiteral("crw")},
-        {QStringLiteral("com.sony.arw-raw-image"), QStringLiteral("arw")},
-        {QStringLiteral("com.olympus.raw-image"), QStringLiteral("orf")},
-        {QStringLiteral("com.fuji.raw-image"), QStringLiteral("raf")},
-        {QStringLiteral("com.panasonic.rw2-raw-image"), QStringLiteral("rw2")},
-        {QStringLiteral("com.pentax.raw-image"), QStringLiteral("pef")},
-        {QStringLiteral("com.minolta.raw-image"), QStringLiteral("mrw")}};
-    return suffixes.value(type, QStringLiteral("tif"));
-}
-
 // The photo's metadata with the edit made: Exiv2's model of it, the XMP packet as text, and
 // what the edit asked to change.
 struct EditedMetadata {
@@ -483,31 +460,34 @@ std::optional<QByteArray> writtenByExiv2(const QByteArray &source, const QString
 // What a new file made from a photo's pixels (a conversion, a stamp, a resize) takes of its
 // metadata.
 // Tags that describe how a TIFF stores its pixels: a new file states its own.
+constexpr const char *kPixelStorageTags[] = {"Exif.Image.ImageWidth",
+                                             "Exif.Image.ImageLength",
+                                             "Exif.Image.BitsPerSample",
+                                             "Exif.Image.Compression",
+                                             "Exif.Image.PhotometricInterpretation",
+                                             "Exif.Image.StripOffsets",
+                                             "Exif.Image.SamplesPerPixel",
+                                             "Exif.Image.RowsPerStrip",
+                                             "Exif.Image.StripByteCounts",
+                                             "Exif.Image.PlanarConfiguration",
+                                             "Exif.Image.TileWidth",
+                                             "Exif.Image.TileLength",
+                                             "Exif.Image.TileOffsets",
+                                             "Exif.Image.TileByteCounts",
+                                             "Exif.Image.NewSubfileType",
+                                             "Exif.Image.Predictor",
+                                             "Exif.Image.ExtraSamples",
+                                             "Exif.Image.SampleFormat"};
+
+// The pixel storage tags, and the pointers and blocks that a new file lays out anew.
 bool isImageStructureTag(const std::string &key) {
-    static const std::set<std::string> tags{"Exif.Image.ImageWidth",
-                                            "Exif.Image.ImageLength",
-                                            "Exif.Image.BitsPerSample",
-                                            "Exif.Image.Compression",
-                                            "Exif.Image.PhotometricInterpretation",
-                                            "Exif.Image.StripOffsets",
-                                            "Exif.Image.SamplesPerPixel",
-                                            "Exif.Image.RowsPerStrip",
-                                            "Exif.Image.StripByteCounts",
-                                            "Exif.Image.PlanarConfiguration",
-                                            "Exif.Image.TileWidth",
-                                            "Exif.Image.TileLength",
-                                            "Exif.Image.TileOffsets",
-                                            "Exif.Image.TileByteCounts",
-                                            "Exif.Image.JPEGInterchangeFormat",
-                                            "Exif.Image.JPEGInterchangeFormatLength",
-                                            "Exif.Image.SubIFDs",
-                                            "Exif.Image.NewSubfileType",
-                                            "Exif.Image.Predictor",
-                                            "Exif.Image.ExtraSamples",
-                                            "Exif.Image.SampleFormat",
-                                            "Exif.Image.ExifTag",
-                                            "Exif.Image.GPSTag",
-                                            "Exif.Image.InterColorProfile"};
+    static const std::set<std::string> tags = [] {
+        std::set<std::string> t(std::begin(kPixelStorageTags), std::end(kPixelStorageTags));
+        t.insert({"Exif.Image.JPEGInterchangeFormat", "Exif.Image.JPEGInterchangeFormatLength",
+                  "Exif.Image.SubIFDs", "Exif.Image.ExifTag", "Exif.Image.GPSTag",
+                  "Exif.Image.InterColorProfile"});
+        return t;
+    }();
     return tags.count(key) > 0;
 }
 
@@ -775,7 +755,7 @@ bool ImageDestination::finalize() {
     }
     ensureExiv2Initialised();
     const ForeignXmpPrefixesForgotten forgotten;
-    const QString suffix = d->suffix.isEmpty() ? suffixOfType(d->type) : d->suffix;
+    const QString suffix = d->suffix.isEmpty() ? ImageSource::suffixOfType(d->type) : d->suffix;
 
     // 1. The edit, made once on the photo's own metadata.
     const EditedMetadata edit = editOf(*frame.decoded, d->destinationProperties, frame.properties);
@@ -901,40 +881,21 @@ bool ImageDestination::carryMetadata(const ImageSource &original, QByteArray *en
     e.intent.newFile = true;
     e.intent.newPicture = true;
     // How the new file stores its pixels, and at what resolution, it states itself.
-    for (const char *own : {"Exif.Image.ImageWidth",
-                            "Exif.Image.ImageLength",
-                            "Exif.Image.BitsPerSample",
-                            "Exif.Image.Compression",
-                            "Exif.Image.PhotometricInterpretation",
-                            "Exif.Image.StripOffsets",
-                            "Exif.Image.SamplesPerPixel",
-                            "Exif.Image.RowsPerStrip",
-                            "Exif.Image.StripByteCounts",
-                            "Exif.Image.PlanarConfiguration",
-                            "Exif.Image.TileWidth",
-                            "Exif.Image.TileLength",
-                            "Exif.Image.TileOffsets",
-                            "Exif.Image.TileByteCounts",
-                            "Exif.Image.Predictor",
-                            "Exif.Image.ExtraSamples",
-                            "Exif.Image.SampleFormat",
-                            "Exif.Image.NewSubfileType",
-                            "Exif.Image.XResolution",
-                            "Exif.Image.YResolution",
-                            "Exif.Image.ResolutionUnit",
-                            "Exif.Image.YCbCrPositioning",
-                            "Exif.Image.YCbCrSubSampling",
-                            "Exif.Image.YCbCrCoefficients",
-                            "Exif.Image.ReferenceBlackWhite"})
+    for (const char *own : kPixelStorageTags)
         e.intent.entries.insert(own);
-    const QString fromSuffix = suffixOfType(original.type());
+    for (const char *own :
+         {"Exif.Image.XResolution", "Exif.Image.YResolution", "Exif.Image.ResolutionUnit",
+          "Exif.Image.YCbCrPositioning", "Exif.Image.YCbCrSubSampling",
+          "Exif.Image.YCbCrCoefficients", "Exif.Image.ReferenceBlackWhite"})
+        e.intent.entries.insert(own);
+    const QString fromSuffix = ImageSource::suffixOfType(original.type());
     const WriteCheck check(original.data(), fromSuffix);
     if (!check.isValid()) {
         *error = check.errorString();
         return false;
     }
     const ImageSource target(*encoded);
-    const QString toSuffix = suffixOfType(target.type());
+    const QString toSuffix = ImageSource::suffixOfType(target.type());
     QString firstLoss, firstFailure;
     for (int road = 0; road < 2; ++road) {
         QString why;

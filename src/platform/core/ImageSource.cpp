@@ -15,6 +15,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QImageReader>
 
 #include <cctype>
@@ -785,4 +786,26 @@ QImage ImageSource::thumbnail(int maxSide, int enough) const {
         image = image.scaled(maxSide, maxSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     // Previews and decodes hold the stored pixels; a camera held upright says so only here.
     return uprightImage(image, d->topLevel.value(QStringLiteral("Orientation"), 1).toInt());
+}
+
+QString ImageSource::suffixOfType(const QString &type) {
+    static const QHash<QString, QString> suffixes = {
+        {QStringLiteral("public.jpeg"), QStringLiteral("jpg")},
+        {QStringLiteral("public.tiff"), QStringLiteral("tif")},
+        {QStringLiteral("public.png"), QStringLiteral("png")},
+        {QStringLiteral("org.webmproject.webp"), QStringLiteral("webp")},
+        {QStringLiteral("public.heic"), QStringLiteral("heic")},
+        {QStringLiteral("public.heif"), QStringLiteral("heif")},
+        {QStringLiteral("com.adobe.raw-image"), QStringLiteral("dng")},
+        {QStringLiteral("com.nikon.raw-image"), QStringLiteral("nef")},
+        {QStringLiteral("com.canon.cr2-raw-image"), QStringLiteral("cr2")},
+        {QStringLiteral("com.canon.cr3-raw-image"), QStringLiteral("cr3")},
+        {QStringLiteral("com.canon.crw-raw-image"), QStringLiteral("crw")},
+        {QStringLiteral("com.sony.arw-raw-image"), QStringLiteral("arw")},
+        {QStringLiteral("com.olympus.raw-image"), QStringLiteral("orf")},
+        {QStringLiteral("com.fuji.raw-image"), QStringLiteral("raf")},
+        {QStringLiteral("com.panasonic.rw2-raw-image"), QStringLiteral("rw2")},
+        {QStringLiteral("com.pentax.raw-image"), QStringLiteral("pef")},
+        {QStringLiteral("com.minolta.raw-image"), QStringLiteral("mrw")}};
+    return suffixes.value(type, QStringLiteral("tif"));
 }

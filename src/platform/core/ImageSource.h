@@ -58,6 +58,9 @@ class ImageSource {
     // The "{Exif}" dictionary of image bytes, decoding nothing but the Exif block of a JPEG: a
     // cheap check of what a write stored. Empty when the bytes hold none or cannot be read.
     static QVariantMap exifDictionary(const QByteArray &data);
+    // The extension a file of `type` (one of the identifiers above) goes by, as exiftool tells
+    // formats apart by it; "tif" for a type without one of its own.
+    static QString suffixOfType(const QString &type);
 
     struct Private;
 
