@@ -234,6 +234,23 @@ TEST(ImageSourceRead, AFilesEmbeddedPreviewIsReadFromItsHeadAlone) {
     ASSERT_TRUE(writeAll(dir.path() + "/plain.jpg", QByteArray("\xff\xd8\xff\xda\x00\x02", 6)));
     EXPECT_TRUE(ImageSource::embeddedThumbnailOf(dir.path() + "/plain.jpg", 256, 1).isNull());
     EXPECT_TRUE(ImageSource::embeddedThumbnailOf(dir.path() + "/missing.jpg", 256, 1).isNull());
+    // Damaged heads (segment lengths, the Exif directories, the thumbnail's own bytes) give a
+    // picture or none, and never more than the asked size.
+    QRandomGenerator gen(7);
+    for (const char *name : {"IMG_1994.JPG", "../cameras/Nikon.nef"}) {
+        const QByteArray source = readAll(fixturePath(QLatin1String(name)));
+        const qsizetype head = std::min<qsizetype>(source.size(), 64 * 1024);
+        for (int round = 0; round < 150; ++round) {
+            QByteArray bytes = source;
+            for (int i = 0, n = 1 + int(gen.bounded(8)); i < n; ++i)
+                bytes[qsizetype(gen.bounded(quint32(head)))] = char(gen.bounded(256));
+            const QString damaged = dir.path() + QStringLiteral("/damaged-%1").arg(round);
+            ASSERT_TRUE(writeAll(damaged, bytes));
+            const QImage picture = ImageSource::embeddedThumbnailOf(damaged, 256, 1);
+            EXPECT_LE(qMax(picture.width(), picture.height()), 256) << name << " " << round;
+            QFile::remove(damaged);
+        }
+    }
 }
 
 TEST(ImageSourceRead, TheExifBlockAloneGivesTheSameExifDictionary) {
