@@ -312,6 +312,18 @@ bool readWithExiv2(Snapshot &s, const QByteArray &file, std::string *packet) {
     }
 }
 
+// Exiv2's reading with the packet taken as the snapshot's XMP; false with `failure` as the
+// snapshot's error.
+bool readStructure(Snapshot &s, const QByteArray &b, const QString &failure) {
+    std::string packet;
+    if (!readWithExiv2(s, b, &packet)) {
+        s.error = failure;
+        return false;
+    }
+    s.xmp = QByteArray::fromStdString(packet);
+    return true;
+}
+
 // The image data of every image directory of a TIFF structure: strips, tiles and the JPEG
 // blocks they point at, cut at the end of the file as readers cut them.
 void tiffPictures(Snapshot &s, const QByteArray &file) {
@@ -368,12 +380,8 @@ void tiffPictures(Snapshot &s, const QByteArray &file) {
 }
 
 void readTiff(Snapshot &s, const QByteArray &b) {
-    std::string packet;
-    if (!readWithExiv2(s, b, &packet)) {
-        s.error = QStringLiteral("its TIFF structure cannot be read");
+    if (!readStructure(s, b, QStringLiteral("its TIFF structure cannot be read")))
         return;
-    }
-    s.xmp = QByteArray::fromStdString(packet);
     s.note = makerNotePlace(b);
     tiffPictures(s, b);
     s.noteFile = b;
@@ -543,12 +551,8 @@ void readHeifFile(Snapshot &s, const QByteArray &b) {
 // The media data of an ISO media file other than a HEIF (a CR3): its metadata through Exiv2,
 // its media data boxes by their bytes.
 void readIso(Snapshot &s, const QByteArray &b) {
-    std::string packet;
-    if (!readWithExiv2(s, b, &packet)) {
-        s.error = QStringLiteral("its structure cannot be read");
+    if (!readStructure(s, b, QStringLiteral("its structure cannot be read")))
         return;
-    }
-    s.xmp = QByteArray::fromStdString(packet);
     const auto top = boxesIn(b, 0, b.size());
     if (!top) {
         s.error = QStringLiteral("its boxes cannot be read");
@@ -562,12 +566,8 @@ void readIso(Snapshot &s, const QByteArray &b) {
 }
 
 void readOther(Snapshot &s, const QByteArray &b) {
-    std::string packet;
-    if (!readWithExiv2(s, b, &packet)) {
-        s.error = QStringLiteral("its structure cannot be read");
+    if (!readStructure(s, b, QStringLiteral("its structure cannot be read")))
         return;
-    }
-    s.xmp = QByteArray::fromStdString(packet);
     const std::optional<std::pair<qint64, qint64>> sensor = rawSensorRegion(b);
     if (!sensor) {
         s.error = QStringLiteral("its picture cannot be found to compare");
