@@ -104,17 +104,22 @@ void LibraryWindows::deleteLibraryPhotos(const QList<IKImageItemPtr> &items, boo
          originalDatabase, forgetting, trashing](JobControl &control) {
             Outcome out;
             LibraryDeletionReport &report = out.report;
-            // Made before any row goes, so that it sees the files as the library names them.
-            const LibraryTrashPlan plan =
-                libraryTrashPlan(candidates, remainingPaths, companions, libraryPath);
-            // Every row in one transaction on the working copy, opened on this thread.
+            // Beside the rows' removal: the plan, made before any row goes so that it sees the
+            // files as the library names them, the record a restore needs, and each file's
+            // place in the Trash with its .trashinfo. No file moves before the library holds
+            // the change; a deletion that ends otherwise takes the record and the places back
+            // (on this thread, before the next change may begin).
+            PreparedLibraryTrash prepared(candidates, remainingPaths, companions, libraryPath,
+                                          originalDatabase);
             QString why;
             if (!session.begin(&why)) {
                 out.notBegun = true;
                 report.reason = why;
                 return out;
             }
-            const int total = int(keys.size() + plan.files.size());
+            const int rows = int(keys.size());
+            // Until the plan is known, a file a photo.
+            const int planned = rows + int(candidates.size());
             // A few hundred photos a statement: the steps run once per batch, and a Cancel
             // or the progress comes between batches.
             constexpr qsizetype batch = 250;
@@ -124,7 +129,7 @@ void LibraryWindows::deleteLibraryPhotos(const QList<IKImageItemPtr> &items, boo
                     report.reason = LibraryWindows::tr("The deletion was cancelled.");
                     return out;
                 }
-                control.setProgress(int(from), total, forgetting);
+                control.setProgress(int(from), planned, forgetting);
                 qsizetype failed = -1;
                 const LibraryWriteResult w =
                     session.writer().deletePhotos(keys.mid(from, batch), withCloud, &failed);
@@ -135,7 +140,7 @@ void LibraryWindows::deleteLibraryPhotos(const QList<IKImageItemPtr> &items, boo
                     return out;
                 }
             }
-            control.setProgress(int(keys.size()), total, forgetting);
+            control.setProgress(rows, planned, forgetting);
             // The checked copy back: until the library holds the change, no file moves.
             const LibraryStepResult end = session.end();
             if (!end.ok) {
@@ -143,17 +148,19 @@ void LibraryWindows::deleteLibraryPhotos(const QList<IKImageItemPtr> &items, boo
                 return out;
             }
             report.ok = true;
+            PreparedLibraryTrash::Ready &ready = prepared.ready();
+            const LibraryTrashPlan &plan = ready.plan;
+            if (!ready.problem.isEmpty())
+                for (const LibraryTrashCandidate &c : candidates)
+                    report.notTrashed << QStringLiteral("%1: %2").arg(c.filePath, ready.problem);
             report.kept = plan.kept;
             for (const QString &file : plan.foreign)
                 report.notTrashed << LibraryWindows::tr(
                                          "%1: the library does not name it as the photo's own "
                                          "file")
                                          .arg(file);
-            // Written once, before the first file moves, so that a restore finds every file
-            // that went even if the program stops halfway; a file that stays is never put
-            // back, as it is not missing. The backup from before the deletion is kept.
-            if (!recordTrashedLibraryFiles(originalDatabase, plan.files)) {
-                // Without the record a restore could not bring them back: they stay.
+            // Without the record a restore could not bring them back: they stay.
+            if (!ready.recorded) {
                 for (const QString &file : plan.files)
                     report.notTrashed
                         << LibraryWindows::tr("%1: the list a restore needs to bring it back "
@@ -161,12 +168,14 @@ void LibraryWindows::deleteLibraryPhotos(const QList<IKImageItemPtr> &items, boo
                                .arg(file);
                 return out;
             }
+            ready.keepRecord = true;
             if (LibraryWorkingCopy *copy = session.workingCopy(); copy && !plan.files.isEmpty())
                 copy->markBackupBeforeDeletion();
             // The rows are gone for good: a Cancel now would only strand the files.
-            const int rows = int(keys.size());
+            const int total = rows + int(plan.files.size());
+            control.setProgress(rows, total, trashing);
             const TrashBatchReport moved =
-                moveFilesToTrash(plan.files, [&control, rows, total, trashing](int done) {
+                ready.moves->move([&control, rows, total, trashing](int done) {
                     control.setProgress(rows + done, total, trashing);
                 });
             report.trashed = moved.trashed;

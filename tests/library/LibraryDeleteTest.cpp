@@ -552,8 +552,10 @@ TEST_F(LibraryDelete, TheBackupBeforeADeletionOutlastsLaterOpens) {
 }
 
 TEST_F(LibraryDelete, AFailedCopyBackTrashesNothingAndChangesNoList) {
-    FakeTrash fake;
-    setTrash(&fake);
+    // The desktop's Trash: what was readied for it beside the rows' removal goes again.
+    setTrash(nullptr);
+    const QDir trashInfo(qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/Trash/info"));
+    const QStringList infosBefore = trashInfo.entryList({"*.trashinfo"}, QDir::Files);
     ASSERT_TRUE(open(dir.path()));
     const IKImageItemPtr wedding = item(QStringLiteral("wedding.jpg"));
     ASSERT_TRUE(wedding);
@@ -570,8 +572,12 @@ TEST_F(LibraryDelete, AFailedCopyBackTrashesNothingAndChangesNoList) {
     EXPECT_EQ(sheet->text(), QStringLiteral("The photos were not removed from the Photo Library."));
     EXPECT_TRUE(sheet->informativeText().contains(QStringLiteral("changed by another program")))
         << sheet->informativeText().toStdString();
-    EXPECT_TRUE(fake.trashed.isEmpty());
     EXPECT_TRUE(QFile::exists(wedding->filePath));
+    EXPECT_EQ(trashInfo.entryList({"*.trashinfo"}, QDir::Files), infosBefore);
+    QFile record(libraryBackupFolderFor(database) + QStringLiteral("/trashed-files"));
+    if (record.open(QIODevice::ReadOnly)) {
+        EXPECT_FALSE(record.readAll().contains("wedding.jpg"));
+    }
     EXPECT_EQ(d->library().photoLibBroserArray, shown);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM ZGENERICASSET WHERE Z_PK = %1")
                         .arg(wedding->photoLibFileNode->photoAssetID)),
@@ -580,6 +586,8 @@ TEST_F(LibraryDelete, AFailedCopyBackTrashesNothingAndChangesNoList) {
     EXPECT_FALSE(d->libraryDatabase().session().store());
 
     // A read-only database folder refuses the copy back for anyone but root.
+    FakeTrash fake;
+    setTrash(&fake);
     if (geteuid() != 0) {
         ASSERT_TRUE(open(dir.path() + QStringLiteral("/again")));
         const IKImageItemPtr park = item(QStringLiteral("St James Park.jpg"));

@@ -1,5 +1,8 @@
 #include "library/core/LibraryDeletion.h"
 
+#include "library/core/LibraryTrashReturn.h"
+#include "platform/core/JobRunner.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
@@ -158,6 +161,45 @@ LibraryTrashPlan libraryTrashPlan(const QList<LibraryTrashCandidate> &deleted,
             add(c, c.pairedFilePath);
     }
     return plan;
+}
+
+PreparedLibraryTrash::Ready::~Ready() {
+    if (!keepRecord && !added.isEmpty())
+        forgetTrashedLibraryFiles(originalDatabase, added);
+}
+
+PreparedLibraryTrash::PreparedLibraryTrash(const QList<LibraryTrashCandidate> &deleted,
+                                           const QStringList &remainingPaths, bool companions,
+                                           const QString &libraryPath,
+                                           const QString &originalDatabase)
+    : pending_(JobRunner::later([=] {
+          auto r = std::make_unique<Ready>();
+          r->originalDatabase = originalDatabase;
+          r->plan = libraryTrashPlan(deleted, remainingPaths, companions, libraryPath);
+          r->recorded = recordTrashedLibraryFiles(originalDatabase, r->plan.files, &r->added);
+          // Without the record no file may go: no place is claimed for one.
+          if (r->recorded)
+              r->moves = std::make_unique<ClaimedTrashMoves>(r->plan.files);
+          return r;
+      })) {}
+
+PreparedLibraryTrash::~PreparedLibraryTrash() {
+    try {
+        ready();
+    } catch (...) {
+    }
+}
+
+PreparedLibraryTrash::Ready &PreparedLibraryTrash::ready() {
+    if (pending_.valid()) {
+        try {
+            ready_ = pending_.get();
+        } catch (const std::exception &e) {
+            ready_ = std::make_unique<Ready>();
+            ready_->problem = QString::fromLocal8Bit(e.what());
+        }
+    }
+    return *ready_;
 }
 
 void removeLibraryItems(QList<IKImageItemPtr> &list, const QSet<const IKImageItem *> &items) {

@@ -2,11 +2,14 @@
 
 #include "library/core/LibraryLists.h"
 #include "model/IKImageItem.h"
+#include "platform/core/Trash.h"
 
 #include <QList>
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <future>
+#include <memory>
 
 // A Live Photo's video half: "<folder>/<name without extension>_3.mov" beside the photo.
 QString livePhotoCompanionPath(const QString &photoPath);
@@ -37,6 +40,37 @@ QList<LibraryTrashCandidate> libraryTrashCandidates(const QList<IKImageItemPtr> 
 LibraryTrashPlan libraryTrashPlan(const QList<LibraryTrashCandidate> &deleted,
                                   const QStringList &remainingPaths, bool companions,
                                   const QString &libraryPath);
+
+// What a deletion readies beside the removal of its rows, on a helper from the moment it is
+// made: the plan, the files added to the record a restore needs (recordTrashedLibraryFiles)
+// and each file's place in the Trash (ClaimedTrashMoves). Whatever the deletion has not kept
+// is taken back when it goes, the record's additions and the places alike; it waits for the
+// helper first, so nothing of it outlives the deletion.
+class PreparedLibraryTrash {
+  public:
+    struct Ready {
+        LibraryTrashPlan plan;
+        bool recorded = false;   // the record holds every file of the plan
+        bool keepRecord = false; // set once the files may go
+        QString problem;         // why nothing could be readied
+        std::unique_ptr<ClaimedTrashMoves> moves;
+        QString originalDatabase;
+        QStringList added; // what the record did not hold before
+        ~Ready();
+    };
+    PreparedLibraryTrash(const QList<LibraryTrashCandidate> &deleted,
+                         const QStringList &remainingPaths, bool companions,
+                         const QString &libraryPath, const QString &originalDatabase);
+    ~PreparedLibraryTrash();
+    PreparedLibraryTrash(const PreparedLibraryTrash &) = delete;
+    PreparedLibraryTrash &operator=(const PreparedLibraryTrash &) = delete;
+    // Waits for the helper.
+    Ready &ready();
+
+  private:
+    std::future<std::unique_ptr<Ready>> pending_;
+    std::unique_ptr<Ready> ready_;
+};
 
 // Whether `path` is a file of the photo `item` that its deletion may trash (the rule above).
 bool isPhotosOwnFile(const IKImageItem &item, const QString &path, const QString &libraryPath);

@@ -220,6 +220,17 @@ std::unique_ptr<LibraryStore> LibraryStore::begin(const QString &path,
             store->propertiesSnapshot_ = properties;
         }
     }
+    if (keepSnapshot &&
+        store->db_.scalar(QStringLiteral("PRAGMA main.journal_mode")) == QLatin1String("wal")) {
+        // The copy's own log would take every changed page twice, into the log at the commit
+        // and into the file when it is folded for the copy back; with the transaction's journal
+        // in memory each page is written once. SQLite allows it only while no other connection
+        // has the copy open; the log mode comes back at the commit or the rollback, before
+        // anything copies the file, and the copy back refuses a copy that lost it.
+        if (store->db_.scalar(QStringLiteral("PRAGMA main.journal_mode = MEMORY")) ==
+            QLatin1String("memory"))
+            store->logModeToRestore_ = true;
+    }
     if (!store->db_.exec(QStringLiteral("BEGIN IMMEDIATE")))
         return fail(store->db_.lastError());
     store->open_ = true;
@@ -281,6 +292,18 @@ bool LibraryStore::commit(QString *error) {
         return false;
     }
     open_ = false;
+    if (!restoreLogMode()) {
+        // Committed, but the file no longer says it keeps a log: it must not reach the
+        // library so, and the change goes with it.
+        const QString failure = db_.lastError();
+        QString why;
+        if (error)
+            *error =
+                QStringLiteral("\"%1\" could not take its log mode back (%2)").arg(path_, failure);
+        if (!restoreSnapshot(&why) && error)
+            *error += QStringLiteral("; ") + why;
+        return false;
+    }
     return true;
 }
 
@@ -288,6 +311,17 @@ void LibraryStore::rollback() {
     if (open_ && db_.isOpen())
         db_.exec(QStringLiteral("ROLLBACK"));
     open_ = false;
+    if (!restoreLogMode()) {
+        QString why;
+        restoreSnapshot(&why);
+    }
+}
+
+bool LibraryStore::restoreLogMode() {
+    if (!logModeToRestore_ || !db_.isOpen())
+        return true;
+    logModeToRestore_ = false;
+    return db_.scalar(QStringLiteral("PRAGMA main.journal_mode = WAL")) == QLatin1String("wal");
 }
 
 bool LibraryStore::run(const QString &sql, std::initializer_list<QVariant> values, int *changes) {

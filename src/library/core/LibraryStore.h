@@ -204,6 +204,10 @@ class LibraryStore {
     // Refused, with why, when this catalogue keeps its versions' properties in a
     // Properties.apdb that is not attached: a write there would be lost or leave rows behind.
     std::optional<LibraryWriteResult> withoutProperties(const QString &what);
+    // Puts the write-ahead log mode back after a transaction begin() held its journal in
+    // memory; false when SQLite would not.
+    bool restoreLogMode();
     bool open_ = false;
+    bool logModeToRestore_ = false;
     QString error_;
 };

@@ -43,14 +43,29 @@ bool writeRecord(const QString &originalDatabase, const QStringList &paths) {
 
 } // namespace
 
-bool recordTrashedLibraryFiles(const QString &originalDatabase, const QStringList &files) {
+bool recordTrashedLibraryFiles(const QString &originalDatabase, const QStringList &files,
+                               QStringList *added) {
     if (files.isEmpty())
         return true;
     QStringList paths = readRecord(originalDatabase);
+    QSet<QString> known(paths.cbegin(), paths.cend());
     for (const QString &file : files)
-        if (!paths.contains(file))
+        if (!known.contains(file)) {
+            known.insert(file);
             paths << file;
+            if (added)
+                *added << file;
+        }
     return writeRecord(originalDatabase, paths);
+}
+
+void forgetTrashedLibraryFiles(const QString &originalDatabase, const QStringList &files) {
+    if (files.isEmpty())
+        return;
+    const QSet<QString> gone(files.cbegin(), files.cend());
+    QStringList paths = readRecord(originalDatabase);
+    if (paths.removeIf([&gone](const QString &p) { return gone.contains(p); }) > 0)
+        writeRecord(originalDatabase, paths);
 }
 
 TrashReturnReport returnTrashedLibraryFiles(const QString &originalDatabase,

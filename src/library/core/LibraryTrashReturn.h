@@ -7,7 +7,12 @@
 // The files our deletions moved to the Trash, kept beside the library's backups, so that a
 // restore of its database can put back the files that its restored rows name. False when the
 // record could not be written: then no file may go to the Trash.
-bool recordTrashedLibraryFiles(const QString &originalDatabase, const QStringList &files);
+// `added`: those of `files` the record did not hold before.
+bool recordTrashedLibraryFiles(const QString &originalDatabase, const QStringList &files,
+                               QStringList *added = nullptr);
+// Takes `files` (what recordTrashedLibraryFiles added) out of that record again, for a
+// deletion that did not happen: recorded ahead, they are still in their places.
+void forgetTrashedLibraryFiles(const QString &originalDatabase, const QStringList &files);
 
 struct TrashReturnReport {
     QStringList returned;

@@ -1115,6 +1115,14 @@ LibraryStepResult LibraryWorkingCopy::copyBack() {
             notWritten(original_, QStringLiteral("Photo Kestry's copy of its database is in use"));
         return result;
     }
+    // The library's own log mode, or none: a file that came back otherwise would change how
+    // every program opens the library.
+    if (SqliteDatabase::isWriteAheadFile(current_) != SqliteDatabase::isWriteAheadFile(original_)) {
+        result.reason = notWritten(
+            original_,
+            QStringLiteral("Photo Kestry's copy of its database no longer keeps its log mode"));
+        return result;
+    }
     // Two databases of one library change together or not at all.
     if (companionChanged())
         return copyBackPair();
@@ -1134,15 +1142,16 @@ LibraryStepResult LibraryWorkingCopy::copyBack() {
                 !LibrarySchema::read(db).isValid())
                 c.problem = QStringLiteral("it holds no photo library catalogue");
         }
-        if (c.problem.isEmpty())
-            c.digest = fileDigest(path);
         return c;
     });
+    // Beside the check: nothing writes the copy until the copy back ends.
+    auto digest = JobRunner::later([path = current_] { return fileDigest(path); });
     Checked outcome;
     bool checkedAlready = false;
     const auto passes = [&](QString *veto) {
         if (!checkedAlready) {
             outcome = checked.get();
+            outcome.digest = digest.get();
             checkedAlready = true;
         }
         if (outcome.problem.isEmpty())

@@ -89,11 +89,11 @@ class SqliteDatabase {
     const QString &lastError() const { return lastError_; }
     QString errorFor(const QString &what) const;
     void setBusyTimeout(int milliseconds);
+    // Whether the file's header names write-ahead logging.
+    static bool isWriteAheadFile(const QString &path);
 
   private:
     void registerTriggerStandIns();
-    // Whether the file's header names write-ahead logging.
-    static bool isWriteAheadFile(const QString &path);
     // Opens `name` again in exclusive locking mode, which needs no shared index; false, with
     // the first failure kept as lastError(), when that fails too.
     bool openAlone(const QByteArray &name, int flags);

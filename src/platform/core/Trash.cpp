@@ -4,7 +4,6 @@
 #include "platform/core/Trash.h"
 
 #include "platform/core/FreeFileName.h"
-#include "platform/core/JobRunner.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -13,44 +12,51 @@
 #include <QHash>
 #include <QUrl>
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 QString homeTrashFolder();
 } // namespace
 
-int GioTrash::moveToHomeTrash(const QString &path, QString *why) {
-    QMutexLocker made(&homeTrashMade);
-    if (!homeTrashReady) {
-        const QString folder = homeTrashFolder();
-        for (const QString &made :
-             {folder, folder + QStringLiteral("/files"), folder + QStringLiteral("/info")})
-            if (::mkdir(QFile::encodeName(made).constData(), 0700) != 0 && errno != EEXIST)
-                return 0;
-        // Only folders of our own, never a link to somewhere else.
-        for (const QString &made :
-             {folder, folder + QStringLiteral("/files"), folder + QStringLiteral("/info")}) {
-            struct stat st {};
-            if (::lstat(QFile::encodeName(made).constData(), &st) != 0 || !S_ISDIR(st.st_mode) ||
-                st.st_uid != ::getuid())
-                return 0;
-        }
-        homeTrash = folder;
-        homeTrashReady = true;
+bool GioTrash::homeTrashMade() {
+    QMutexLocker made(&homeTrashMutex);
+    if (homeTrashReady)
+        return true;
+    const QString folder = homeTrashFolder();
+    for (const QString &made :
+         {folder, folder + QStringLiteral("/files"), folder + QStringLiteral("/info")})
+        if (::mkdir(QFile::encodeName(made).constData(), 0700) != 0 && errno != EEXIST)
+            return false;
+    // Only folders of our own, never a link to somewhere else.
+    struct stat top {};
+    for (const QString &made :
+         {folder, folder + QStringLiteral("/files"), folder + QStringLiteral("/info")}) {
+        struct stat st {};
+        if (::lstat(QFile::encodeName(made).constData(), &st) != 0 || !S_ISDIR(st.st_mode) ||
+            st.st_uid != ::getuid())
+            return false;
+        if (made == folder)
+            top = st;
     }
-    made.unlock();
-    const QByteArray from = QFile::encodeName(path);
-    struct stat file {
-    }, trashFolder{};
-    if (::lstat(from.constData(), &file) != 0 || S_ISDIR(file.st_mode) ||
-        ::stat(QFile::encodeName(homeTrash).constData(), &trashFolder) != 0 ||
-        file.st_dev != trashFolder.st_dev)
+    homeTrash = folder;
+    homeTrashDevice = top.st_dev;
+    homeTrashReady = true;
+    return true;
+}
+
+int GioTrash::claimInHomeTrash(const QString &path, int from, Claim *claim, QString *why) {
+    if (!homeTrashMade())
+        return 0;
+    const QByteArray file8 = QFile::encodeName(path);
+    struct stat file {};
+    if (::lstat(file8.constData(), &file) != 0 || S_ISDIR(file.st_mode) ||
+        file.st_dev != homeTrashDevice)
         return 0;
     const QString absolute = QFileInfo(path).absoluteFilePath();
     const QByteArray info =
@@ -58,8 +64,12 @@ int GioTrash::moveToHomeTrash(const QString &path, QString *why) {
         QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")).toLatin1() +
         '\n';
     const QString base = QFileInfo(path).fileName();
-    for (int n = 1; n < 1000; ++n) {
+    for (int n = std::max(1, from); n < 1000; ++n) {
         const QString name = n == 1 ? base : QStringLiteral("%1.%2").arg(base).arg(n);
+        const QString target = homeTrash + QStringLiteral("/files/") + name;
+        struct stat taken {};
+        if (::lstat(QFile::encodeName(target).constData(), &taken) == 0)
+            continue;
         const QString infoPath =
             homeTrash + QStringLiteral("/info/") + name + QStringLiteral(".trashinfo");
         const QByteArray infoName = QFile::encodeName(infoPath);
@@ -75,17 +85,52 @@ int GioTrash::moveToHomeTrash(const QString &path, QString *why) {
             ::unlink(infoName.constData());
             return 0;
         }
-        const int moved =
-            renameWithoutReplacing(path, homeTrash + QStringLiteral("/files/") + name);
-        if (moved == 0)
-            return 1;
-        ::unlink(infoName.constData());
-        if (moved != EEXIST)
-            return 0; // GIO may still manage it, through a volume's own trash
+        *claim = Claim{infoPath, target, n};
+        return 1;
     }
     if (why)
         *why = QStringLiteral("the Trash holds too many files of its name");
     return -1;
+}
+
+int GioTrash::moveToHomeTrash(const QString &path, QString *why) {
+    for (int from = 1;;) {
+        Claim c;
+        if (const int claimed = claimInHomeTrash(path, from, &c, why); claimed != 1)
+            return claimed;
+        const int moved = renameWithoutReplacing(path, c.target);
+        if (moved == 0)
+            return 1;
+        dropClaim(c);
+        if (moved != EEXIST)
+            return 0; // GIO may still manage it, through a volume's own trash
+        from = c.number + 1;
+    }
+}
+
+Trash::Claim GioTrash::claim(const QString &path) {
+    Claim c;
+    QString why;
+    if (claimInHomeTrash(path, 1, &c, &why) != 1)
+        return {};
+    return c;
+}
+
+bool GioTrash::moveClaimed(const QString &path, const Claim &claim, QString *why) {
+    if (claim.empty())
+        return moveToTrash(path, why);
+    // Still a file of the home trash's volume: the claim was made for it.
+    struct stat file {};
+    if (::lstat(QFile::encodeName(path).constData(), &file) == 0 && !S_ISDIR(file.st_mode) &&
+        file.st_dev == homeTrashDevice && renameWithoutReplacing(path, claim.target) == 0)
+        return true;
+    dropClaim(claim);
+    return moveToTrash(path, why);
+}
+
+void GioTrash::dropClaim(const Claim &claim) {
+    if (!claim.empty())
+        ::unlink(QFile::encodeName(claim.info).constData());
 }
 
 bool GioTrash::moveToTrash(const QString &path, QString *why) {
@@ -214,33 +259,33 @@ TrashPutBack putBackFromTrash(const QStringList &originalPaths) {
 
 TrashBatchReport moveFilesToTrash(const QStringList &paths,
                                   const std::function<void(int done)> &progress) {
-    // Each file's outcome in its own place, so the threads share nothing but the count.
-    struct Outcome {
-        bool ok = false;
-        QString why;
-    };
-    QList<Outcome> outcomes(paths.size());
-    Outcome *places = outcomes.data();
-    Trash &to = trash();
-    constexpr qsizetype batch = 32;
-    const qsizetype batches = (paths.size() + batch - 1) / batch;
-    std::atomic<int> done{0};
-    // Trashing is renames in one or two folders, which threads would only queue on.
-    const int threads = to.takesManyAtOnce() ? std::min(8, std::max(2, JobRunner::cores())) : 1;
-    JobRunner::sideBySide(batches, threads, [&](qsizetype b) {
-        const qsizetype last = std::min(paths.size(), (b + 1) * batch);
-        for (qsizetype i = b * batch; i < last; ++i)
-            places[i].ok = to.moveToTrash(paths.at(i), &places[i].why);
-        const int now = done.fetch_add(int(last - b * batch)) + int(last - b * batch);
-        if (progress)
-            progress(now);
-    });
+    return ClaimedTrashMoves(paths).move(progress);
+}
+
+ClaimedTrashMoves::ClaimedTrashMoves(const QStringList &paths) : trash_(trash()), paths_(paths) {
+    claims_.reserve(paths.size());
+    for (const QString &path : paths)
+        claims_ << trash_.claim(path);
+}
+
+ClaimedTrashMoves::~ClaimedTrashMoves() {
+    for (const Trash::Claim &c : std::as_const(claims_))
+        trash_.dropClaim(c);
+}
+
+TrashBatchReport ClaimedTrashMoves::move(const std::function<void(int done)> &progress) {
     TrashBatchReport report;
-    for (qsizetype i = 0; i < paths.size(); ++i) {
-        if (outcomes.at(i).ok)
-            report.trashed << paths.at(i);
+    constexpr qsizetype every = 32;
+    for (qsizetype i = 0; i < paths_.size(); ++i) {
+        QString why;
+        // Taken out of the list first: moved or dropped, it is no longer ours to drop.
+        const Trash::Claim c = std::exchange(claims_[i], Trash::Claim{});
+        if (trash_.moveClaimed(paths_.at(i), c, &why))
+            report.trashed << paths_.at(i);
         else
-            report.notTrashed << QStringLiteral("%1: %2").arg(paths.at(i), outcomes.at(i).why);
+            report.notTrashed << QStringLiteral("%1: %2").arg(paths_.at(i), why);
+        if (progress && ((i + 1) % every == 0 || i + 1 == paths_.size()))
+            progress(int(i + 1));
     }
     return report;
 }

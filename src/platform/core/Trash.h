@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <sys/types.h>
 
 // The desktop's Trash (freedesktop.org: the home trash, or a volume's own .Trash-$uid),
 // each file with its .trashinfo so the file manager can put it back. A file that cannot
@@ -15,8 +16,27 @@ class Trash {
     virtual ~Trash() = default;
     // Moves the file at `path` to the Trash; false with the cause when it stays.
     virtual bool moveToTrash(const QString &path, QString *why) = 0;
-    // Whether several threads may move files at once.
-    virtual bool takesManyAtOnce() const { return false; }
+
+    // A move in two halves, for files that may go only once something else has been done:
+    // claim() takes the file's place in the Trash and writes its .trashinfo, and moves
+    // nothing; moveClaimed() renames the file into that place, or moves it the whole way
+    // when the place is lost meanwhile; dropClaim() takes the .trashinfo back. An empty
+    // claim (a Trash that cannot claim ahead, or a file it does not take so) leaves all the
+    // work to moveClaimed().
+    struct Claim {
+        QString info, target;
+        int number = 0; // which of the names "name", "name.2", … it is
+        bool empty() const { return target.isEmpty(); }
+    };
+    virtual Claim claim(const QString &path) {
+        Q_UNUSED(path);
+        return {};
+    }
+    virtual bool moveClaimed(const QString &path, const Claim &claim, QString *why) {
+        Q_UNUSED(claim);
+        return moveToTrash(path, why);
+    }
+    virtual void dropClaim(const Claim &claim) { Q_UNUSED(claim); }
 };
 
 // Through GIO. Qt 6.4's QFile::moveToTrash is not used: it writes Path= unencoded and
@@ -28,12 +48,21 @@ class Trash {
 class GioTrash : public Trash {
   public:
     bool moveToTrash(const QString &path, QString *why) override;
+    Claim claim(const QString &path) override;
+    bool moveClaimed(const QString &path, const Claim &claim, QString *why) override;
+    void dropClaim(const Claim &claim) override;
 
   private:
     // 1: moved into the home trash; 0: not its to move (GIO takes it); -1: refused, `why` set.
     int moveToHomeTrash(const QString &path, QString *why);
-    QMutex homeTrashMade;
-    QString homeTrash; // made once, with its two folders
+    // The same answers for a place in the home trash: the first free name from the
+    // `from`th on, its .trashinfo written.
+    int claimInHomeTrash(const QString &path, int from, Claim *claim, QString *why);
+    // The home trash with its two folders, made once; false when it is not ours to use.
+    bool homeTrashMade();
+    QMutex homeTrashMutex;
+    QString homeTrash;
+    dev_t homeTrashDevice = 0;
     bool homeTrashReady = false;
 };
 
@@ -61,14 +90,33 @@ struct TrashPutBack {
 };
 TrashPutBack putBackFromTrash(const QStringList &originalPaths);
 
-// Moves each of `paths` to trash(), in batches, several batches at once where it allows it.
-// The files trashed come back in the order of `paths`, those that stay as "path: why".
-// `progress` hears how many are done after each batch, from the thread that did it.
+// Moves each of `paths` to trash(), in order. The files trashed come back in the order of
+// `paths`, those that stay as "path: why". `progress` hears how many are done, every few
+// dozen files.
 struct TrashBatchReport {
     QStringList trashed, notTrashed;
 };
 TrashBatchReport moveFilesToTrash(const QStringList &paths,
                                   const std::function<void(int done)> &progress = {});
+
+// The moves of `paths` to trash() in two halves: made, each file's place is claimed and its
+// .trashinfo written while nothing moves yet, so that this can go on beside the work that
+// must end before the files may go; move() then moves them, as moveFilesToTrash() would.
+// The claims not moved are dropped when the batch goes: a batch never moved leaves the
+// Trash as it found it.
+class ClaimedTrashMoves {
+  public:
+    explicit ClaimedTrashMoves(const QStringList &paths);
+    ~ClaimedTrashMoves();
+    ClaimedTrashMoves(const ClaimedTrashMoves &) = delete;
+    ClaimedTrashMoves &operator=(const ClaimedTrashMoves &) = delete;
+    TrashBatchReport move(const std::function<void(int done)> &progress = {});
+
+  private:
+    Trash &trash_;
+    QStringList paths_;
+    QList<Trash::Claim> claims_;
+};
 
 // The one the program uses; tests may replace it (nullptr restores the GIO one).
 Trash &trash();

@@ -132,3 +132,65 @@ TEST(GioTrash, AVolumeWhereNoTrashCanBeMadeKeepsTheFile) {
     EXPECT_TRUE(stayed);
     EXPECT_FALSE(why.isEmpty());
 }
+
+// A move in two halves: the claims write .trashinfo files and move nothing, a batch dropped
+// unmoved takes them back, and a claimed place taken meanwhile still sees its file trashed,
+// under another name, ready to come back.
+TEST(GioTrash, ClaimedMovesChangeNothingUntilMovedAndOutliveATakenPlace) {
+    QTemporaryDir dir;
+    const QString a = dir.path() + QStringLiteral("/a/one.jpg");
+    const QString b = dir.path() + QStringLiteral("/b/one.jpg");
+    const QString c = dir.path() + QStringLiteral("/two.jpg");
+    const QString missing = dir.path() + QStringLiteral("/missing.jpg");
+    for (const QString &path : {a, b, c}) {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+        writeFile(path, path.toUtf8());
+    }
+    setTrash(nullptr);
+    const QDir info(homeTrash() + QStringLiteral("/info"));
+    const auto infos = [&] { return info.entryList({"*.trashinfo"}, QDir::Files); };
+    const QStringList before = infos();
+    {
+        ClaimedTrashMoves dropped({a, b, c, missing});
+        EXPECT_EQ(infos().size(), before.size() + 3);
+        for (const QString &path : {a, b, c})
+            EXPECT_TRUE(QFile::exists(path));
+    }
+    EXPECT_EQ(infos(), before);
+
+    ClaimedTrashMoves moves({a, b, c, missing});
+    // Another program takes the places claimed for the two "one.jpg".
+    QStringList blockers;
+    for (const QString &name : infos()) {
+        const QString claimedFor = trashInfoPath(info.filePath(name));
+        const QString place =
+            homeTrash() + QStringLiteral("/files/") + name.chopped(int(strlen(".trashinfo")));
+        if ((claimedFor == a || claimedFor == b) && !QFile::exists(place)) {
+            writeFile(place, "another program's");
+            blockers << place;
+        }
+    }
+    EXPECT_EQ(blockers.size(), 2);
+    QList<int> progress;
+    const TrashBatchReport report = moves.move([&](int done) { progress << done; });
+    EXPECT_EQ(report.trashed, (QStringList{a, b, c}));
+    ASSERT_EQ(report.notTrashed.size(), 1);
+    EXPECT_TRUE(report.notTrashed.first().startsWith(missing));
+    EXPECT_EQ(progress, QList<int>{4});
+    for (const QString &place : blockers) {
+        QFile f(place);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), "another program's");
+    }
+    const TrashPutBack back = putBackFromTrash({a, b, c});
+    EXPECT_EQ(back.returned, (QStringList{a, b, c})) << back.notReturned.join("; ").toStdString();
+    for (const QString &path : {a, b, c}) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), path.toUtf8());
+    }
+    // Only the blockers' own names are left of this test, which have no .trashinfo.
+    for (const QString &place : blockers)
+        QFile::remove(place);
+    EXPECT_EQ(infos(), before);
+}
