@@ -726,7 +726,9 @@ TEST(ModernHeic, ATenBitHeifWithoutThumbnailIsShownWithoutAWholeDecode) {
     ASSERT_FALSE(full.isEmpty());
     const Decodes every = decodesOf(full);
     ASSERT_FALSE(every.hevcRoad.isNull());
-    EXPECT_LT(meanDifference(every.whole, every.hevcRoad), 3.0);
+    // The encoder's threads can round a little differently from one run to the next: the two
+    // conversions of its 4:4:4 samples were seen up to 3.04 apart, where a wrong road is tens.
+    EXPECT_LT(meanDifference(every.whole, every.hevcRoad), 4.0);
 
     // The phone's 8-bit grid still goes through the HEVC road, one 512-pixel tile at a time.
     resetHeifLargestDecode();
