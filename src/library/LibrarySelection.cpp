@@ -29,7 +29,9 @@ void LibraryViewController::libraryBrowserSelectionDidChange() {
     const QList<IKImageItemPtr> &shown = app.library().photoLibBroserArray;
     if (first < 0 || first >= shown.size() || !shown.at(first)) {
         // Nothing selected (also after a reload): the column keeps nothing of an earlier photo,
-        // unless it shows the local list.
+        // unless it shows the local list, and a reading still under way is dropped.
+        ++libraryReads;
+        libraryPanels.showReading(false);
         if (libraryInSight())
             showInColumn(nullptr, nullptr);
         return;
@@ -44,14 +46,17 @@ void LibraryViewController::libraryBrowserSelectionDidChange() {
         QPointer<LibraryViewController>(this),
         [copy = IKImageItem(*item)] { return readForComparison(copy); },
         [this, read, weak](const ComparisonReading &reading) {
+            if (read != libraryReads)
+                return;
+            libraryPanels.showReading(false);
+            // The photo was deleted meanwhile: nothing to show, and the panels answer again.
             const IKImageItemPtr item = weak.lock();
-            if (read != libraryReads || !item)
+            if (!item)
                 return;
             const LibraryComparison c =
                 compareLibraryItem(*item, app.library().bScanNewPhotosLib, reading);
             showInColumn(item, &c);
             libraryPanels.showComparison(c);
-            libraryPanels.showReading(false);
         });
 }
 
