@@ -79,11 +79,8 @@ void LibraryWindows::deleteLibraryPhotos(const QList<IKImageItemPtr> &items, boo
     for (const IKImageItemPtr &item : photos)
         gone.insert(item.get());
     // The plan looks at the disk: the job makes it, from the paths taken here.
-    QStringList remainingPaths;
-    remainingPaths.reserve(app.library().backupdifPhotoLibItemArray.size());
-    for (const IKImageItemPtr &item : app.library().backupdifPhotoLibItemArray)
-        if (item && !gone.contains(item.get()) && !item->filePath.isEmpty())
-            remainingPaths << item->filePath;
+    const QStringList remainingPaths =
+        remainingLibraryPaths(app.library().backupdifPhotoLibItemArray, gone);
     const QList<LibraryTrashCandidate> candidates = libraryTrashCandidates(photos);
     const QString libraryPath = app.library().currentPhotolibPath;
     const QString originalDatabase = app.library().originalPhotolibDatabasePath;
@@ -104,6 +101,12 @@ void LibraryWindows::deleteLibraryPhotos(const QList<IKImageItemPtr> &items, boo
          originalDatabase, forgetting, trashing](JobControl &control) {
             Outcome out;
             LibraryDeletionReport &report = out.report;
+            QString why;
+            if (!session.begin(&why)) {
+                out.notBegun = true;
+                report.reason = why;
+                return out;
+            }
             // Beside the rows' removal: the plan, made before any row goes so that it sees the
             // files as the library names them, the record a restore needs, and each file's
             // place in the Trash with its .trashinfo. No file moves before the library holds
@@ -111,12 +114,6 @@ void LibraryWindows::deleteLibraryPhotos(const QList<IKImageItemPtr> &items, boo
             // (on this thread, before the next change may begin).
             PreparedLibraryTrash prepared(candidates, remainingPaths, companions, libraryPath,
                                           originalDatabase);
-            QString why;
-            if (!session.begin(&why)) {
-                out.notBegun = true;
-                report.reason = why;
-                return out;
-            }
             const int rows = int(keys.size());
             // Until the plan is known, a file a photo.
             const int planned = rows + int(candidates.size());

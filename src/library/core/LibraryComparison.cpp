@@ -290,15 +290,14 @@ LibraryComparison compareLibraryItem(IKImageItem &item, bool bScanNewPhotosLib,
             l->editRare().fileLensMake = o->rare().fileLensMake;
         l->fileLensModel = o->fileLensModel;
     }
+    c.previewPath = previewPathOf(item);
     if (item.bICloudDownloadPhoto) {
         c.originalCaption =
             QCoreApplication::translate("LibraryComparison", "Photo metadata of original file");
-        c.previewPath = previewPathOf(item);
     } else {
         c.originalCaption =
             QCoreApplication::translate("LibraryComparison", "Undownloaded iCloud Photos");
         c.originalCaptionDiffers = true;
-        c.previewPath = previewPathOf(item);
     }
     if (!c.isImage && o && l) {
         o->fileName = l->fileName;

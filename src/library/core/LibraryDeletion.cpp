@@ -34,8 +34,9 @@ bool isInside(const QString &path, const QString &folder) {
 
 namespace {
 
-// The rule of isPhotosOwnFile, with the package's real place and each folder's read once for
-// all the files of one plan.
+// Whether a path is the photo's own file that its deletion may trash (libraryTrashPlan's
+// rule), with the package's real place and each folder's read once for all the files of one
+// plan.
 class OwnFiles {
   public:
     explicit OwnFiles(const QString &libraryPath) : libraryPath_(libraryPath) {}
@@ -72,11 +73,6 @@ class OwnFiles {
 
 } // namespace
 
-bool isPhotosOwnFile(const IKImageItem &item, const QString &path, const QString &libraryPath) {
-    return OwnFiles(libraryPath)
-        .own(item.photoLibFileNode && item.photoLibFileNode->bReferencePhoto, path);
-}
-
 QString livePhotoCompanionPath(const QString &photoPath) {
     const QFileInfo info(photoPath);
     return info.path() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral("_3.mov");
@@ -106,12 +102,18 @@ LibraryTrashPlan libraryTrashPlan(const QList<IKImageItemPtr> &deleted,
     for (const IKImageItemPtr &item : deleted)
         if (item)
             gone.insert(item.get());
-    QStringList remainingPaths;
-    for (const IKImageItemPtr &item : remaining)
+    return libraryTrashPlan(libraryTrashCandidates(deleted), remainingLibraryPaths(remaining, gone),
+                            companions, libraryPath);
+}
+
+QStringList remainingLibraryPaths(const QList<IKImageItemPtr> &all,
+                                  const QSet<const IKImageItem *> &gone) {
+    QStringList out;
+    out.reserve(all.size());
+    for (const IKImageItemPtr &item : all)
         if (item && !gone.contains(item.get()) && !item->filePath.isEmpty())
-            remainingPaths << item->filePath;
-    return libraryTrashPlan(libraryTrashCandidates(deleted), remainingPaths, companions,
-                            libraryPath);
+            out << item->filePath;
+    return out;
 }
 
 LibraryTrashPlan libraryTrashPlan(const QList<LibraryTrashCandidate> &deleted,

@@ -36,6 +36,9 @@ struct LibraryTrashCandidate {
     bool reference = false; // a referenced photo, outside the package
 };
 QList<LibraryTrashCandidate> libraryTrashCandidates(const QList<IKImageItemPtr> &deleted);
+// The files of the photos of `all` that stay when those of `gone` go.
+QStringList remainingLibraryPaths(const QList<IKImageItemPtr> &all,
+                                  const QSet<const IKImageItem *> &gone);
 // The same plan; `remainingPaths` are the files of the photos that stay.
 LibraryTrashPlan libraryTrashPlan(const QList<LibraryTrashCandidate> &deleted,
                                   const QStringList &remainingPaths, bool companions,
@@ -71,9 +74,6 @@ class PreparedLibraryTrash {
     std::future<std::unique_ptr<Ready>> pending_;
     std::unique_ptr<Ready> ready_;
 };
-
-// Whether `path` is a file of the photo `item` that its deletion may trash (the rule above).
-bool isPhotosOwnFile(const IKImageItem &item, const QString &path, const QString &libraryPath);
 
 // Drops the items from every list and dictionary of `lists` (a dictionary entry left
 // without items goes too).

@@ -257,11 +257,6 @@ TrashPutBack putBackFromTrash(const QStringList &originalPaths) {
     return out;
 }
 
-TrashBatchReport moveFilesToTrash(const QStringList &paths,
-                                  const std::function<void(int done)> &progress) {
-    return ClaimedTrashMoves(paths).move(progress);
-}
-
 ClaimedTrashMoves::ClaimedTrashMoves(const QStringList &paths) : trash_(trash()), paths_(paths) {
     claims_.reserve(paths.size());
     for (const QString &path : paths)

@@ -90,18 +90,16 @@ struct TrashPutBack {
 };
 TrashPutBack putBackFromTrash(const QStringList &originalPaths);
 
-// Moves each of `paths` to trash(), in order. The files trashed come back in the order of
-// `paths`, those that stay as "path: why". `progress` hears how many are done, every few
-// dozen files.
+// What a batch of moves did: the files trashed in the order asked, those that stay as
+// "path: why".
 struct TrashBatchReport {
     QStringList trashed, notTrashed;
 };
-TrashBatchReport moveFilesToTrash(const QStringList &paths,
-                                  const std::function<void(int done)> &progress = {});
 
 // The moves of `paths` to trash() in two halves: made, each file's place is claimed and its
 // .trashinfo written while nothing moves yet, so that this can go on beside the work that
-// must end before the files may go; move() then moves them, as moveFilesToTrash() would.
+// must end before the files may go; move() then moves them in order, telling `progress` how
+// many are done every few dozen files.
 // The claims not moved are dropped when the batch goes: a batch never moved leaves the
 // Trash as it found it.
 class ClaimedTrashMoves {
