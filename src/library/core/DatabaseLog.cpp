@@ -102,27 +102,29 @@ FoldedCopy foldedCopyOf(const QString &database, const QString &log, const QStri
         out.problem = QStringLiteral("its log could not be folded in whole");
         return out;
     }
-    out.problem = checkDatabaseFile(target);
-    if (out.problem.isEmpty() && catalogue) {
-        SqliteDatabase db;
-        if (db.open(target, SqliteDatabase::Mode::ReadWrite, &out.problem) &&
-            !LibrarySchema::read(db).isValid())
-            out.problem = QStringLiteral("it holds no photo library catalogue");
-    }
+    out.problem = checkDatabaseFile(target, false, catalogue);
     if (out.problem.isEmpty() && !identity.isEmpty() && databaseIdentity(target) != identity)
         out.problem = QStringLiteral("it has become another library's database");
     return out;
 }
 
-QString checkDatabaseWithLog(const QString &database, bool catalogue) {
+QString checkDatabaseWithLog(const QString &database, bool catalogue, bool *checked) {
+    if (checked)
+        *checked = true;
     if (!hasPendingLog(database))
         return checkDatabaseFile(database);
     QTemporaryDir scratch(PrivateFolder::temporaryTemplate(QStringLiteral("check")));
-    if (!scratch.isValid())
+    if (!scratch.isValid()) {
+        if (checked)
+            *checked = false;
         return QStringLiteral("no private folder to check \"%1\" in: %2")
             .arg(database, scratch.errorString());
+    }
     const QString copy = scratch.filePath(QFileInfo(database).fileName());
-    QString problem = foldedCopyOf(database, logOf(database), copy, catalogue).problem;
+    const FoldedCopy folded = foldedCopyOf(database, logOf(database), copy, catalogue);
+    if (checked)
+        *checked = folded.copied;
+    QString problem = folded.problem;
     // The copy stands for the file it was made of.
     return problem.isEmpty() ? QString()
                              : QStringLiteral("\"%1\" with its log: %2")

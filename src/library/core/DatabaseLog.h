@@ -35,4 +35,5 @@ FoldedCopy foldedCopyOf(const QString &database, const QString &log, const QStri
 
 // checkDatabaseFile() for a file that may have a log beside it (a backup of a database and
 // its log): the pair is checked folded in a private copy, and neither file is written.
-QString checkDatabaseWithLog(const QString &database, bool catalogue);
+// `checked` is false when no such copy could be made: the answer then says nothing of the pair.
+QString checkDatabaseWithLog(const QString &database, bool catalogue, bool *checked = nullptr);

@@ -105,10 +105,20 @@ QString joinedFile(const QString &path, const char *suffix) {
 // Before a restore the old file takes in its log, so that it stays whole until the restored
 // file takes its name. A log that does not fold into a copy of it into a sound database (one
 // of another library) holds nothing of it: it is never folded in, and goes with the old file.
-FoldResult foldBeforeRestore(const QString &original, bool catalogue) {
+// A log that could not be checked at all (no room for the copy) is none of these: `unchecked`
+// says so, and the restore must not go on.
+FoldResult foldBeforeRestore(const QString &original, bool catalogue, QString *unchecked) {
     FoldResult fold;
-    if (hasPendingLog(original) && !checkDatabaseWithLog(original, catalogue).isEmpty())
-        return fold;
+    if (hasPendingLog(original)) {
+        bool checked = true;
+        const QString problem = checkDatabaseWithLog(original, catalogue, &checked);
+        if (!checked) {
+            *unchecked = problem;
+            return fold;
+        }
+        if (!problem.isEmpty())
+            return fold;
+    }
     SqliteDatabase db;
     QString why;
     if (!db.open(original, SqliteDatabase::Mode::ReadWrite, &why))
@@ -160,6 +170,14 @@ QString notWritten(const QString &original, const QString &what) {
         .arg(libraryPackageOf(original), what);
 }
 
+// A restore refused before anything moved, because the library's own log could not be
+// told from a stray one.
+QString logNotChecked(const QString &original, const QString &why) {
+    return QStringLiteral("The library \"%1\" was not restored: the log beside its database "
+                          "could not be checked (%2). The library is as it was.")
+        .arg(libraryPackageOf(original), why);
+}
+
 QString damagedLibrary(const QString &original, const QString &detail) {
     return QStringLiteral("The library \"%1\" is damaged: %2. Nothing in it was changed. Photo "
                           "Kestry's backups of its database from earlier opens are in \"%3\"; "
@@ -198,7 +216,7 @@ FoldResult commitDB(const QString &path) {
     return foldOpen(db);
 }
 
-QString checkDatabaseFile(const QString &path, bool heldStill) {
+QString checkDatabaseFile(const QString &path, bool heldStill, bool catalogue) {
     QString why;
     if (!looksLikeSqliteFile(path, &why))
         return why;
@@ -224,6 +242,8 @@ QString checkDatabaseFile(const QString &path, bool heldStill) {
     const DatabaseFileState state = databaseFileState(path);
     if (state.walSize <= 0 && pages * pageSize != state.size)
         return QStringLiteral("\"%1\" is cut short or damaged").arg(path);
+    if (catalogue && !LibrarySchema::read(db).isValid())
+        return QStringLiteral("it holds no photo library catalogue");
     return QString();
 }
 
@@ -456,7 +476,10 @@ LibraryStepResult restoreLibraryDatabase(const QString &original, const QString 
     QString why;
     if (held(&why))
         return refuse(why);
-    const FoldResult fold = foldBeforeRestore(original, false);
+    QString unchecked;
+    const FoldResult fold = foldBeforeRestore(original, false, &unchecked);
+    if (!unchecked.isEmpty())
+        return refuse(logNotChecked(original, unchecked));
     if (fold.busy)
         return refuse(QStringLiteral("The library \"%1\" is in use by another program.")
                           .arg(libraryPackageOf(original)));
@@ -1129,39 +1152,28 @@ LibraryStepResult LibraryWorkingCopy::copyBack() {
     // The check reads the working copy while the copy beside the library is written; the
     // copy replaces the library's database only once the check has passed. The digest is
     // what the library holds afterwards, to know our own write from another program's.
-    struct Checked {
-        QString problem;
-        QByteArray digest;
-    };
     auto checked = JobRunner::later([path = current_, catalogue = holdsCatalogue_] {
-        Checked c;
-        c.problem = checkDatabaseFile(path);
-        if (c.problem.isEmpty() && catalogue) {
-            SqliteDatabase db;
-            if (db.open(path, SqliteDatabase::Mode::ReadWrite, &c.problem) &&
-                !LibrarySchema::read(db).isValid())
-                c.problem = QStringLiteral("it holds no photo library catalogue");
-        }
-        return c;
+        return checkDatabaseFile(path, false, catalogue);
     });
     // Beside the check: nothing writes the copy until the copy back ends.
     auto digest = JobRunner::later([path = current_] { return fileDigest(path); });
-    Checked outcome;
+    QString problem;
+    QByteArray digestNow;
     bool checkedAlready = false;
     const auto passes = [&](QString *veto) {
         if (!checkedAlready) {
-            outcome = checked.get();
-            outcome.digest = digest.get();
+            problem = checked.get();
+            digestNow = digest.get();
             checkedAlready = true;
         }
-        if (outcome.problem.isEmpty())
+        if (problem.isEmpty())
             return true;
-        *veto = copyDamaged(original_, libraryMessage(outcome.problem));
+        *veto = copyDamaged(original_, libraryMessage(problem));
         return false;
     };
     result = replaceOriginal(current_, true, passes);
     if (result.ok) {
-        baseline_.digest = outcome.digest;
+        baseline_.digest = digestNow;
         baselineFile_.clear();
         // The way back from this change.
         markBackup(backup_, "change");
@@ -1313,6 +1325,7 @@ void LibraryWorkingCopy::followRestore(const QString &backup) {
             foldedDigest_ = followed ? fileDigest(current_) : QByteArray();
         } else {
             followed = copyFileSafely(backup, current_, &why);
+            foldedDigest_.clear();
         }
         if (!followed)
             readOnlyReason_ = QStringLiteral("The library \"%1\" was restored, but Photo Kestry's "
@@ -1325,13 +1338,7 @@ void LibraryWorkingCopy::followRestore(const QString &backup) {
 LibraryStepResult LibraryWorkingCopy::copyBackPair() {
     LibraryWorkingCopy &c = *companion_;
     LibraryStepResult result;
-    QString problem = checkDatabaseFile(current_);
-    if (problem.isEmpty()) {
-        SqliteDatabase db;
-        if (db.open(current_, SqliteDatabase::Mode::ReadWrite, &problem) &&
-            !LibrarySchema::read(db).isValid())
-            problem = QStringLiteral("it holds no photo library catalogue");
-    }
+    QString problem = checkDatabaseFile(current_, false, true);
     if (!problem.isEmpty()) {
         result.reason = copyDamaged(original_, libraryMessage(problem));
         return result;
@@ -1408,7 +1415,13 @@ LibraryStepResult LibraryWorkingCopy::restorePair(const QString &backup,
     // a damaged one cannot, and nothing of it can be lost any more.
     QList<bool> readable;
     for (qsizetype i = 0; i < originals.size(); ++i) {
-        const FoldResult fold = foldBeforeRestore(originals[i], i == 0 && holdsCatalogue_);
+        QString unchecked;
+        const FoldResult fold =
+            foldBeforeRestore(originals[i], i == 0 && holdsCatalogue_, &unchecked);
+        if (!unchecked.isEmpty()) {
+            result.reason = logNotChecked(originals[i], unchecked);
+            return result;
+        }
         if (fold.busy) {
             result.reason = QStringLiteral("The library \"%1\" is in use by another program.")
                                 .arg(libraryPackageOf(original_));

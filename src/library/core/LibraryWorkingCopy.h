@@ -46,8 +46,9 @@ FoldResult commitDB(const QString &path);
 // `PRAGMA quick_check` of a database file that must look like one; empty when it passes,
 // else the reason. `heldStill`: nothing writes the file until the check ends (our working
 // copy before its first write), so it is read through an immutable connection, which a
-// reader of ours beside it can neither block nor be blocked by.
-QString checkDatabaseFile(const QString &path, bool heldStill = false);
+// reader of ours beside it can neither block nor be blocked by. `catalogue`: it must also
+// hold a photo library catalogue, read on the same connection.
+QString checkDatabaseFile(const QString &path, bool heldStill = false, bool catalogue = false);
 
 // The library's database O, its backups and our working copy W of it. Everything we read
 // or write is W; O is only folded at the open, and replaced by copyBack()/restore() when
