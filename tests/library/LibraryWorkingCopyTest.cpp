@@ -179,6 +179,26 @@ TEST(LibraryWorkingCopy, ALogIsBackedUpWithItsDatabaseFoldedOnlyWithAChangeAndRe
     EXPECT_EQ(fileBytes(backup + QStringLiteral("-wal")), log);
     EXPECT_EQ(sqliteDump(w), content);
 
+    // A restore that finds no room to check the library's log against its database cannot
+    // tell it from a stray one: it is refused, and the pair stays as it is.
+    {
+        QTemporaryDir small;
+        QString why;
+        if (mountScratch(small.path(), QStringLiteral("tmpfs"), QStringLiteral("size=64k"), &why)) {
+            const QByteArray tmp = qgetenv("TMPDIR");
+            qputenv("TMPDIR", small.path().toUtf8());
+            const LibraryStepResult refused =
+                restoreLibraryDatabase(o->original, backup, o->photos);
+            qputenv("TMPDIR", tmp);
+            unmountScratch(small.path());
+            EXPECT_FALSE(refused.ok);
+            EXPECT_TRUE(refused.reason.contains(QStringLiteral("could not be checked")))
+                << refused.reason.toStdString();
+            EXPECT_EQ(fileBytes(o->original), database);
+            EXPECT_EQ(fileBytes(o->original + QStringLiteral("-wal")), log);
+        }
+    }
+
     // A change goes back as one database: the log folded in first, then the file replaced.
     retitle(w, 7, QStringLiteral("edited"));
     const LibraryStepResult back = o->copy->copyBack();
