@@ -30,7 +30,7 @@ void checksum(const uchar *p, qsizetype size, bool bigEndian, quint32 &s0, quint
 
 } // namespace
 
-WalContent walContent(const QString &walPath) {
+WalContent walContent(const QString &walPath, bool firstCommitOnly) {
     WalContent out;
     QFile wal(walPath);
     if (!wal.open(QIODevice::ReadOnly))
@@ -67,8 +67,11 @@ WalContent walContent(const QString &walPath) {
         if (s0 != bigWord(f + 16) || s1 != bigWord(f + 20))
             break;
         ++frame;
-        if (bigWord(f + 4) != 0)
+        if (bigWord(f + 4) != 0) {
             out.frames = frame;
+            if (firstCommitOnly)
+                break;
+        }
     }
     if (out.frames == 0)
         out.salt1 = out.salt2 = 0;

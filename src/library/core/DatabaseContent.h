@@ -13,7 +13,9 @@ struct WalContent {
     qint64 frames = 0;
     bool operator==(const WalContent &) const = default;
 };
-WalContent walContent(const QString &walPath);
+// `firstCommitOnly`: stops at the first commit frame, which is all that tells whether the log
+// holds anything (frames is then 0 or that frame's number).
+WalContent walContent(const QString &walPath, bool firstCommitOnly = false);
 
 // What a database held at one moment, to tell later whether anyone wrote it: a reader
 // leaves an empty -wal and -shm behind and writes nothing, a writer adds frames to the -wal

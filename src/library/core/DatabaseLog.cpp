@@ -32,7 +32,7 @@ bool sameState(const DatabaseContentState &a, const DatabaseContentState &b) {
 } // namespace
 
 bool hasPendingLog(const QString &database) {
-    return walContent(logOf(database)).frames > 0;
+    return walContent(logOf(database), true).frames > 0;
 }
 
 QString databaseIdentity(const QString &database) {

@@ -489,7 +489,7 @@ LibraryStepResult restoreLibraryDatabase(const QString &original, const QString 
         return refuse(why);
     // Frames that came after the fold belong to a writer we did not see; a damaged old file
     // cannot take them in, and nothing of it can be lost any more.
-    if (oldFileReadable && walContent(joinedFile(original, "-wal")).frames > 0)
+    if (oldFileReadable && hasPendingLog(original))
         return refuse(changedByAnother(original, QStringLiteral("its log was written")));
     for (int i = 0; i < 3; ++i) {
         if (!removeIfPresent(joinedFile(original, kJournals[i]), &why))
@@ -501,7 +501,7 @@ LibraryStepResult restoreLibraryDatabase(const QString &original, const QString 
         restoreStep(4);
         if (held(veto))
             return false;
-        if (walContent(joinedFile(original, "-wal")).frames > 0) {
+        if (hasPendingLog(original)) {
             *veto = changedByAnother(original, QStringLiteral("its log was written"));
             return false;
         }
@@ -512,7 +512,7 @@ LibraryStepResult restoreLibraryDatabase(const QString &original, const QString 
     restoreStep(5);
     // A reader between the removal and the rename leaves an empty log; it holds nothing.
     for (const char *suffix : kCompanions)
-        if (walContent(joinedFile(original, "-wal")).frames == 0)
+        if (!hasPendingLog(original))
             removeIfPresent(joinedFile(original, suffix), nullptr);
     result.ok = true;
     return result;
@@ -1018,8 +1018,7 @@ QString LibraryWorkingCopy::originalChange() const {
     if (databaseContentUnchanged(original_, baseline_, baselineFile_, &how))
         return {};
     // The log O was opened with, folded in by another program: what O holds is unchanged.
-    if (baseline_.wal.frames > 0 && !foldedDigest_.isEmpty() &&
-        walContent(joinedFile(original_, "-wal")).frames == 0 &&
+    if (baseline_.wal.frames > 0 && !foldedDigest_.isEmpty() && !hasPendingLog(original_) &&
         fileDigest(original_) == foldedDigest_)
         return {};
     return changedByAnother(original_, how);
@@ -1031,7 +1030,7 @@ bool LibraryWorkingCopy::foldKnownLog(QString *why) {
     *why = originalChange();
     if (!why->isEmpty())
         return false;
-    if (walContent(joinedFile(original_, "-wal")).frames > 0) {
+    if (hasPendingLog(original_)) {
         const FoldResult fold = commitDB(original_);
         if (!fold.ok) {
             *why = fold.busy ? QStringLiteral("The library \"%1\" is in use by another program.")
@@ -1463,7 +1462,7 @@ LibraryStepResult LibraryWorkingCopy::restorePair(const QString &backup,
         if (held(veto))
             return false;
         for (qsizetype i = 0; i < originals.size(); ++i)
-            if (readable[i] && walContent(joinedFile(originals[i], "-wal")).frames > 0) {
+            if (readable[i] && hasPendingLog(originals[i])) {
                 *veto = changedByAnother(original_, QStringLiteral("its log was written"));
                 return false;
             }
