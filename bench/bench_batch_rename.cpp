@@ -21,11 +21,9 @@
 namespace {
 QSet<QByteArray> contentsOf(const QString &folder) {
     QSet<QByteArray> hashes;
-    for (const QFileInfo &f : QDir(folder).entryInfoList(QDir::Files | QDir::NoDotAndDotDot)) {
-        QFile file(f.filePath());
-        if (file.open(QIODevice::ReadOnly))
-            hashes.insert(QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha1));
-    }
+    for (const QFileInfo &f : QDir(folder).entryInfoList(QDir::Files | QDir::NoDotAndDotDot))
+        hashes.insert(
+            QCryptographicHash::hash(bench::readFile(f.filePath()), QCryptographicHash::Sha1));
     return hashes;
 }
 } // namespace
@@ -33,17 +31,15 @@ QSet<QByteArray> contentsOf(const QString &folder) {
 int main(int argc, char **argv) {
     const bool quick = bench::takeQuick(argc, argv);
     QTemporaryDir home;
-    if (quick)
-        bench::useHome(home.path());
+    bench::useHome(home.path());
     QCoreApplication app(argc, argv);
     const int count = argc > 1 ? std::atoi(argv[1]) : quick ? 20 : 5000;
-    const QString fixtures = bench::fixturesFolder() + "/photos";
-    QFile fixture(fixtures + "/Fritest.jpeg");
-    if (!fixture.open(QIODevice::ReadOnly)) {
-        std::fprintf(stderr, "cannot read %s\n", qPrintable(fixture.fileName()));
+    const QString fixture = bench::fixturesFolder() + "/photos/Fritest.jpeg";
+    const QByteArray jpeg = bench::readFile(fixture);
+    if (jpeg.isEmpty()) {
+        std::fprintf(stderr, "cannot read %s\n", qPrintable(fixture));
         return 1;
     }
-    const QByteArray jpeg = fixture.readAll();
     QTemporaryDir dir;
     const QString in = dir.filePath("in");
     QDir().mkpath(in);
@@ -76,7 +72,7 @@ int main(int argc, char **argv) {
         t.start();
         if (!quick) {
             QProcess::execute("cp", QStringList{"-p"} + files + QStringList{cp});
-            QProcess::execute("sync", {});
+            bench::syncDisks();
             cpRounds.push_back(t.nsecsElapsed() / 1e9);
         }
 
@@ -118,11 +114,7 @@ int main(int argc, char **argv) {
         checks.expect("lost", lost == 0);
         return checks.exitCode();
     }
-    const auto median = [](std::vector<double> v) {
-        std::sort(v.begin(), v.end());
-        return v[v.size() / 2];
-    };
-    const double renameSeconds = median(renameRounds), cpSeconds = median(cpRounds);
+    const double renameSeconds = bench::median(renameRounds), cpSeconds = bench::median(cpRounds);
     std::printf("renamed=%d failed=%d files_out=%lld (last round)\n", count - failed, failed,
                 qlonglong(filesOut));
     std::printf("medians of 3 rounds: rename_s=%.3f cp_s=%.3f rename_vs_cp=%.2f (goal <= 0.80) "

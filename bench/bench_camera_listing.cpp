@@ -16,17 +16,14 @@
 
 #include <QApplication>
 #include <QBuffer>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
 #include <QSet>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QWidget>
 #include <algorithm>
 #include <cstdio>
@@ -61,14 +58,13 @@ QByteArray withThumbnail(const QString &path) {
             .setJpegThumbnail(reinterpret_cast<const Exiv2::byte *>(thumb.constData()),
                               long(thumb.size()));
         photo->writeMetadata();
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        return bench::readFile(path);
     } catch (const std::exception &) {
         return {};
     }
 }
 
-bool makeCard(const QString &card, int count, bool photos, bool quick) {
+bool makeCard(const QString &card, int count, bool photos) {
     const QString folder = card + QStringLiteral("/DCIM/100TEST");
     QDir().mkpath(folder);
     QList<QByteArray> sources;
@@ -101,8 +97,7 @@ bool makeCard(const QString &card, int count, bool photos, bool quick) {
             target.write(sources[i % sources.size()]) != sources[i % sources.size()].size())
             return false;
     }
-    if (!quick)
-        ::sync();
+    bench::syncDisks();
     return true;
 }
 
@@ -133,10 +128,7 @@ struct BytesRead {
 };
 BytesRead bytesRead() {
     BytesRead b;
-    QFile io(QStringLiteral("/proc/self/io"));
-    if (!io.open(QIODevice::ReadOnly))
-        return b;
-    for (const QByteArray &line : io.readAll().split('\n')) {
+    for (const QByteArray &line : bench::readFile(QStringLiteral("/proc/self/io")).split('\n')) {
         if (line.startsWith("read_bytes:"))
             b.fromDrive = line.mid(11).trimmed().toLongLong();
         else if (line.startsWith("rchar:"))
@@ -146,18 +138,6 @@ BytesRead bytesRead() {
 }
 BytesRead operator-(const BytesRead &a, const BytesRead &b) {
     return {a.fromDrive - b.fromDrive, a.throughCalls - b.throughCalls};
-}
-
-// Waits for `done`, sleeping in the event loop between events: it wakes for each event and
-// at least every 20 ms to look again.
-bool waitUntil(const std::function<bool()> &done, int ms) {
-    QDeadlineTimer deadline(ms);
-    while (!done() && !deadline.hasExpired()) {
-        QEventLoop loop;
-        QTimer::singleShot(20, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return done();
 }
 
 // The least the listing's pictures cost: on every core, each file's embedded thumbnail read
@@ -207,7 +187,7 @@ int main(int argc, char **argv) {
     const bool photos = !(argc > 2 && QByteArray(argv[2]) == "tiny");
     QTemporaryDir cards;
     const QString card = cards.filePath(QStringLiteral("card"));
-    if (!makeCard(card, count, photos, quick)) {
+    if (!makeCard(card, count, photos)) {
         std::fprintf(stderr, "cannot make the card in %s\n", qPrintable(card));
         return 1;
     }
@@ -233,24 +213,17 @@ int main(int argc, char **argv) {
         auto camera = d.cameraWindow().currentCamera();
         return camera && camera->address().port == QStringLiteral("disk:") + card;
     };
-    if (!waitUntil(ownCard, 30000)) {
+    if (!bench::sleepUntil(ownCard, 20, 30000)) {
         std::fprintf(stderr, "the folder device did not show up\n");
         return 1;
     }
     auto device = d.cameraWindow().currentCamera();
     d.cameraWindow().ChangeToImportiOSDevicePhoto();
 
-    // The whole listing, with a 10 ms tick measuring the event loop's longest gap.
+    // The whole listing, with the event loop's longest gap.
     QElapsedTimer clock;
-    qint64 last = 0, longest = 0;
+    bench::StallMeter stall;
     double firstItem = -1;
-    QTimer tick;
-    tick.setInterval(10);
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        const qint64 now = clock.elapsed();
-        longest = std::max(longest, now - last);
-        last = now;
-    });
     bool opened = false, stopped = false;
     double listedAt = -1;
     QObject::connect(device.get(), &PKCameraDevice::didAddItems, [&] {
@@ -265,16 +238,16 @@ int main(int argc, char **argv) {
     dropPages(files);
     before = bytesRead();
     clock.start();
-    tick.start();
+    stall.start();
     d.cameraWindow().OpenDeviceAction();
-    if (!waitUntil([&] { return opened; }, 600000)) {
+    if (!bench::sleepUntil([&] { return opened; }, 20, 600000)) {
         std::fprintf(stderr, "gave up after 600 s (%lld listed)\n",
                      static_cast<long long>(d.cameraWindow().photos().size()));
         return 1;
     }
     const double listed = listedAt;
     const BytesRead listingRead = bytesRead() - before;
-    tick.stop();
+    stall.stop();
     const qsizetype items = d.cameraWindow().photos().size();
     if (quick) {
         std::printf("camera_items=%lld mode=%s first_item=%d\n", static_cast<long long>(items),
@@ -298,10 +271,10 @@ int main(int argc, char **argv) {
     cameraWindowWidget()->close();
     d.cameraWindow().deviceBrowser()->removeFolderDevice(card);
     d.cameraWindow().deviceBrowser()->pollNow();
-    waitUntil([&] { return d.cameraWindow().cameraCount() == 0; }, 30000);
+    bench::sleepUntil([&] { return d.cameraWindow().cameraCount() == 0; }, 20, 30000);
     d.cameraWindow().deviceBrowser()->addFolderDevice(card);
     d.cameraWindow().deviceBrowser()->pollNow();
-    waitUntil(ownCard, 30000);
+    bench::sleepUntil(ownCard, 20, 30000);
     auto again = d.cameraWindow().currentCamera();
     stopped = false;
     qsizetype atClose = -1;
@@ -316,7 +289,7 @@ int main(int argc, char **argv) {
     });
     d.cameraWindow().ChangeToImportiOSDevicePhoto();
     d.cameraWindow().OpenDeviceAction();
-    waitUntil([&] { return stopped || again->hasOpenSession(); }, 600000);
+    bench::sleepUntil([&] { return stopped || again->hasOpenSession(); }, 20, 600000);
     const double stopMs = stopped ? sinceClose.nsecsElapsed() / 1e6 : -1;
 
     dropPages(files);
@@ -327,7 +300,7 @@ int main(int argc, char **argv) {
                 photos ? "photos" : "tiny");
     std::printf("camera_first_items_s=%.3f camera_listed_%s_s=%.3f camera_longest_stall_ms=%lld\n",
                 firstItem, bench::sizeKey(count).constData(), listed,
-                static_cast<long long>(longest));
+                static_cast<long long>(stall.longestMs()));
     std::printf("camera_picture_floor_s=%.3f (%.3f before, %.3f after) camera_floor_pictures=%d\n",
                 floor, floorBefore, floorAfter, floorPictures);
     std::printf("camera_listed_over_floor=%.2f goal<=2.00 camera_first_items_goal_s<=0.300\n",

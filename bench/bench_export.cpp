@@ -21,7 +21,6 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -32,19 +31,14 @@ using bench::copyPackage;
 // `cp` of every source into `folder` under a name of its own, then one `sync`.
 double timeCp(const QStringList &sources, const QString &folder) {
     QDir().mkpath(folder);
-    QProcess::execute(QStringLiteral("sync"), {});
+    bench::syncDisks();
     QElapsedTimer t;
     t.start();
     QStringList args{QStringLiteral("-t"), folder};
     args << sources;
     QProcess::execute(QStringLiteral("cp"), args);
-    QProcess::execute(QStringLiteral("sync"), {});
+    bench::syncDisks();
     return t.nsecsElapsed() / 1e9;
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 template <typename Export> double timeExport(Export run, int *written, ExportReport *report) {
@@ -55,11 +49,6 @@ template <typename Export> double timeExport(Export run, int *written, ExportRep
     bench::syncDisks();
     *written = report->writtenCount();
     return t.nsecsElapsed() / 1e9;
-}
-
-QByteArray contentsOf(const QString &path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 } // namespace
@@ -121,19 +110,19 @@ int main(int argc, char **argv) {
         if (quick) {
             // Every original is a copy of `photo`; the library's camera date of each entry is
             // what its copy with metadata reads back.
-            const QByteArray original = contentsOf(photo);
+            const QByteArray original = bench::readFile(photo);
             int same = 0, dated = 0;
             for (const ExportOutcome &o : plainReport.photos)
-                same += !o.outputPath.isEmpty() && contentsOf(o.outputPath) == original;
+                same += !o.outputPath.isEmpty() && bench::readFile(o.outputPath) == original;
             for (qsizetype i = 0; i < metadataReport.photos.size() && i < entries.size(); ++i) {
                 const PRPicFileInfo *r = entries[i].item->photoLibFileNode.get();
                 const QString wanted =
                     r ? QString(r->cameraDate.text()).replace(QLatin1Char('-'), QLatin1Char(':'))
                       : QString();
-                const QString got =
-                    ImageSource::exifDictionary(contentsOf(metadataReport.photos[i].outputPath))
-                        .value(QStringLiteral("DateTimeOriginal"))
-                        .toString();
+                const QString got = ImageSource::exifDictionary(
+                                        bench::readFile(metadataReport.photos[i].outputPath))
+                                        .value(QStringLiteral("DateTimeOriginal"))
+                                        .toString();
                 dated += !wanted.isEmpty() && got == wanted;
             }
             std::printf("photos=%lld plain_written=%d plain_same_bytes=%d metadata_written=%d "
@@ -154,8 +143,8 @@ int main(int argc, char **argv) {
         setPhotosApplication(nullptr);
         return checks.exitCode();
     }
-    const double cpSeconds = median(cpRounds), plainSeconds = median(plainRounds),
-                 metadataSeconds = median(metadataRounds);
+    const double cpSeconds = bench::median(cpRounds), plainSeconds = bench::median(plainRounds),
+                 metadataSeconds = bench::median(metadataRounds);
     const auto ratio = [cpSeconds](double s) { return cpSeconds > 0 ? s / cpSeconds : 0.0; };
 
     std::printf("photos=%lld plain_written=%d metadata_written=%d (last round)\n",

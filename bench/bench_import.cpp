@@ -9,20 +9,17 @@
 #include "browser/LocalPhotoModel.h"
 #include "browser/MainWindowController.h"
 #include "platform/core/Workspace.h"
+#include "support/BenchBrowser.h"
 #include "support/BenchEnvironment.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QImage>
-#include <QListView>
-#include <QMainWindow>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <libheif/heif.h>
 #include <sys/resource.h>
-#include <unistd.h>
 
 namespace {
 
@@ -116,9 +113,7 @@ int main(int argc, char **argv) {
         QDir().mkpath(folder);
         const QString target =
             QStringLiteral("%1/%2_%3").arg(folder).arg(i, 5, 10, QLatin1Char('0')).arg(name);
-        if ((quick || ::link(QFile::encodeName(source).constData(),
-                             QFile::encodeName(target).constData()) != 0) &&
-            !QFile::copy(source, target)) {
+        if (!bench::placeFile(source, target, quick)) {
             std::fprintf(stderr, "cannot place %s\n", qPrintable(target));
             return 1;
         }
@@ -132,43 +127,39 @@ int main(int argc, char **argv) {
     QElapsedTimer t;
     t.start();
     // The local browser's own model: the loop asks it for the first cells' pictures.
-    auto *model = qobject_cast<LocalPhotoModel *>(
-        d.window->findChild<QListView *>(QStringLiteral("localImageBrowserView"))->model());
+    LocalPhotoModel *model = bench::localPhotoModel(d);
     d.mainWindowController().importPhotosItemThreader({dir.path()});
+    // What the visible cells ask for: the pictures of the first rows.
+    const int wanted = std::min(50, count);
     double firstItem = -1, allListed = -1, firstThumbs = -1;
-    while (allListed < 0 || firstThumbs < 0) {
-        app.processEvents(QEventLoop::AllEvents, 5);
-        const double now = t.nsecsElapsed() / 1e9;
-        const int listed = int(d.localLists().localPhotoItemArray.size());
-        if (firstItem < 0 && listed > 0)
-            firstItem = now;
-        if (allListed < 0 && listed == count)
-            allListed = now;
-        // What the visible cells ask for: the pictures of the first rows.
-        const int wanted = std::min(50, count);
-        if (firstThumbs < 0 && listed >= wanted) {
-            for (int i = 0; i < wanted; ++i)
-                model->data(model->index(i), Qt::DecorationRole);
-            if (allListed >= 0 && std::getenv("PK_BENCH_TRACE"))
-                std::fprintf(stderr, "t=%.2f ready=%d pending=%d\n", now, model->thumbnailsReady(),
-                             model->thumbnailsPending());
-            if (model->thumbnailsReady() >= wanted)
-                firstThumbs = now - firstItem;
-        }
-        if (now > 300) {
-            std::fprintf(stderr, "gave up after 300 s (%d listed)\n", listed);
-            return 1;
-        }
+    const bool done = bench::sleepUntil(
+        [&] {
+            const double now = t.nsecsElapsed() / 1e9;
+            const int listed = int(d.localLists().localPhotoItemArray.size());
+            if (firstItem < 0 && listed > 0)
+                firstItem = now;
+            if (allListed < 0 && listed == count)
+                allListed = now;
+            if (firstThumbs < 0 && listed >= wanted) {
+                for (int i = 0; i < wanted; ++i)
+                    model->data(model->index(i), Qt::DecorationRole);
+                if (allListed >= 0 && std::getenv("PK_BENCH_TRACE"))
+                    std::fprintf(stderr, "t=%.2f ready=%d pending=%d\n", now,
+                                 model->thumbnailsReady(), model->thumbnailsPending());
+                if (model->thumbnailsReady() >= wanted)
+                    firstThumbs = now - firstItem;
+            }
+            return allListed >= 0 && firstThumbs >= 0;
+        },
+        5, 300000);
+    if (!done) {
+        std::fprintf(stderr, "gave up after 300 s (%lld listed)\n",
+                     qlonglong(d.localLists().localPhotoItemArray.size()));
+        return 1;
     }
     if (quick) {
         // Each asked cell shows a picture made from its file, not the file type's icon.
-        const int wanted = std::min(50, count);
-        int pictures = 0;
-        for (int i = 0; i < wanted; ++i) {
-            const QVariant cell = model->data(model->index(i), Qt::DecorationRole);
-            pictures +=
-                cell.metaType() == QMetaType::fromType<QImage>() && !cell.value<QImage>().isNull();
-        }
+        const int pictures = bench::picturesShown(*model, wanted);
         const int listed = int(d.localLists().localPhotoItemArray.size());
         std::printf("items=%d listed=%d thumbs_asked=%d pictures=%d\n", count, listed, wanted,
                     pictures);

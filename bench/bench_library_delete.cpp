@@ -30,8 +30,8 @@
 #include <QMainWindow>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace {
 using bench::choose;
@@ -63,10 +63,8 @@ bool repairLostReferences(AppDelegate &d, const char *name, const QString &libra
             item->photoLibFileNode->originalfilesize > 0)
             lost << item;
     const QString movedRoot = root + QStringLiteral("/moved-") + QLatin1String(name);
-    const QByteArray photo = [] {
-        QFile f(bench::fixturesFolder() + QStringLiteral("/photos/wedding.jpg"));
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }();
+    const QByteArray photo =
+        bench::readFile(bench::fixturesFolder() + QStringLiteral("/photos/wedding.jpg"));
     for (const IKImageItemPtr &item : lost) {
         const PRPicFileInfo &r = *item->photoLibFileNode;
         const QFileInfo was(r.fileFullPath);
@@ -128,12 +126,12 @@ double floorRound(const QString &photo, const QString &folder, qsizetype files,
         likeFiles << QStringLiteral("%1/%2.jpeg").arg(folder).arg(i);
         QFile::copy(photo, likeFiles.last());
     }
-    QProcess::execute(QStringLiteral("sync"), {});
+    bench::syncDisks();
     QElapsedTimer t;
     t.start();
     QProcess::execute(QStringLiteral("gio"), QStringList{QStringLiteral("trash")} + likeFiles);
     QProcess::execute(QStringLiteral("cp"), {databaseFile, folder + QStringLiteral("/db")});
-    QProcess::execute(QStringLiteral("sync"), {});
+    bench::syncDisks();
     return t.nsecsElapsed() / 1e9;
 }
 
@@ -158,10 +156,8 @@ int main(int argc, char **argv) {
         keep.isEmpty() ? scratch.path() + QStringLiteral("/home") : keep + QStringLiteral("/home");
     QDir().mkpath(root);
     QDir().mkpath(home);
-    qputenv("HOME", home.toUtf8());
     // The Trash lives in the data home; GLib reads it once, before its first use.
-    qputenv("XDG_DATA_HOME", (home + "/.local/share").toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home + "/.config").toUtf8());
+    bench::useHome(home);
     QApplication app(argc, argv);
     FakePhotosApplication nobody;
     setPhotosApplication(&nobody);
@@ -220,7 +216,7 @@ int main(int argc, char **argv) {
     // first Trash folders, the first start of `gio` and of our job), then three rounds that
     // alternate the two sides, each deleting other photos and trashing new files for the
     // floor, and the medians of each side.
-    QList<double> ours, rounds;
+    std::vector<double> ours, rounds;
     qsizetype chosenCount = 0, deletedCount = 0, trashedCount = 0;
     QString integrity;
     for (int round = quick ? 0 : -1; round < (quick ? 1 : 3); ++round) {
@@ -253,8 +249,8 @@ int main(int argc, char **argv) {
                        r.trashed.size(), databaseOf(big));
         if (round < 0)
             continue;
-        ours << oursRound;
-        rounds << floorRoundSeconds;
+        ours.push_back(oursRound);
+        rounds.push_back(floorRoundSeconds);
     }
     if (quick) {
         setPhotosApplication(nullptr);
@@ -262,10 +258,8 @@ int main(int argc, char **argv) {
     }
     std::printf("rounds_s: ours=%.3f,%.3f,%.3f floor=%.3f,%.3f,%.3f\n", ours.at(0), ours.at(1),
                 ours.at(2), rounds.at(0), rounds.at(1), rounds.at(2));
-    std::sort(rounds.begin(), rounds.end());
-    std::sort(ours.begin(), ours.end());
-    const double floor = rounds.at(1);
-    const double seconds = ours.at(1);
+    const double floor = bench::median(rounds);
+    const double seconds = bench::median(ours);
     std::printf("grown_assets=%d chosen=%lld deleted=%lld integrity=%s\n", count,
                 qlonglong(chosenCount), qlonglong(deletedCount), qPrintable(integrity));
     std::printf("medians of 3 rounds: lib_delete_%s_s=%.3f trashed=%lld floor_s=%.3f "

@@ -100,6 +100,8 @@ int main(int argc, char **argv) {
     };
     LibraryScanResult scan;
     QString check;
+    // A second argument repeats the scan afterwards, for profilers.
+    const int repeats = argc > 2 ? std::max(1, std::atoi(argv[2])) : 1;
     const auto ourRound = [&]() -> std::optional<OurRound> {
         OurRound r;
         QElapsedTimer timer;
@@ -119,8 +121,6 @@ int main(int argc, char **argv) {
         const LibraryStepResult checked = copy.finishOpen();
         r.checks = timer.nsecsElapsed() / 1e9;
         check = checked.ok ? QString() : checked.reason;
-        // A second argument repeats the scan afterwards, for profilers.
-        const int repeats = argc > 2 ? std::max(1, std::atoi(argv[2])) : 1;
         for (int i = 1; i < repeats; ++i)
             scanCurrentLibraryDatabase(library, w, true);
         return r;
@@ -203,12 +203,8 @@ int main(int argc, char **argv) {
     if (cliCheckText != QLatin1String("ok"))
         std::printf("sqlite3 quick_check: %s\n", qPrintable(cliCheckText.left(200)));
     if (quick) {
-        // The grown photos the scan leaves out: the generator's trashed ones (every 20th),
-        // all of whose originals are in the library.
-        int trashed = 0;
-        for (int i = 0; i < count; ++i)
-            trashed += i % 20 == 2;
-        const qsizetype wanted = fixtureRecords + count - trashed;
+        // The grown photos the scan leaves out: the generator's trashed ones.
+        const qsizetype wanted = fixtureRecords + count - grown.trashed;
         checks.expect("scan_grown", scan.ok && scan.records.size() == wanted,
                       QStringLiteral("%1 records, %2 expected. %3")
                           .arg(scan.records.size())

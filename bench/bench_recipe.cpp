@@ -33,17 +33,12 @@ double cpuSeconds(int who) {
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
 // One side of the comparison: its wall clock (to the end of its sync) and its CPU, round by
 // round. Our CPU is this process's; the tools' is their children's.
 struct Side {
     std::vector<double> seconds, cpu;
-    double s() const { return median(seconds); }
-    double c() const { return median(cpu); }
+    double s() const { return bench::median(seconds); }
+    double c() const { return bench::median(cpu); }
     QString range() const {
         if (seconds.empty())
             return QStringLiteral("-");
@@ -70,8 +65,7 @@ void timed(Side &side, int who, const std::function<void()> &work) {
 int main(int argc, char **argv) {
     const bool quick = bench::takeQuick(argc, argv);
     QTemporaryDir home;
-    if (quick)
-        bench::useHome(home.path());
+    bench::useHome(home.path());
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     const int count = argc > 1 && argv[1][0] != '-' ? std::atoi(argv[1]) : quick ? 8 : 1000;
@@ -182,23 +176,24 @@ int main(int argc, char **argv) {
             WriteIntent intent;
             intent.entries = {"Exif.Photo.DateTimeOriginal"};
             for (const QString &source : files) {
-                QFile a(source), b(folder + "/recipe/" + QFileInfo(source).fileName());
-                if (!a.open(QIODevice::ReadOnly) || !b.open(QIODevice::ReadOnly))
+                const QByteArray a = bench::readFile(source),
+                                 b = bench::readFile(folder + "/recipe/" +
+                                                     QFileInfo(source).fileName());
+                if (a.isEmpty() || b.isEmpty())
                     continue;
-                const WriteCheck check(a.readAll(), QStringLiteral("jpg"));
-                kept += check.lossesIn(b.readAll(), intent).isEmpty() ? 1 : 0;
+                const WriteCheck check(a, QStringLiteral("jpg"));
+                kept += check.lossesIn(b, intent).isEmpty() ? 1 : 0;
             }
             checkSeconds = t.nsecsElapsed() / 1e9;
             checked = kept;
             if (quick)
                 for (const QString &source : files)
-                    for (const char *sub : {"/recipe/", "/readback/"}) {
-                        QFile f(folder + QLatin1String(sub) + QFileInfo(source).fileName());
-                        dated += f.open(QIODevice::ReadOnly) &&
-                                 ImageSource::exifDictionary(f.readAll())
-                                         .value(QStringLiteral("DateTimeOriginal"))
-                                         .toString() == date;
-                    }
+                    for (const char *sub : {"/recipe/", "/readback/"})
+                        dated += ImageSource::exifDictionary(
+                                     bench::readFile(folder + QLatin1String(sub) +
+                                                     QFileInfo(source).fileName()))
+                                     .value(QStringLiteral("DateTimeOriginal"))
+                                     .toString() == date;
         }
         // The first round's files, kept for a comparison of builds, in a folder that is new.
         if (round == 0 && !keep.isEmpty() && !QFileInfo::exists(keep) &&

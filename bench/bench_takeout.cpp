@@ -56,8 +56,7 @@ bool fill(const QString &folder, const QString &photo, int count) {
 int main(int argc, char **argv) {
     const bool quick = bench::takeQuick(argc, argv);
     QTemporaryDir home;
-    if (quick)
-        bench::useHome(home.path());
+    bench::useHome(home.path());
     QCoreApplication app(argc, argv);
     const int count = argc > 1 ? std::atoi(argv[1]) : quick ? 8 : 1000;
     const QString photo = bench::fixturesFolder() + "/photos/St James Park.jpg";
@@ -83,13 +82,11 @@ int main(int argc, char **argv) {
     const double takeoutCpu = cpu(RUSAGE_SELF) - cpuBefore;
     // The check of what was written is the bench's, outside the time, as exiftool's side has none.
     int merged = 0;
-    for (const QString &path : summary.merged) {
-        QFile f(path);
-        if (f.open(QIODevice::ReadOnly) &&
-            ImageSource::exifDictionary(f.readAll()).value("DateTimeOriginal").toString().size() ==
-                19)
-            ++merged;
-    }
+    for (const QString &path : summary.merged)
+        merged += ImageSource::exifDictionary(bench::readFile(path))
+                      .value("DateTimeOriginal")
+                      .toString()
+                      .size() == 19;
     if (quick) {
         std::printf("pairs=%d merged=%d dated=%d\n", count, int(summary.merged.size()), merged);
         bench::Checks checks;
@@ -135,7 +132,7 @@ int main(int argc, char **argv) {
     // Our run ends with every photo on the disk; exiftool leaves its photos in the page cache
     // for the kernel to write later. One `sync` puts them where ours are, as the other benches'
     // baselines do.
-    QProcess::execute("sync", {});
+    bench::syncDisks();
     const double exiftool = t.elapsed() / 1000.0;
 
     std::printf("takeout_s=%.2f exiftool_s=%.2f takeout_vs_exiftool=%.2f pairs=%d merged=%d\n",

@@ -9,14 +9,11 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMainWindow>
 #include <QProcess>
-#include <QTimer>
-#include <functional>
 
 namespace bench {
 
@@ -36,23 +33,6 @@ inline QString copyPackage(const QString &name, const QString &dir) {
                       {QStringLiteral("-R"), QStringLiteral("u+w"), target});
     QFile::remove(target + QStringLiteral("/database/Photos.sqlite.lock"));
     return target;
-}
-
-// Runs the event loop until `done` holds, looking every `ms` milliseconds from a timer. The
-// loop sleeps between events: processEvents with a time returns at once when nothing is
-// pending, so a loop around it spins and takes a core from the work it waits for.
-inline void sleepUntil(const std::function<bool()> &done, int ms) {
-    if (done())
-        return;
-    QEventLoop loop;
-    QTimer timer;
-    timer.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
-        if (done())
-            loop.quit();
-    });
-    timer.start(ms);
-    loop.exec();
 }
 
 // Opens the library at `path` as the open panel's end does; returns once its load is done

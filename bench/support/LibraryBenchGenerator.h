@@ -18,6 +18,7 @@ struct GeneratedLibrary {
     bool ok = false;
     QString error;
     int assets = 0;
+    int trashed = 0; // of the assets added, those in the Trash
 };
 
 inline int64_t maxKey(SqliteDatabase &db, const QString &table) {
@@ -122,6 +123,13 @@ inline GeneratedLibrary growLibrary(const QString &library, int count, const QSt
     out.error = error;
     if (!error.isEmpty())
         return out;
+    // Counted from the rows just written, so that the rule stays in the statement above.
+    if (SqliteStatement *trashed = db.prepare(
+            QStringLiteral("SELECT count(*) FROM ZASSET WHERE Z_PK >= ?1 AND ZTRASHEDSTATE = 1"))) {
+        trashed->bind(1, asset);
+        out.trashed = trashed->step() ? int(trashed->int64(0)) : 0;
+        trashed->reset();
+    }
     {
         SqliteStatement *fix =
             db.prepare(QStringLiteral("UPDATE ZASSET SET ZDIRECTORY = CASE WHEN ((Z_PK - ?1) / "
