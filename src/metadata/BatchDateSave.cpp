@@ -128,11 +128,7 @@ void DateWindows::ClickMutiDateChangedSaveAction() {
     WriteRecipeOptions options;
     options.verify = true;
     // Each new file takes its new dates before it takes its name, so the window shows them.
-    options.dates = WriteRecipeOptions::Dates::PerPhoto;
-    options.photoDates = [table](const IKImageItem &item) {
-        const PhotoDates dates = table->get(&item);
-        return std::pair(dates.creation, dates.modification);
-    };
+    takeDatesFrom(options, table);
     bool copyUndated = false;
 
     if (method == BatchMethod::Reference) {

@@ -197,8 +197,13 @@ QString setRecipeDates(const QString &written, const QString &originalPath,
         SetDateAttributWithFilePath(written, originalPath, options.dateText, &dateError);
         break;
     case WriteRecipeOptions::Dates::PerPhoto: {
-        const auto [created, modified] =
+        auto [created, modified] =
             options.photoDates ? options.photoDates(item) : std::pair<QDateTime, QDateTime>();
+        // A date the job has none for is the source's own, as a copy keeps it.
+        if (!created.isValid())
+            created = read.created;
+        if (!modified.isValid())
+            modified = read.modified;
         if (created.isValid())
             FileDates::setCreationDate(written, created, &dateError);
         if (modified.isValid() && dateError.isEmpty())

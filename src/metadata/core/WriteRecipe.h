@@ -56,7 +56,7 @@ struct WriteRecipeOptions {
     Dates dates = Dates::CopyFromSource;
     QString dateText;
     // With Dates::PerPhoto: the creation and modification dates of each photo's new file, asked
-    // on its worker once its change ran; an invalid one stays as the write left it.
+    // on its worker once its change ran; an invalid one is the source's own, as CopyFromSource.
     std::function<std::pair<QDateTime, QDateTime>(const IKImageItem &item)> photoDates;
     // Reads supported RAW photos through their JPEG stand-in.
     bool useRawTemporary = false;
