@@ -87,35 +87,63 @@ void setAllDateTags(QVariantMap &working, const QDateTime &original, const QDate
     setIptcDates(working, original, digitized);
 }
 
+// The one ending of a batch date change: what was written, and each photo that was not.
+void endBatch(AppServices &app, const WriteRecipeReport &report) {
+    datefeature::finishJob(app, report.revealPath, report.revealRoot, report.writtenCount(),
+                           report.notWritten(), false);
+}
+
 // Photos without an original date to move (the change left them alone): a plain copy dated
 // by its creation. A photo an earlier edit copied into the storage folder is that copy,
-// which takes the dates in its place, so the edits add up.
-void copyUndatedPhotos(const QList<IKImageItemPtr> &items, const QString &storage, bool overwrite,
-                       WriteRecipeReport &report) {
-    const DateCopyStarts starts(items, storage, overwrite);
+// which takes the dates in its place, so the edits add up. The copies are a job of their own
+// after the write, whose ending names the photos of both; false when there is nothing to copy.
+bool copyUndatedPhotos(AppServices &app, const QList<IKImageItemPtr> &items, const QString &storage,
+                       bool overwrite, const WriteRecipeReport &report) {
+    QList<qsizetype> undated; // their places in `items`
+    QList<IKImageItemPtr> copied;
     for (qsizetype i = 0; i < items.size() && i < report.photos.size(); ++i) {
-        WriteRecipeResult &r = report.photos[i];
+        const WriteRecipeResult &r = report.photos[i];
         if (r.written || r.reason != QLatin1String(kNothingToChange))
             continue;
-        const DateCopyStart start = starts.at(i);
+        undated << i;
+        copied << items[i];
+    }
+    if (undated.isEmpty())
+        return false;
+    const DateCopyStarts starts(items, storage, overwrite);
+    JobRunner *runner = app.jobs().startJob();
+    AppServices *owner = &app;
+    QObject::connect(
+        runner, &JobRunner::finished, &app.jobs(),
+        [owner, copied, undated, storage, overwrite, report](const QList<JobResult> &results) {
+            // A copy is where the photo's next edit starts.
+            rememberEditedCopies(copied, results);
+            owner->browsers().showRewrittenPhotos(copied, results);
+            WriteRecipeReport ended = report;
+            for (const JobResult &c : results) {
+                WriteRecipeResult &r = ended.photos[undated[c.index]];
+                r.written = c.ok;
+                r.outputPath = c.outputPath;
+                r.reason = c.reason;
+                if (c.ok && ended.revealPath.isEmpty()) {
+                    ended.revealPath = c.outputPath;
+                    ended.revealRoot = overwrite ? QFileInfo(c.outputPath).absolutePath() : storage;
+                }
+            }
+            endBatch(*owner, ended);
+        });
+    runner->start(undated.size(), [starts, undated, overwrite](qsizetype k) {
+        const DateCopyStart start = starts.at(undated[k]);
         // Drives that keep no creation date (exFAT, FAT) start from the modification date.
         const QDateTime created = fileDateStart(start.source).date;
         if (!created.isValid()) {
+            JobResult r;
             r.reason = QStringLiteral("has no date to move");
-            continue;
+            return r;
         }
-        const DateCopyOutcome c = copyPhotoWithDates(start, created, created, overwrite);
-        r.written = c.written;
-        r.outputPath = c.finalPath;
-        r.reason = c.reason;
-        r.editedCopy = c.record.editedCopy;
-        r.digest = c.record.digest;
-        r.originalState = c.record.originalState;
-        if (c.written && report.revealPath.isEmpty()) {
-            report.revealPath = c.finalPath;
-            report.revealRoot = overwrite ? QFileInfo(c.finalPath).absolutePath() : storage;
-        }
-    }
+        return dateCopyResult(copyPhotoWithDates(start, created, created, overwrite));
+    });
+    return true;
 }
 
 } // namespace
@@ -128,11 +156,7 @@ void DateWindows::ClickMutiDateChangedSaveAction() {
     WriteRecipeOptions options;
     options.verify = true;
     // Each new file takes its new dates before it takes its name, so the window shows them.
-    options.dates = WriteRecipeOptions::Dates::PerPhoto;
-    options.photoDates = [table](const IKImageItem &item) {
-        const PhotoDates dates = table->get(&item);
-        return std::pair(dates.creation, dates.modification);
-    };
+    takeDatesFrom(options, table);
     bool copyUndated = false;
 
     if (method == BatchMethod::Reference) {
@@ -207,14 +231,9 @@ void DateWindows::ClickMutiDateChangedSaveAction() {
     const QString storage = app.preferences().storagelocation;
     app.jobs().startRecipeJob(
         items, overwrite, options,
-        [this, items, copyUndated, overwrite, storage](WriteRecipeReport report, bool) {
-            if (copyUndated) {
-                copyUndatedPhotos(items, storage, overwrite, report);
-                rememberEditedCopies(report);
-                app.browsers().showEditedPhotos(report);
-            }
-            datefeature::finishJob(app, report.revealPath, report.revealRoot, report.writtenCount(),
-                                   report.notWritten(), false);
+        [this, items, copyUndated, overwrite, storage](const WriteRecipeReport &report, bool) {
+            if (!copyUndated || !copyUndatedPhotos(app, items, storage, overwrite, report))
+                endBatch(app, report);
         });
     resetMutiDateWindowTexts();
     changeMutiDateWindow->hide();

@@ -130,11 +130,7 @@ void DateWindows::ClickSetCameraDateFromFileNameAction() {
     };
     options.destinationDictionary.clear();
     options.verify = true;
-    options.dates = WriteRecipeOptions::Dates::PerPhoto;
-    options.photoDates = [table](const IKImageItem &item) {
-        const PhotoDates dates = table->get(&item);
-        return std::pair(dates.creation, dates.modification);
-    };
+    takeDatesFrom(options, table);
     options.skippedCountsAsHandled = true;
     app.jobs().startRecipeJob(
         items, overwriteOn(app), options, [this, items, found](WriteRecipeReport report, bool) {

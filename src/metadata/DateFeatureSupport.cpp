@@ -80,6 +80,14 @@ JobResult dateCopyResult(const DateCopyOutcome &copy) {
     return r;
 }
 
+void takeDatesFrom(WriteRecipeOptions &options, std::shared_ptr<const PhotoDateTable> table) {
+    options.dates = WriteRecipeOptions::Dates::PerPhoto;
+    options.photoDates = [table = std::move(table)](const IKImageItem &item) {
+        const PhotoDates dates = table->get(&item);
+        return std::pair(dates.creation, dates.modification);
+    };
+}
+
 void setCameraDateTags(QVariantMap &working, const QString &original, const QString &digitized) {
     QVariantMap exif = subDictionary(working, QStringLiteral("{Exif}"));
     exif.insert(QStringLiteral("DateTimeOriginal"), original);

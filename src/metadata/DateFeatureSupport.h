@@ -12,6 +12,7 @@
 #include <QMutex>
 #include <QString>
 #include <QStringList>
+#include <memory>
 
 class AppServices;
 class PKImageView;
@@ -62,6 +63,9 @@ class PhotoDateTable {
     mutable QMutex mutex;
     QHash<const IKImageItem *, PhotoDates> table;
 };
+
+// Each new file of a recipe takes the dates its change noted for its photo in `table`.
+void takeDatesFrom(WriteRecipeOptions &options, std::shared_ptr<const PhotoDateTable> table);
 
 // A byte copy's outcome as a job's result, its data the copy's record for its item.
 JobResult dateCopyResult(const DateCopyOutcome &copy);

@@ -12,14 +12,12 @@
 #include "metadata/core/TagCopies.h"
 #include "metadata/core/WriteRecipe.h"
 #include "platform/core/FileDates.h"
-#include "platform/core/ImageSource.h"
-#include "platform/core/JobRunner.h"
 
 #include <QCheckBox>
 #include <QFile>
 #include <QInputDialog>
 #include <QMainWindow>
-#include <QPointer>
+#include <memory>
 
 namespace {
 
@@ -31,11 +29,12 @@ struct TagCopy {
     bool mayOverwrite = false; // replaces the original when the setting says so
     bool completion = true;    // the completion sheet closes the job
     bool useRawTemporary = true;
+    // The new files' dates, noted by the change; none: those of the files they were made from.
+    std::shared_ptr<datefeature::PhotoDateTable> dates = {};
 };
 
-// Starts the copy as a job of the window; `after` runs on its report before the ending.
-void runTagCopy(AppServices &app, const TagCopy &copy,
-                std::function<void(const WriteRecipeReport &)> after = {}) {
+// Starts the copy as a job of the window.
+void runTagCopy(AppServices &app, const TagCopy &copy) {
     const QList<IKImageItemPtr> items = app.browsers().selectedLocalItems();
     if (items.isEmpty())
         return datefeature::showNoSelectionSheet(app);
@@ -44,27 +43,16 @@ void runTagCopy(AppServices &app, const TagCopy &copy,
     options.change = copy.change;
     options.destinationDictionary = copy.destination;
     options.dates = WriteRecipeOptions::Dates::CopyFromSource;
+    if (copy.dates)
+        datefeature::takeDatesFrom(options, copy.dates);
     options.useRawTemporary = copy.useRawTemporary;
     AppServices *owner = &app;
     const bool completion = copy.completion;
     app.jobs().startRecipeJob(items, overwrite, options,
-                              [owner, completion, after](const WriteRecipeReport &report, bool) {
-                                  const auto finish = [owner, completion, report] {
-                                      JobReport job = jobReportFromRecipe(report);
-                                      job.sheetOnSuccess = completion;
-                                      owner->jobs().finishJob(job);
-                                  };
-                                  if (!after)
-                                      return finish();
-                                  // What follows the writes reads the written files: off the
-                                  // window's thread.
-                                  JobRunner::readThen(
-                                      QPointer<Jobs>(&owner->jobs()),
-                                      [after, report] {
-                                          after(report);
-                                          return true;
-                                      },
-                                      [finish](bool) { finish(); });
+                              [owner, completion](const WriteRecipeReport &report, bool) {
+                                  JobReport job = jobReportFromRecipe(report);
+                                  job.sheetOnSuccess = completion;
+                                  owner->jobs().finishJob(job);
                               });
 }
 
@@ -76,20 +64,21 @@ Change plain(bool (*f)(QVariantMap &)) {
 
 void MetadataMenus::ClickCopyTIFFandIPTCtoExifAction() {
     // Each written photo takes its own new camera date as its file dates.
-    runTagCopy(app, {plain(copyTiffDateToExif), QStringLiteral("{TIFF}"), true, false, true},
-               [](const WriteRecipeReport &report) {
-                   for (const WriteRecipeResult &r : report.photos) {
-                       if (!r.written)
-                           continue;
-                       const QVariantMap exif =
-                           subDictionary(ImageSource::fromPath(r.outputPath).properties(0),
-                                         QStringLiteral("{Exif}"));
-                       if (exif.contains(QStringLiteral("DateTimeOriginal")))
-                           SetDateAttributWithFilePath(
-                               r.outputPath, r.sourcePath,
-                               exif.value(QStringLiteral("DateTimeOriginal")).toString());
-                   }
-               });
+    auto dates = std::make_shared<datefeature::PhotoDateTable>();
+    const Change change = [dates](QVariantMap &working, const IKImageItem &item) {
+        copyTiffDateToExif(working);
+        const QVariantMap exif = subDictionary(working, QStringLiteral("{Exif}"));
+        if (!exif.contains(QStringLiteral("DateTimeOriginal")))
+            return true;
+        // A camera date that reads as no date gives way to the photo's creation date.
+        QDateTime date =
+            parseMetadataDate(exif.value(QStringLiteral("DateTimeOriginal")).toString());
+        if (!date.isValid())
+            date = FileDates::creationDate(item.filePath);
+        dates->put(&item, {date, date});
+        return true;
+    };
+    runTagCopy(app, {change, QStringLiteral("{TIFF}"), true, false, true, dates});
 }
 
 void MetadataMenus::ClickCopyExiftoTIFFandIPTCAction() {

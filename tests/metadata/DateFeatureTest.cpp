@@ -9,6 +9,7 @@
 #include "platform/ImageView.h"
 #include "platform/core/FileDates.h"
 #include "platform/core/ImageSource.h"
+#include "platform/core/JobRunner.h"
 #include "platform/core/Workspace.h"
 #include "shell/core/Settings.h"
 #include "support/AppDriver.h"
@@ -29,10 +30,13 @@
 #include <QListView>
 #include <QMainWindow>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QTimeZone>
 #include <ctime>
 #include <gtest/gtest.h>
@@ -150,7 +154,6 @@ class DateFeature : public ::testing::Test {
 TEST_F(DateFeature, FixedDateStepsFiveMinutesOverThreePhotos) {
     selectPhotos({copy("St James Park.jpg"), copy("wedding.jpg"), copy("Fritest.jpeg")});
     d->dateWindows().ChangeDateExifFromPhoto();
-    drive(*d).settle();
     ASSERT_TRUE(waitForJobs(*d));
     EXPECT_TRUE(drive(*d).find<QWidget>("changeMutiDateWindow")->isVisible());
     drive(*d).find<QLineEdit>("mutSetDatelab")->setText("2021-03-04 05:06:07");
@@ -189,7 +192,6 @@ TEST_F(DateFeature, AmountsCarryAcrossTheYearAndBackOverFebruary) {
     exiftoolSet(b, {"-DateTimeOriginal=2021:03:01 10:00:00"});
     selectPhotos({a});
     d->dateWindows().ChangeDateExifFromPhoto();
-    drive(*d).settle();
     ASSERT_TRUE(waitForJobs(*d));
     drive(*d).find<QLineEdit>("hourVaulab")->setText("1");
     drive(*d).find<QPushButton>("AddTimeBtn")->setChecked(true);
@@ -200,7 +202,6 @@ TEST_F(DateFeature, AmountsCarryAcrossTheYearAndBackOverFebruary) {
 
     selectPhotos({b});
     d->dateWindows().ChangeDateExifFromPhoto();
-    drive(*d).settle();
     ASSERT_TRUE(waitForJobs(*d));
     drive(*d).find<QLineEdit>("dayVaulab")->setText("1");
     drive(*d).find<QPushButton>("RemoveTimeBtn")->setChecked(true);
@@ -212,6 +213,9 @@ TEST_F(DateFeature, AmountsCarryAcrossTheYearAndBackOverFebruary) {
     EXPECT_EQ(exifOriginal(out("b.jpg")), "2021:02:28 10:00:00");
 }
 
+// A photo without a camera date is copied as it is, dated by its creation. The copies are a
+// job that follows the write, never work of the window's thread in the write's ending, and the
+// two end in one sheet.
 TEST_F(DateFeature, AmountsOnAPhotoWithoutADateGiveAPlainCopy) {
     QImage image(20, 20, QImage::Format_RGB32);
     image.fill(Qt::red);
@@ -219,23 +223,55 @@ TEST_F(DateFeature, AmountsOnAPhotoWithoutADateGiveAPlainCopy) {
     ASSERT_TRUE(image.save(plain, "JPEG"));
     const QDateTime created = local(2015, 6, 7, 8, 9, 10);
     ASSERT_TRUE(FileDates::setCreationDate(plain, created));
-    selectPhotos({plain});
+    const QString broken = dir.filePath("broken.jpg");
+    ASSERT_TRUE(writeAll(broken, QByteArray(4000, 'q')));
+    selectPhotos({plain, broken, copy("wedding.jpg")});
     d->dateWindows().ChangeDateExifFromPhoto();
-    drive(*d).settle();
     ASSERT_TRUE(waitForJobs(*d));
     drive(*d).find<QLineEdit>("dayVaulab")->setText("3");
     d->dateWindows().ClickMutiDateChangedSaveAction();
+
+    // Every worker is held from the write's last photo on, so the copy waits for one.
+    QList<JobRunner *> running;
+    for (JobRunner *runner : d->jobs().findChildren<JobRunner *>())
+        if (runner->isRunning())
+            running << runner;
+    ASSERT_EQ(running.size(), 1);
+    const QPointer<JobRunner> write = running.first();
+    QSemaphore release;
+    const int workers = JobRunner::pool()->maxThreadCount();
+    QObject::connect(write, &JobRunner::resultReady, write, [&release, workers](int index) {
+        if (index == 2)
+            for (int i = 0; i < workers; ++i)
+                JobRunner::pool()->start([&release] { release.acquire(); });
+    });
+    QDeadlineTimer deadline(120000);
+    while (write && write->isRunning() && !deadline.hasExpired())
+        QTest::qWait(5);
+    const bool copyWaited = !QFile::exists(out("plain.jpg")) && openSheet(d->window) == nullptr;
+    release.release(workers);
+    EXPECT_TRUE(copyWaited) << "the copy was made in the write's ending";
     ASSERT_TRUE(waitForJobs(*d));
+
     EXPECT_EQ(digestOf(out("plain.jpg")), digestOf(plain));
     EXPECT_EQ(FileDates::creationDate(out("plain.jpg")), created);
     EXPECT_EQ(FileDates::modificationDate(out("plain.jpg")), created);
+    EXPECT_EQ(exifOriginal(out("wedding.jpg")), "2019:04:18 14:40:24");
+    QList<QMessageBox *> sheets;
+    for (QMessageBox *s : d->window->findChildren<QMessageBox *>())
+        if (s->isVisible())
+            sheets << s;
+    ASSERT_EQ(sheets.size(), 1);
+    EXPECT_TRUE(sheets.first()->informativeText().contains("broken.jpg: "));
+    EXPECT_FALSE(sheets.first()->informativeText().contains("plain.jpg"));
+    EXPECT_FALSE(sheets.first()->informativeText().contains("wedding.jpg"));
+    EXPECT_TRUE(revealed.isEmpty());
 }
 
 TEST_F(DateFeature, ReferenceShiftMovesEachDateByItsOwnShift) {
     const QString park = copy("St James Park.jpg");
     selectPhotos({park});
     d->dateWindows().ChangeDateExifFromPhoto();
-    drive(*d).settle();
     ASSERT_TRUE(waitForJobs(*d));
     drive(*d).find<PKImageView>("dateImageview")->setImage(QPixmap(4, 4));
     drive(*d).find<QLineEdit>("beforeorignalDatelab")->setText("2018:10:13 09:18:12");
@@ -258,7 +294,6 @@ TEST_F(DateFeature, ReferenceShiftMovesEachDateByItsOwnShift) {
 TEST_F(DateFeature, InvalidDatesWriteNothingAndKeepTheWindow) {
     selectPhotos({copy("wedding.jpg")});
     d->dateWindows().ChangeDateExifFromPhoto();
-    drive(*d).settle();
     ASSERT_TRUE(waitForJobs(*d));
     drive(*d).find<QLineEdit>("mutSetDatelab")->setText("2021-13-45 99:00:00");
     d->dateWindows().ClickMutiDateChangedSaveAction();
@@ -281,7 +316,6 @@ TEST_F(DateFeature, InvalidDatesWriteNothingAndKeepTheWindow) {
 TEST_F(DateFeature, EmptySelectionAsksForAPhoto) {
     selectPhotos({});
     d->dateWindows().ChangeDateExifFromPhoto();
-    drive(*d).settle();
     ASSERT_TRUE(waitForJobs(*d));
     QMessageBox *sheet = openSheet(d->window);
     ASSERT_TRUE(sheet);
@@ -295,7 +329,6 @@ TEST_F(DateFeature, FileDatesBatchStepsAndLeavesTheBytes) {
                                 copy("Fritest.jpeg")};
     selectPhotos(photos);
     d->dateWindows().ChangeDateExifFromPhoto();
-    drive(*d).settle();
     ASSERT_TRUE(waitForJobs(*d));
     drive(*d).find<QLineEdit>("mutSetDatelab")->setText("2020:02:29 23:55:00");
     drive(*d).find<QCheckBox>("AddDateNumBtn")->setChecked(true);
@@ -464,7 +497,6 @@ TEST_F(DateFeature, FixedDateWithoutSteppingAndReferenceOutsideLocalMode) {
     const QString a = copy("wedding.jpg"), b = copy("Fritest.jpeg");
     selectPhotos({a, b});
     d->dateWindows().ChangeDateExifFromPhoto();
-    drive(*d).settle();
     ASSERT_TRUE(waitForJobs(*d));
     drive(*d).find<QLineEdit>("mutSetDatelab")->setText("2019-08-07 06:05:04");
     d->dateWindows().ClickMutiDateChangedSaveAction();
@@ -545,7 +577,6 @@ TEST_F(DateFeature, ReferencePhotoFromThePanelIsClearedOnReset) {
     const QString park = copy("St James Park.jpg");
     selectPhotos({park, copy("wedding.jpg")});
     d->dateWindows().ChangeDateExifFromPhoto();
-    drive(*d).settle();
     ASSERT_TRUE(waitForJobs(*d));
     QFileDialog panel;
     panel.setOption(QFileDialog::DontUseNativeDialog);
@@ -553,12 +584,10 @@ TEST_F(DateFeature, ReferencePhotoFromThePanelIsClearedOnReset) {
     panel.selectFile(park);
     ASSERT_EQ(panel.selectedFiles().value(0), park);
     d->dateWindows().openPanelDidEnd3(&panel, 0);
-    drive(*d).settle();
     ASSERT_TRUE(waitForJobs(*d));
     EXPECT_TRUE(
         drive(*d).find<PKImageView>("dateImageview")->image().isNull()); // cancel takes nothing
     d->dateWindows().openPanelDidEnd3(&panel, 1);
-    drive(*d).settle();
     ASSERT_TRUE(waitForJobs(*d));
     EXPECT_FALSE(drive(*d).find<PKImageView>("dateImageview")->image().isNull());
     EXPECT_EQ(drive(*d).find<QLineEdit>("beforeorignalDatelab")->text(), "2018:10:13 09:18:12");
@@ -566,7 +595,6 @@ TEST_F(DateFeature, ReferencePhotoFromThePanelIsClearedOnReset) {
     EXPECT_TRUE(drive(*d).find<QPushButton>("dateChoosePhotoBtn")->isHidden());
     EXPECT_EQ(d->selection().currentChooseFilePath, park);
     d->dateWindows().ChangeDateExifFromPhoto();
-    drive(*d).settle();
     ASSERT_TRUE(waitForJobs(*d));
     EXPECT_TRUE(drive(*d).find<PKImageView>("dateImageview")->image().isNull());
     EXPECT_TRUE(drive(*d).find<QLineEdit>("beforeorignalDatelab")->text().isEmpty());
@@ -576,7 +604,6 @@ TEST_F(DateFeature, ReferencePhotoFromThePanelIsClearedOnReset) {
 TEST_F(DateFeature, CancelClosesTheWindowOfTheSelection) {
     selectPhotos({copy("wedding.jpg"), copy("Fritest.jpeg")});
     d->dateWindows().ChangeDateExifFromPhoto();
-    drive(*d).settle();
     ASSERT_TRUE(waitForJobs(*d));
     drive(*d).find<QWidget>("changeDateWindow")->show();
     d->dateWindows().ClickDateChangedCancelAction();

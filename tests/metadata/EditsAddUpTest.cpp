@@ -90,14 +90,23 @@ class EditsAddUp : public ::testing::Test {
         drive(*d).editSheet().ClickApplyChangeAction();
         ASSERT_TRUE(waitForJobs(*d));
     }
-    // Adds an hour to the camera dates of the selected photos.
-    void addAnHour() {
+    // Adds an hour to the selected photos in the batch date window, saved by `save`: into their
+    // camera dates, or into their file dates.
+    void addAnHour(void (DateWindows::*save)() = &DateWindows::ClickMutiDateChangedSaveAction) {
         d->dateWindows().ChangeDateExifFromPhoto();
-        drive(*d).settle();
         ASSERT_TRUE(waitForJobs(*d));
         drive(*d).find<QLineEdit>("hourVaulab")->setText("1");
         drive(*d).find<QPushButton>("AddTimeBtn")->setChecked(true);
-        d->dateWindows().ClickMutiDateChangedSaveAction();
+        (d->dateWindows().*save)();
+        ASSERT_TRUE(waitForJobs(*d));
+    }
+    // Sets both file dates of the selected photos to `text` in the date window.
+    void setFileDates(const QString &text) {
+        d->dateWindows().ShowChangeDateWindow();
+        drive(*d).settle();
+        drive(*d).find<QLineEdit>("orignalDatelab")->setText(text);
+        drive(*d).find<QLineEdit>("diginalDatelab")->setText(text);
+        d->dateWindows().ClickCreatedDateChangedSaveAction();
         ASSERT_TRUE(waitForJobs(*d));
     }
     QStringList outFiles() const {
@@ -213,13 +222,7 @@ TEST_F(EditsAddUp, ATitleThenAnHourOnUndatedPngsLeaveOneCopyEachWithTheTitle) {
         typeTitle(QStringLiteral("Title %1").arg(row));
     }
     select({0, 1});
-    d->dateWindows().ChangeDateExifFromPhoto();
-    drive(*d).settle();
-    ASSERT_TRUE(waitForJobs(*d));
-    drive(*d).find<QLineEdit>("hourVaulab")->setText("1");
-    drive(*d).find<QPushButton>("AddTimeBtn")->setChecked(true);
-    d->dateWindows().ClickMutiDateChangedSaveAction();
-    ASSERT_TRUE(waitForJobs(*d));
+    addAnHour();
 
     EXPECT_EQ(QDir(dir.filePath("out")).entryList(QDir::Files | QDir::Hidden), names);
     for (int i = 0; i < names.size(); ++i) {
@@ -268,12 +271,7 @@ TEST_F(EditsAddUp, ATitleThenEachFileDateActionLeaveOneCopyEachWithTheTitle) {
     select({0, 1, 2});
 
     const QDateTime set(QDate(2001, 2, 3), QTime(4, 5, 6));
-    d->dateWindows().ShowChangeDateWindow();
-    drive(*d).settle();
-    drive(*d).find<QLineEdit>("orignalDatelab")->setText("2001:02:03 04:05:06");
-    drive(*d).find<QLineEdit>("diginalDatelab")->setText("2001:02:03 04:05:06");
-    d->dateWindows().ClickCreatedDateChangedSaveAction();
-    ASSERT_TRUE(waitForJobs(*d));
+    setFileDates("2001:02:03 04:05:06");
     expectDates({set, set, set}, {set, set, set}, "change file dates");
     // The panels show the dates of the copy just dated.
     EXPECT_TRUE(drive(*d).text("photoCreateDatelab").contains("2001"))
@@ -281,13 +279,7 @@ TEST_F(EditsAddUp, ATitleThenEachFileDateActionLeaveOneCopyEachWithTheTitle) {
 
     // The hour goes onto the copies' dates, not the originals'.
     const QDateTime later = set.addSecs(3600);
-    d->dateWindows().ChangeDateExifFromPhoto();
-    drive(*d).settle();
-    ASSERT_TRUE(waitForJobs(*d));
-    drive(*d).find<QLineEdit>("hourVaulab")->setText("1");
-    drive(*d).find<QPushButton>("AddTimeBtn")->setChecked(true);
-    d->dateWindows().ClickMutiCreatedDateChangedSaveAction();
-    ASSERT_TRUE(waitForJobs(*d));
+    addAnHour(&DateWindows::ClickMutiCreatedDateChangedSaveAction);
     expectDates({later, later, later}, {later, later, later}, "batch file dates");
 
     const QDateTime touched(QDate(2012, 1, 2), QTime(3, 4, 5));
@@ -325,12 +317,7 @@ TEST_F(EditsAddUp, ATitleThenEachFileDateActionLeaveOneCopyEachWithTheTitle) {
     changed.close();
     const QByteArray elsewhere = readAll(copyOf(2));
     select({2});
-    d->dateWindows().ShowChangeDateWindow();
-    drive(*d).settle();
-    drive(*d).find<QLineEdit>("orignalDatelab")->setText("2001:02:03 04:05:06");
-    drive(*d).find<QLineEdit>("diginalDatelab")->setText("2001:02:03 04:05:06");
-    d->dateWindows().ClickCreatedDateChangedSaveAction();
-    ASSERT_TRUE(waitForJobs(*d));
+    setFileDates("2001:02:03 04:05:06");
     EXPECT_EQ(readAll(copyOf(2)), elsewhere);
     EXPECT_EQ(readAll(dir.filePath("out/wedding (2).jpg")), before[2]);
     EXPECT_EQ(FileDates::creationDate(dir.filePath("out/wedding (2).jpg")), set);
@@ -355,12 +342,7 @@ TEST_F(EditsAddUp, FileDatesThenATitleLeaveOneCopyWithBoth) {
     select({0});
     drive(*d).settle();
     const QDateTime set(QDate(2001, 2, 3), QTime(4, 5, 6));
-    d->dateWindows().ShowChangeDateWindow();
-    drive(*d).settle();
-    drive(*d).find<QLineEdit>("orignalDatelab")->setText("2001:02:03 04:05:06");
-    drive(*d).find<QLineEdit>("diginalDatelab")->setText("2001:02:03 04:05:06");
-    d->dateWindows().ClickCreatedDateChangedSaveAction();
-    ASSERT_TRUE(waitForJobs(*d));
+    setFileDates("2001:02:03 04:05:06");
     const QString weddingCopy = dir.filePath("out/wedding.jpg");
     ASSERT_EQ(outFiles(), QStringList{"wedding.jpg"});
     EXPECT_EQ(recorded(weddingCopy), QFileInfo(wedding).canonicalFilePath());
@@ -371,13 +353,7 @@ TEST_F(EditsAddUp, FileDatesThenATitleLeaveOneCopyWithBoth) {
     select({1});
     drive(*d).settle();
     const QDateTime parkCreated = FileDates::creationDate(park);
-    d->dateWindows().ChangeDateExifFromPhoto();
-    drive(*d).settle();
-    ASSERT_TRUE(waitForJobs(*d));
-    drive(*d).find<QLineEdit>("hourVaulab")->setText("1");
-    drive(*d).find<QPushButton>("AddTimeBtn")->setChecked(true);
-    d->dateWindows().ClickMutiCreatedDateChangedSaveAction();
-    ASSERT_TRUE(waitForJobs(*d));
+    addAnHour(&DateWindows::ClickMutiCreatedDateChangedSaveAction);
     drive(*d).settle();
     closeAlerts();
     const QString parkCopy = dir.filePath("out/St James Park.jpg");
@@ -419,12 +395,7 @@ TEST_F(EditsAddUp, FileDatesThenATitleOnADriveWithoutAttributes) {
         GTEST_SKIP() << why.toStdString();
     const QString wedding = add("wedding.jpg");
     selectFirst();
-    d->dateWindows().ShowChangeDateWindow();
-    drive(*d).settle();
-    drive(*d).find<QLineEdit>("orignalDatelab")->setText("2001:02:03 04:05:06");
-    drive(*d).find<QLineEdit>("diginalDatelab")->setText("2001:02:03 04:05:06");
-    d->dateWindows().ClickCreatedDateChangedSaveAction();
-    ASSERT_TRUE(waitForJobs(*d));
+    setFileDates("2001:02:03 04:05:06");
     closeAlerts();
     typeTitle("The Wedding");
     const QStringList files = outFiles();

@@ -36,6 +36,9 @@
 #include <QTimeZone>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <sys/xattr.h>
+
 namespace {
 
 // The local photo browser.
@@ -207,6 +210,50 @@ TEST_F(TagCopy, TiffDateToExifSetsEachPhotosOwnFileDates) {
     EXPECT_EQ(json.value("EXIF:CreateDate").toString(), "2019:06:25 15:27:48");
     EXPECT_EQ(FileDates::modificationDate(out("wedding.jpg")),
               QDateTime(QDate(2019, 6, 25), QTime(15, 27, 48)));
+}
+
+// The camera date becomes the new file's dates as part of its write: a file whose dates its
+// drive refused is named with the reason, never counted as written.
+TEST_F(TagCopy, TiffDateToExifNamesAPhotoWhoseFileDatesWereRefused) {
+    struct Unmount {
+        QString dir;
+        ~Unmount() { unmountScratch(dir); }
+    };
+    // The photo on a drive that keeps no creation date, so the copy's own dates are only its
+    // modification date; the storage folder on a tmpfs with no room for any attribute.
+    const QString photos = dir.filePath("photos");
+    const QString storage = dir.filePath("out");
+    QDir().mkpath(photos);
+    QDir().mkpath(storage);
+    QString why;
+    if (!mountScratch(photos, "ramfs", QString(), &why))
+        GTEST_SKIP() << why.toStdString();
+    const Unmount photosMount{photos};
+    if (!mountScratch(storage, "tmpfs", "nr_inodes=2", &why))
+        GTEST_SKIP() << why.toStdString();
+    const Unmount storageMount{storage};
+    const QString probe = out("probe");
+    ASSERT_TRUE(writeAll(probe, "x"));
+    const bool refused =
+        ::setxattr(QFile::encodeName(probe).constData(), "user.probe", "x", 1, 0) != 0 &&
+        errno == ENOSPC;
+    ASSERT_TRUE(QFile::remove(probe));
+    if (!refused)
+        GTEST_SKIP() << "this kernel's tmpfs does not count attributes against its inodes";
+    const QString wedding = copyFixture("wedding.jpg", photos);
+    ASSERT_FALSE(wedding.isEmpty());
+    ASSERT_FALSE(FileDates::creationDate(wedding).isValid());
+
+    show({wedding});
+    d->metadataMenus().ClickCopyTIFFandIPTCtoExifAction();
+    ASSERT_TRUE(waitForJobs(*d));
+    QMessageBox *sheet = openSheet();
+    ASSERT_TRUE(sheet) << "the photo was reported written";
+    EXPECT_TRUE(sheet->informativeText().contains("wedding.jpg: written to " + out("wedding.jpg") +
+                                                  ", but its file dates could not be set"))
+        << sheet->informativeText().toStdString();
+    EXPECT_EQ(exiftool(out("wedding.jpg")).value("EXIF:DateTimeOriginal").toString(),
+              "2019:06:25 15:27:48");
 }
 
 TEST_F(TagCopy, TitleRenameMakesClashingAndUnsafeTitlesSafe) {

@@ -145,8 +145,7 @@ struct PendingPlacement {
     QStringList names; // the placement's names, when it decides them
     QString dateError;
     bool recompress = false;
-    bool editedCopy = false; // the output is the photo's edited copy, with this digest
-    QByteArray digest, originalState;
+    NewFileRecord record;
     bool leavesTheCache = false; // its pages go once it is on the disk
 };
 
@@ -197,8 +196,13 @@ QString setRecipeDates(const QString &written, const QString &originalPath,
         SetDateAttributWithFilePath(written, originalPath, options.dateText, &dateError);
         break;
     case WriteRecipeOptions::Dates::PerPhoto: {
-        const auto [created, modified] =
+        auto [created, modified] =
             options.photoDates ? options.photoDates(item) : std::pair<QDateTime, QDateTime>();
+        // A date the job has none for is the source's own, as a copy keeps it.
+        if (!created.isValid())
+            created = read.created;
+        if (!modified.isValid())
+            modified = read.modified;
         if (created.isValid())
             FileDates::setCreationDate(written, created, &dateError);
         if (modified.isValid() && dateError.isEmpty())
@@ -275,11 +279,7 @@ bool stageTemporary(SafeWrite::Temporary &staged, const QByteArray *bytes, QByte
             add(written.constData(), size_t(written.size()));
         }
     }
-    const NewFileRecord record =
-        recordNewFile(staged, digest.hex(), source, itemPath, copyOfOriginal);
-    pending.editedCopy = record.editedCopy;
-    pending.digest = record.digest;
-    pending.originalState = record.originalState;
+    pending.record = recordNewFile(staged, digest.hex(), source, itemPath, copyOfOriginal);
     return staged.closeUnsynced(why);
 }
 
@@ -685,9 +685,7 @@ void placePhoto(PhotoOutcome &outcome, const QString &syncError) {
     result.outputPath = finalPath;
     result.written = p.dateError.isEmpty();
     result.recompressed = p.recompress;
-    result.editedCopy = p.editedCopy;
-    result.digest = p.digest;
-    result.originalState = p.originalState;
+    result.record = p.record;
 }
 
 // One batch of finished photos: their temporaries made durable together, then the moves in
@@ -852,10 +850,10 @@ void rememberEditedCopies(const WriteRecipeReport &report) {
     for (const WriteRecipeResult &photo : report.photos) {
         if (!photo.item || photo.outputPath.isEmpty())
             continue;
-        if (photo.editedCopy) {
+        if (photo.record.editedCopy) {
             photo.item->editRare().editedCopyPath = photo.outputPath;
-            photo.item->editRare().editedCopyDigest = photo.digest;
-            photo.item->editRare().editedCopyOriginalState = photo.originalState;
+            photo.item->editRare().editedCopyDigest = photo.record.digest;
+            photo.item->editRare().editedCopyOriginalState = photo.record.originalState;
         } else if (EditedCopies::recordPath(photo.outputPath) ==
                    EditedCopies::recordPath(photo.item->filePath)) {
             // Written over the photo's own file: that file holds the latest state now.
@@ -872,13 +870,10 @@ void rememberEditedCopies(const QList<IKImageItemPtr> &items, const QList<JobRes
         const IKImageItemPtr item = items.value(r.index);
         if (!r.ok || !item || !r.data.canConvert<NewFileRecord>())
             continue;
-        const NewFileRecord record = r.data.value<NewFileRecord>();
         WriteRecipeResult photo;
         photo.item = item;
         photo.outputPath = r.outputPath;
-        photo.editedCopy = record.editedCopy;
-        photo.digest = record.digest;
-        photo.originalState = record.originalState;
+        photo.record = r.data.value<NewFileRecord>();
         report.photos << photo;
     }
     rememberEditedCopies(report);

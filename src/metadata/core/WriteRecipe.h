@@ -56,7 +56,7 @@ struct WriteRecipeOptions {
     Dates dates = Dates::CopyFromSource;
     QString dateText;
     // With Dates::PerPhoto: the creation and modification dates of each photo's new file, asked
-    // on its worker once its change ran; an invalid one stays as the write left it.
+    // on its worker once its change ran; an invalid one is the source's own, as CopyFromSource.
     std::function<std::pair<QDateTime, QDateTime>(const IKImageItem &item)> photoDates;
     // Reads supported RAW photos through their JPEG stand-in.
     bool useRawTemporary = false;
@@ -76,6 +76,15 @@ struct WriteRecipeOptions {
     bool pastTheCache = true;
 };
 
+// What a new file of a photo records before it takes its name: whether it is the photo's edited
+// copy (the start of its next edit), with the digest of its bytes and the state of the original
+// when it was made.
+struct NewFileRecord {
+    bool editedCopy = false;
+    QByteArray digest, originalState;
+};
+Q_DECLARE_METATYPE(NewFileRecord)
+
 struct WriteRecipeResult {
     QString sourcePath;
     QString outputPath; // where the new file ended up (the original's path when overwritten)
@@ -86,11 +95,9 @@ struct WriteRecipeResult {
     QString reason;
     // The values of the edit a written video could not take ("copyright").
     QStringList leftOut;
-    // The photo's item, and whether the output is its edited copy in the storage folder
-    // (the start of its next edit), with the digest of the bytes written.
+    // The photo's item, and what its output records.
     IKImageItemPtr item;
-    bool editedCopy = false;
-    QByteArray digest, originalState;
+    NewFileRecord record;
 };
 
 struct WriteRecipeReport {
@@ -103,15 +110,6 @@ struct WriteRecipeReport {
     // "name: reason" for each photo that was not written.
     QStringList notWritten() const;
 };
-
-// What a new file of a photo records before it takes its name: whether it is the photo's edited
-// copy (the start of its next edit), with the digest of its bytes and the state of the original
-// when it was made.
-struct NewFileRecord {
-    bool editedCopy = false;
-    QByteArray digest, originalState;
-};
-Q_DECLARE_METATYPE(NewFileRecord)
 
 // The one rule by which every write of a local photo records the file it made, on `staged`
 // while it is open. A copy of the photo (a new one, or the next state of its edited copy:

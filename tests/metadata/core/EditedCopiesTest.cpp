@@ -216,9 +216,10 @@ TEST_F(EditedCopiesTest, TheRecordNamesTheOriginalAndTheDigestOfTheCopy) {
                                  EditedCopies::kDigestAttribute, value, sizeof value);
     ASSERT_GT(m, 0);
     EXPECT_EQ(QByteArray(value, int(m)), EditedCopies::digestOf(readAll(copy)));
-    EXPECT_EQ(r.photos[0].digest, EditedCopies::digestOf(readAll(copy)));
-    EXPECT_TRUE(r.photos[0].digest.startsWith("xxh128:")) << r.photos[0].digest.constData();
-    EXPECT_EQ(r.photos[0].digest.size(), 7 + 32);
+    EXPECT_EQ(r.photos[0].record.digest, EditedCopies::digestOf(readAll(copy)));
+    EXPECT_TRUE(r.photos[0].record.digest.startsWith("xxh128:"))
+        << r.photos[0].record.digest.constData();
+    EXPECT_EQ(r.photos[0].record.digest.size(), 7 + 32);
 
     // A record written before holds BLAKE2b-256 alone: the copy is still the next start...
     const QByteArray older =
