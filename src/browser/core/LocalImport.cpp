@@ -72,12 +72,6 @@ QString unreadableReason(const QString &path) {
     return QString();
 }
 
-QString realPathOf(const QString &path) {
-    const QFileInfo info(path);
-    const QString real = info.canonicalFilePath();
-    return real.isEmpty() ? info.absoluteFilePath() : real;
-}
-
 void walkFolder(const QString &folder, const std::function<void(const QString &)> &onFile,
                 QSet<QString> &visited,
                 const std::function<void(const QString &, const QString &)> &onSkipped) {
