@@ -1,6 +1,7 @@
 #include "browser/core/LocalImport.h"
 
 #include "base/FileTypes.h"
+#include "base/PhotoLibraryPackages.h"
 #include "platform/core/ImageSource.h"
 
 #include <QDir>
@@ -103,12 +104,4 @@ void walkFolder(const QString &folder, const std::function<void(const QString &)
         else
             onFile(path);
     }
-}
-
-bool isPhotoLibraryPackage(const QString &path) {
-    static const QStringList suffixes = {
-        QStringLiteral("photoslibrary"), QStringLiteral("photolibrary"),
-        QStringLiteral("migratedphotolibrary"), QStringLiteral("aplibrary")};
-    const QFileInfo info(path);
-    return info.isDir() && suffixes.contains(info.suffix(), Qt::CaseInsensitive);
 }

@@ -17,9 +17,6 @@ bool isImportableFile(const QString &path);
 // does not read. Empty when the file is fine. Reads image files whole.
 QString unreadableReason(const QString &path);
 
-// Whether a folder is the package of a photo library (Photos, iPhoto, Aperture).
-bool isPhotoLibraryPackage(const QString &path);
-
 // Walks a folder and its sub-folders (links to folders followed, each real folder visited
 // once, so link loops end), calling `onFile` for every file entry in listing order, hidden
 // ones included. `visited` holds the canonical paths already walked. A folder that cannot be
