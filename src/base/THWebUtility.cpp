@@ -1,4 +1,5 @@
 #include "base/THWebUtility.h"
+#include "base/PhotoLibraryPackages.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -84,15 +85,15 @@ QString THWebUtility::lazyHashPackage(const QString &folderPath) {
 }
 
 bool THWebUtility::isFilePackage(const QString &path) {
+    // Bundles of the desktop the photo libraries came from, beside the libraries themselves.
     static const QStringList packageSuffixes = {
-        QStringLiteral("app"),          QStringLiteral("bundle"),
-        QStringLiteral("framework"),    QStringLiteral("plugin"),
-        QStringLiteral("rtfd"),         QStringLiteral("photoslibrary"),
-        QStringLiteral("photolibrary"), QStringLiteral("migratedphotolibrary"),
-        QStringLiteral("aplibrary"),    QStringLiteral("pages"),
-        QStringLiteral("numbers"),      QStringLiteral("key")};
+        QStringLiteral("app"),     QStringLiteral("bundle"), QStringLiteral("framework"),
+        QStringLiteral("plugin"),  QStringLiteral("rtfd"),   QStringLiteral("pages"),
+        QStringLiteral("numbers"), QStringLiteral("key")};
     const QFileInfo info(path);
-    return info.isDir() && packageSuffixes.contains(info.suffix(), Qt::CaseInsensitive);
+    return (packageSuffixes.contains(info.suffix(), Qt::CaseInsensitive) ||
+            hasPhotoLibrarySuffix(path)) &&
+           info.isDir();
 }
 
 QString THWebUtility::lazyHashFile(const QString &path) {

@@ -6,8 +6,6 @@
 #include "browser/DropTargets.h"
 #include "browser/LocalPhotoModel.h"
 #include "browser/PRButton.h"
-#include "browser/core/LocalImport.h"
-#include "metadata/core/WriteRecipe.h"
 
 #include <QItemSelectionModel>
 
@@ -21,25 +19,11 @@ void MainWindowController::PRbuttonMouseExitedHandle(QObject *sender) {
 
 void MainWindowController::importDroppedFiles(const QList<QUrl> &urls) {
     setLocalMode(true);
-    QStringList problems;
-    // A photo the list already shows is not listed twice.
-    QSet<QString> listed = listedRealPaths();
-    for (const QUrl &url : urls) {
-        if (!url.isLocalFile())
-            continue;
-        const QString real = realPathOf(url.toLocalFile());
-        if (listed.contains(real))
-            continue;
-        listed.insert(real);
-        const IKImageItemPtr item = makeLocalItem(url.toLocalFile());
-        item->editRare().unreadableReason = unreadableReason(item->filePath);
-        if (!item->rare().unreadableReason.isEmpty())
-            problems << QStringLiteral("%1: %2").arg(item->filePath, item->rare().unreadableReason);
-        adoptEditedCopy(*item, app.preferences().storagelocation);
-        appendLocalItem(item);
-    }
-    LoadImportedPhotsonMainThread();
-    showImportProblems(problems);
+    QStringList paths;
+    for (const QUrl &url : urls)
+        if (url.isLocalFile())
+            paths << url.toLocalFile();
+    listNamedFiles(paths);
     if (localImageBrowserView && localPhotoModel && localPhotoModel->rowCount() > 0)
         localImageBrowserView->selectionModel()->select(localPhotoModel->index(0),
                                                         QItemSelectionModel::ClearAndSelect);

@@ -2,9 +2,11 @@
 // pane; folders are walked on a worker thread.
 #include "browser/MainWindowController.h"
 #include "shell/AppServices.h"
+#include "shell/Browsers.h"
 #include "shell/Jobs.h"
 #include "shell/Sheets.h"
 
+#include "base/RealPath.h"
 #include "browser/DropTargets.h"
 #include "browser/FilesAndFoldersDialog.h"
 #include "browser/LocalPhotoModel.h"
@@ -47,13 +49,6 @@ QStringList chosenPaths(QFileDialog *panel) {
 
 } // namespace
 
-QSet<QString> MainWindowController::listedRealPaths() const {
-    QSet<QString> paths;
-    for (const IKImageItemPtr &item : app.localLists().localImportPhotoItemArray)
-        paths.insert(realPathOf(item->filePath));
-    return paths;
-}
-
 void MainWindowController::OpenComputerFoldertoImportAction() {
     QFileDialog *panel = openImportPanel(false, tr("Please select photos to import."));
     QObject::connect(panel, &QFileDialog::finished, this, [this, panel](int r) {
@@ -89,24 +84,8 @@ void MainWindowController::openPanelDidEnd(QFileDialog *panel, int returnCode, v
     const QStringList files = panel->selectedFiles();
     if (!files.isEmpty()) {
         showLocalBrowserPane();
-        QStringList problems;
-        // A photo the list already shows is not listed twice.
-        QSet<QString> listed = listedRealPaths();
-        for (const QString &path : files) {
-            const QString real = realPathOf(path);
-            if (listed.contains(real))
-                continue;
-            listed.insert(real);
-            const IKImageItemPtr item = makeLocalItem(path);
-            item->editRare().unreadableReason = unreadableReason(path);
-            if (!item->rare().unreadableReason.isEmpty())
-                problems << QStringLiteral("%1: %2").arg(path, item->rare().unreadableReason);
-            adoptEditedCopy(*item, app.preferences().storagelocation);
-            appendLocalItem(item);
-        }
-        LoadImportedPhotsonMainThread();
+        listNamedFiles(files);
         setLocalMode(true);
-        showImportProblems(problems);
     }
     createFolder(app.preferences().storagelocation);
 }
@@ -121,20 +100,31 @@ void MainWindowController::openPanelDidEnd1(QFileDialog *panel, int returnCode, 
 
 namespace {
 
-// What one chosen path brought: its items in walk order, each with its real path so that a
-// folder chosen twice (or reached through a link) adds its photos once.
-// Unreadable files are added too, marked, and named in `problems` with what else was skipped.
+// What one chosen path brought: its items in walk order. Unreadable files are added too,
+// marked, and named in `problems` with what else was skipped.
 struct ImportedPath {
     QList<IKImageItemPtr> items;
-    QStringList realPaths;
     QStringList problems; // "path: reason"
     bool folder = false;
 };
 
+// An item for `file`, looked at: marked when it does not read (and named in `problems`), and
+// showing the copy an earlier run's edit left in `storage`, as its next edit starts from it.
+IKImageItemPtr lookAt(const QString &file, const QString &storage, QStringList &problems) {
+    const IKImageItemPtr item = makeLocalItem(file);
+    const QString reason = unreadableReason(file);
+    if (!reason.isEmpty()) {
+        item->editRare().unreadableReason = reason;
+        problems << QStringLiteral("%1: %2").arg(file, reason);
+    }
+    adoptEditedCopy(*item, storage);
+    return item;
+}
+
 // Walks one chosen path into `found`, calling `flushIfDue` after each file taken, so that the
-// first photos of a large folder can show while the rest is listed. A photo an earlier run
-// edited into a copy in `storage` shows that copy, as its next edit starts from it.
-// `listed` holds the real paths of the photos already listed, and gets those taken here.
+// first photos of a large folder can show while the rest is listed. `listed` holds the real
+// paths of the photos listed or taken so far: a folder chosen twice (or reached through a
+// link) adds its photos once.
 void importPath(const QString &path, const QString &storage, QSet<QString> &listed,
                 ImportedPath &found, const std::function<void(ImportedPath &)> &flushIfDue) {
     auto take = [&found, &flushIfDue, &storage, &listed](const QString &file) {
@@ -144,13 +134,7 @@ void importPath(const QString &path, const QString &storage, QSet<QString> &list
         if (listed.contains(real))
             return;
         listed.insert(real);
-        const IKImageItemPtr item = makeLocalItem(file);
-        item->editRare().unreadableReason = unreadableReason(file);
-        if (!item->rare().unreadableReason.isEmpty())
-            found.problems << QStringLiteral("%1: %2").arg(file, item->rare().unreadableReason);
-        adoptEditedCopy(*item, storage);
-        found.items << item;
-        found.realPaths << real;
+        found.items << lookAt(file, storage, found.problems);
         flushIfDue(found);
     };
     auto skipped = [&found](const QString &folder, const QString &reason) {
@@ -171,45 +155,132 @@ void importPath(const QString &path, const QString &storage, QSet<QString> &list
     }
 }
 
+// A file named by the user and listed already: looked at as any file, whatever it is, unless
+// the list held it before by another path. Its item in `found` carries the marks.
+void lookAtShown(const QString &path, const QString &storage, QSet<QString> &listed,
+                 ImportedPath &found) {
+    const QString real = realPathOf(path);
+    if (listed.contains(real))
+        return;
+    listed.insert(real);
+    found.items << lookAt(path, storage, found.problems);
+}
+
 // The first batch is small, so the first cells fill at once; later ones come at the job
 // runner's pace.
 constexpr qsizetype kFirstBatch = 50;
+
+// The form of a path the window compares without asking the file system.
+QString namedPath(const QString &path) {
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
 
 } // namespace
 
 Q_DECLARE_METATYPE(ImportedPath)
 
 void MainWindowController::importPhotosItemThreader(const QStringList &paths) {
+    runImport(paths, {});
+}
+
+void MainWindowController::listNamedFiles(const QStringList &paths) {
+    QSet<QString> listed;
+    for (const IKImageItemPtr &item : app.localLists().localImportPhotoItemArray)
+        listed.insert(namedPath(item->filePath));
+    QStringList named;
+    QList<IKImageItemPtr> shown;
+    for (const QString &path : paths) {
+        if (listed.contains(namedPath(path)))
+            continue;
+        listed.insert(namedPath(path));
+        const IKImageItemPtr item = makeLocalItem(path);
+        named << path;
+        shown << item;
+    }
+    if (localPhotoModel)
+        localPhotoModel->lookingAt(shown);
+    for (const IKImageItemPtr &item : shown)
+        appendLocalItem(item);
+    LoadImportedPhotsonMainThread();
+    if (!named.isEmpty())
+        runImport(named, shown);
+}
+
+void MainWindowController::settleShownItem(const IKImageItemPtr &item,
+                                           const IKImageItemPtr &looked) {
+    auto &lists = app.localLists();
+    if (!looked) {
+        auto takeOut = [&lists, &item] {
+            lists.localPhotoItemArray.removeAll(item);
+            lists.localImportPhotoItemArray.removeAll(item);
+        };
+        if (localPhotoModel)
+            localPhotoModel->removeItem(item, takeOut);
+        else
+            takeOut();
+    } else {
+        if (!looked->rare().unreadableReason.isEmpty())
+            item->editRare().unreadableReason = looked->rare().unreadableReason;
+        if (!looked->rare().editedCopyPath.isEmpty())
+            item->editRare().editedCopyPath = looked->rare().editedCopyPath;
+    }
+    if (localPhotoModel)
+        localPhotoModel->looked(item);
+    // A selected photo shows its picture now; when it turned out unreadable or edited, its
+    // panels are read again from the file they now stand for.
+    const QList<IKImageItemPtr> selected = app.browsers().selectedLocalItems();
+    if (!looked || selected.isEmpty() || selected.first() != item)
+        return;
+    if (!looked->rare().unreadableReason.isEmpty() || !looked->rare().editedCopyPath.isEmpty())
+        imageBrowserSelectionDidChange(localImageBrowserView);
+    else
+        showPreview(item, false);
+}
+
+void MainWindowController::runImport(const QStringList &paths, const QList<IKImageItemPtr> &shown) {
     JobRunner *runner = app.jobs().startJob();
-    auto seen = std::make_shared<QSet<QString>>();
     auto problems = std::make_shared<QStringList>();
+    auto unsettled = std::make_shared<QList<IKImageItemPtr>>(shown);
     // Every change to the lists and flags happens on the main thread, a batch at a time,
     // so the browser never reads a list in the middle of an append.
     QObject::connect(runner, &JobRunner::batchReady, this,
-                     [this, paths, seen, problems](const QList<JobResult> &batch) {
+                     [this, paths, shown, problems, unsettled](const QList<JobResult> &batch) {
+                         bool appended = false;
                          for (const JobResult &r : batch) {
                              const ImportedPath found = r.data.value<ImportedPath>();
                              *problems << found.problems;
-                             for (qsizetype i = 0; i < found.items.size(); ++i) {
-                                 const QString real = found.realPaths[i];
-                                 if (!real.isEmpty() && seen->contains(real))
-                                     continue;
-                                 seen->insert(real);
-                                 appendLocalItem(found.items[i]);
+                             if (const IKImageItemPtr item = shown.value(r.index)) {
+                                 unsettled->removeAll(item);
+                                 settleShownItem(item, found.items.value(0));
+                                 continue;
                              }
+                             for (const IKImageItemPtr &item : found.items)
+                                 appendLocalItem(item);
+                             appended = true;
                              bImportLocalFolder = found.folder;
                              if (found.folder)
                                  bImportLocalPath = QFileInfo(paths.value(r.index)).absolutePath();
                          }
-                         LoadImportedPhotsonMainThread();
+                         if (appended)
+                             LoadImportedPhotsonMainThread();
                      });
-    QObject::connect(runner, &JobRunner::finished, this,
-                     [this, problems] { showImportProblems(*problems); });
+    QObject::connect(runner, &JobRunner::finished, this, [this, problems, unsettled] {
+        // Files a cancelled job did not look at keep their places unmarked.
+        if (localPhotoModel)
+            for (const IKImageItemPtr &item : *unsettled)
+                localPhotoModel->looked(item);
+        showImportProblems(*problems);
+    });
     const QString storage = app.preferences().storagelocation;
+    QSet<const IKImageItem *> shownNow;
+    for (const IKImageItemPtr &item : shown)
+        shownNow.insert(item.get());
     QStringList listedPaths;
     for (const IKImageItemPtr &item : app.localLists().localImportPhotoItemArray)
-        listedPaths << item->filePath;
-    runner->startLong([paths, storage, listedPaths](JobControl &control) {
+        if (!shownNow.contains(item.get()))
+            listedPaths << item->filePath;
+    const bool listedAtOnce = !shown.isEmpty();
+    runner->startLong([paths, listedAtOnce, storage, listedPaths](JobControl &control) {
         // Photos the list already shows are not listed again.
         QSet<QString> listed;
         for (const QString &path : listedPaths)
@@ -242,15 +313,18 @@ void MainWindowController::importPhotosItemThreader(const QStringList &paths) {
         };
         for (qsizetype index = 0; index < paths.size() && !control.isCancelled(); ++index) {
             ImportedPath found;
-            importPath(paths[index], storage, listed, found, [&](ImportedPath &part) {
-                if (!due(part.items.size()))
-                    return;
-                keep(index, part);
-                handBack();
-                const bool folder = part.folder;
-                part = ImportedPath();
-                part.folder = folder;
-            });
+            if (listedAtOnce)
+                lookAtShown(paths[index], storage, listed, found);
+            else
+                importPath(paths[index], storage, listed, found, [&](ImportedPath &part) {
+                    if (!due(part.items.size()))
+                        return;
+                    keep(index, part);
+                    handBack();
+                    const bool folder = part.folder;
+                    part = ImportedPath();
+                    part.folder = folder;
+                });
             keep(index, found);
             if (due(0))
                 handBack();

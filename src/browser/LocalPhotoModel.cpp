@@ -61,6 +61,8 @@ QVariant LocalPhotoModel::data(const QModelIndex &index, int role) const {
         if (!item->rare().fileImage.isNull())
             return item->rare().fileImage;
         const QString path = picturePath(*item);
+        if (m_lookingAt.contains(item.get()))
+            return fileIcon(path);
         if (QImage *cached = m_thumbnails.object(path))
             return cached->isNull() ? QVariant(fileIcon(path)) : QVariant(*cached);
         requestThumbnail(path);
@@ -95,6 +97,34 @@ void LocalPhotoModel::reload() {
 QString LocalPhotoModel::picturePath(const IKImageItem &item) {
     // An edited photo shows its latest copy.
     return item.rare().editedCopyPath.isEmpty() ? item.imageRepresentation() : item.currentPath();
+}
+
+void LocalPhotoModel::lookingAt(const QList<IKImageItemPtr> &items) {
+    for (const IKImageItemPtr &item : items)
+        m_lookingAt.insert(item.get());
+}
+
+void LocalPhotoModel::looked(const IKImageItemPtr &item) {
+    if (!item || !m_lookingAt.remove(item.get()))
+        return;
+    const qsizetype row = m_items->indexOf(item);
+    if (row >= 0 && row < rowCount())
+        emit dataChanged(index(int(row)), index(int(row)));
+}
+
+void LocalPhotoModel::removeItem(const IKImageItemPtr &item, const std::function<void()> &takeOut) {
+    const qsizetype row = m_items->indexOf(item);
+    if (row < 0 || row >= m_shownCount) {
+        takeOut();
+        return;
+    }
+    beginRemoveRows(QModelIndex(), int(row), int(row));
+    takeOut();
+    m_shownCount = int(std::min<qsizetype>(m_shownCount - 1, m_items->size()));
+    endRemoveRows();
+    m_shownPrefix.clear();
+    if (m_shownCount > 0)
+        m_shownPrefix = {m_items->first(), m_items->at(m_shownCount - 1)};
 }
 
 void LocalPhotoModel::refreshItem(const IKImageItemPtr &item) {

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QPointer>
 #include <QSet>
+#include <functional>
 
 class QListView;
 
@@ -25,6 +26,14 @@ class LocalPhotoModel : public QAbstractListModel {
     // The item's file was rewritten (or it now shows its edited copy): its picture is made
     // again from the file, past every cache, since an edit keeps the file's dates.
     void refreshItem(const IKImageItemPtr &item);
+    // Items listed before their files were looked at: they ask for no picture until `looked`
+    // says the file was (a FIFO or a device named like a photo would hold a worker for good).
+    void lookingAt(const QList<IKImageItemPtr> &items);
+    void looked(const IKImageItemPtr &item);
+    // Takes `item`'s row away while `takeOut` removes it from the list: the selection and the
+    // other rows stay as they are.
+    void removeItem(const IKImageItemPtr &item, const std::function<void()> &takeOut);
+    bool isLookingAt(const IKImageItemPtr &item) const { return m_lookingAt.contains(item.get()); }
     // Pictures made so far (for measurements).
     int thumbnailsReady() const { return int(m_thumbnails.size()); }
     int thumbnailsPending() const { return int(m_pending.size()); }
@@ -36,7 +45,8 @@ class LocalPhotoModel : public QAbstractListModel {
     const QList<IKImageItemPtr> *m_items;
     mutable QCache<QString, QImage> m_thumbnails{2000};
     mutable QSet<QString> m_pending;
-    QSet<QString> m_rewritten;           // made again past the desktop's thumbnail cache
+    QSet<QString> m_rewritten; // made again past the desktop's thumbnail cache
+    QSet<const IKImageItem *> m_lookingAt;
     QList<IKImageItemPtr> m_shownPrefix; // first and last rows shown, to tell an append
     int m_shownCount = 0;
 };

@@ -178,12 +178,13 @@ class MainWindowController : public QObject, public Browsers, public MainWindow 
     void openPanelDidEnd1(QFileDialog *panel, int returnCode, void *contextInfo = nullptr);
     // Walks the paths on a worker thread; each item reaches the lists on the main thread.
     void importPhotosItemThreader(const QStringList &paths);
+    // Lists files the user named (dropped, chosen) at once, but for those the list holds by
+    // the same path; the worker then looks at them as the walk looks at a file it takes.
+    void listNamedFiles(const QStringList &paths);
     void LoadImportedPhotsonMainThread();
     void ClearLeftPhotos();
     // Appends one item to both local lists and shows it (main thread).
     void appendLocalItem(const IKImageItemPtr &item);
-    // The real paths of the files the local list holds: an import skips them.
-    QSet<QString> listedRealPaths() const;
     void showLocalBrowserPane();
     // Sorting and clearing the local list.
     void ClickSortLocalPhotosByDate();
@@ -299,6 +300,11 @@ class MainWindowController : public QObject, public Browsers, public MainWindow 
     void showPreview(const IKImageItemPtr &item, bool library);
     // Dropped files join the local list, the first one selected.
     void importDroppedFiles(const QList<QUrl> &urls);
+    // The import's job; `shown` is empty, or holds the item listed at once for each path.
+    void runImport(const QStringList &paths, const QList<IKImageItemPtr> &shown);
+    // What the worker found of an item listed before its file was looked at: `looked` carries
+    // its marks, or is null when the list held that file already (by another path).
+    void settleShownItem(const IKImageItemPtr &item, const IKImageItemPtr &looked);
     // The import panel, remembered as the open one.
     QFileDialog *openImportPanel(bool foldersToo, const QString &message);
     // Sorts the local list on the runner and shows it sorted.

@@ -6,6 +6,7 @@
 #include "base/FileTypes.h"
 #include "base/Logging.h"
 #include "browser/DropTargets.h"
+#include "browser/LocalPhotoModel.h"
 #include "browser/core/PhotoPanels.h"
 #include "library/core/LibraryComparison.h"
 #include "platform/ImageView.h"
@@ -145,7 +146,9 @@ void MainWindowController::showPreview(const IKImageItemPtr &item, bool library)
     previewImageView->setImage(QPixmap());
     if (theplayerView)
         theplayerView->hide();
-    if (!item || !item->rare().unreadableReason.isEmpty()) {
+    // A file not looked at yet is shown once it has been (settleShownItem).
+    if (!item || !item->rare().unreadableReason.isEmpty() ||
+        (!library && localPhotoModel && localPhotoModel->isLookingAt(item))) {
         previewImageView->hide();
         return;
     }

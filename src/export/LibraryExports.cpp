@@ -227,15 +227,13 @@ void LibraryWindows::ApplyOriginalPhotoMetadataChangeAction() {
         items << e.item;
     LibraryExportSettings flat;
     flat.storageFolder = storage;
-    app.jobs().startRecipeJob(items, false, panelRecipeOptions(entries, storage, panel),
-                              [this, entries, flat](const WriteRecipeReport &written, bool) {
-                                  ExportReport report = libraryExportReport(entries, flat, written);
-                                  // The panel's values go out as typed; no photo is said to be
-                                  // missing from iCloud here.
-                                  for (ExportOutcome &photo : report.photos)
-                                      photo.thumbnail = false;
-                                  finishExport(app, report, entries);
-                              });
+    app.jobs().startRecipeJob(
+        items, false, panelRecipeOptions(entries, storage, panel),
+        [this, entries, flat](const WriteRecipeReport &written, bool) {
+            // The panel's values go out as typed; no photo is said to be
+            // missing from iCloud here.
+            finishExport(app, libraryExportReport(entries, flat, written, false), entries);
+        });
 }
 
 void LibraryWindows::addExportItems(QMenu *exports) {

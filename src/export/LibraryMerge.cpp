@@ -5,9 +5,10 @@
 #include "shell/AppServices.h"
 #include "shell/Browsers.h"
 #include "shell/Jobs.h"
-#include "shell/Sheets.h"
 #include "shell/OpenPanelFolder.h"
+#include "shell/Sheets.h"
 
+#include "base/PhotoLibraryPackages.h"
 #include "export/core/LibraryMerge.h"
 #include "platform/AlertSheet.h"
 #include "platform/core/JobReport.h"
@@ -40,11 +41,7 @@ void front(QWidget *window) {
 }
 
 bool isLibraryPackage(const QString &path) {
-    const QFileInfo info(path);
-    const QString ext = info.suffix();
-    // Exactly these letters: Photos names its packages so.
-    return info.exists() &&
-           (ext == QLatin1String("photoslibrary") || ext == QLatin1String("photolibrary"));
+    return hasPhotoLibrarySuffix(path, PhotoLibraryKinds::Mergeable) && QFileInfo::exists(path);
 }
 
 PRPicFileInfoPtr libraryRecord(const QString &path) {

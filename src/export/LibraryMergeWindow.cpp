@@ -5,13 +5,13 @@
 #include "shell/AppLook.h"
 #include "shell/WindowDescription.h"
 
+#include "base/PhotoLibraryPackages.h"
 #include "browser/PRButton.h"
 #include "browser/PanelValueLabel.h"
 #include "platform/ImageView.h"
 
 #include <QCheckBox>
 #include <QDropEvent>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -27,8 +27,7 @@ namespace {
 bool offersLibrary(const QMimeData *data) {
     if (!data || !data->hasUrls() || data->urls().isEmpty())
         return false;
-    const QString suffix = QFileInfo(data->urls().first().toLocalFile()).suffix();
-    return suffix == QLatin1String("photoslibrary") || suffix == QLatin1String("photolibrary");
+    return hasPhotoLibrarySuffix(data->urls().first().toLocalFile(), PhotoLibraryKinds::Mergeable);
 }
 
 // Libraries dropped on the list are added as the add button adds them.

@@ -282,5 +282,31 @@ TEST(LocalImport, UnreadableEntriesAreNamedAndMarkedWhenAdded) {
         EXPECT_EQ(d.localLists().localPhotoItemArray.size(), 1);
         EXPECT_TRUE(d.window->findChildren<QMessageBox *>("importProblemsAlert").isEmpty());
     }
+    {
+        // Dropped files are listed at once and looked at on a worker: an unreadable one is
+        // marked and named then, and one the list holds by another path leaves again.
+        AppDelegate d;
+        d.launch();
+        d.mainWindowController().importPhotosItemThreader({top + "/St James Park.jpg"});
+        QTRY_COMPARE_WITH_TIMEOUT(d.jobs().runningJobCount(), 0, 20000);
+        const QString link = dir.filePath("park.jpg");
+        ASSERT_TRUE(QFile::link(top + "/St James Park.jpg", link));
+        drive(d)
+            .find<NSDragImageBrowserView>("localImageBrowserView")
+            ->performDrop({QUrl::fromLocalFile(top + "/empty.jpg"), QUrl::fromLocalFile(link)});
+        EXPECT_EQ(d.localLists().localPhotoItemArray.size(), 3);
+        ASSERT_TRUE(waitForJobs(d));
+        EXPECT_EQ(names(d.localLists().localPhotoItemArray),
+                  (QStringList{"St James Park.jpg", "empty.jpg"}));
+        EXPECT_EQ(names(d.localLists().localImportPhotoItemArray),
+                  (QStringList{"St James Park.jpg", "empty.jpg"}));
+        EXPECT_EQ(localModel(d)->rowCount(), 2);
+        EXPECT_FALSE(d.localLists().localPhotoItemArray.last()->rare().unreadableReason.isEmpty());
+        EXPECT_TRUE(localModel(d)->index(1, 0).data().toString().endsWith("(unreadable)"));
+        const auto sheets = d.window->findChildren<QMessageBox *>("importProblemsAlert");
+        ASSERT_EQ(sheets.size(), 1);
+        EXPECT_TRUE(sheets.first()->informativeText().contains("empty.jpg"));
+        EXPECT_FALSE(sheets.first()->informativeText().contains("park.jpg"));
+    }
     Workspace::setUrlOpener({});
 }

@@ -10,7 +10,6 @@
 #include "platform/core/SafeWrite.h"
 
 #include <QColorSpace>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -83,10 +82,8 @@ OutputResult writeOutput(const QString &folder, const QString &name, const QByte
 void stagePrepared(PreparedOutput &output) {
     if (!output.ok() || !output.replaces.isEmpty())
         return;
-    if (!QDir().mkpath(output.folder)) {
-        output.reason = QStringLiteral("the folder %1 cannot be created").arg(output.folder);
+    if (!SafeWrite::makeFolder(output.folder, &output.reason))
         return;
-    }
     auto temp = std::make_shared<SafeWrite::Temporary>();
     if (!temp->create(output.folder, &output.reason) || !temp->useDefaultMode(&output.reason) ||
         !temp->write(output.bytes, &output.reason) || !temp->finish(output.bytes, &output.reason))

@@ -1,6 +1,7 @@
 #include "browser/core/LocalImport.h"
 
 #include "base/FileTypes.h"
+#include "base/PhotoLibraryPackages.h"
 #include "platform/core/ImageSource.h"
 
 #include <QDir>
@@ -72,12 +73,6 @@ QString unreadableReason(const QString &path) {
     return QString();
 }
 
-QString realPathOf(const QString &path) {
-    const QFileInfo info(path);
-    const QString real = info.canonicalFilePath();
-    return real.isEmpty() ? info.absoluteFilePath() : real;
-}
-
 void walkFolder(const QString &folder, const std::function<void(const QString &)> &onFile,
                 QSet<QString> &visited,
                 const std::function<void(const QString &, const QString &)> &onSkipped) {
@@ -109,12 +104,4 @@ void walkFolder(const QString &folder, const std::function<void(const QString &)
         else
             onFile(path);
     }
-}
-
-bool isPhotoLibraryPackage(const QString &path) {
-    static const QStringList suffixes = {
-        QStringLiteral("photoslibrary"), QStringLiteral("photolibrary"),
-        QStringLiteral("migratedphotolibrary"), QStringLiteral("aplibrary")};
-    const QFileInfo info(path);
-    return info.isDir() && suffixes.contains(info.suffix(), Qt::CaseInsensitive);
 }

@@ -12,17 +12,10 @@ IKImageItemPtr makeLocalItem(const QString &path);
 // Whether the folder walk takes the file: its extension is a photo's or a video's.
 bool isImportableFile(const QString &path);
 
-// The file a path names, so that a photo reached by two paths (a link, a chosen folder and
-// the same file dropped) is listed once; a path that names nothing stays as it is, absolute.
-QString realPathOf(const QString &path);
-
 // Why a file the walk takes is no readable photo or video: it is missing (a dangling
 // link), no regular file (a FIFO, a device), empty, unreadable, or an image whose data
 // does not read. Empty when the file is fine. Reads image files whole.
 QString unreadableReason(const QString &path);
-
-// Whether a folder is the package of a photo library (Photos, iPhoto, Aperture).
-bool isPhotoLibraryPackage(const QString &path);
 
 // Walks a folder and its sub-folders (links to folders followed, each real folder visited
 // once, so link loops end), calling `onFile` for every file entry in listing order, hidden

@@ -4,8 +4,8 @@
 #include "metadata/core/SafeFileName.h"
 #include "platform/core/FileDates.h"
 #include "platform/core/FreeFileName.h"
+#include "platform/core/SafeWrite.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QLocale>
 #include <QSet>
@@ -122,11 +122,13 @@ QString yearMonthFolder(const QDateTime &date, bool yearInMonthFolder) {
 }
 
 bool storageFolderWritable(const QString &folder, QString *why) {
-    if (folder.isEmpty() || !QDir().mkpath(folder)) {
+    if (folder.isEmpty()) {
         if (why)
             *why = QStringLiteral("the storage folder %1 cannot be created").arg(folder);
         return false;
     }
+    if (!SafeWrite::makeFolder(folder, why))
+        return false;
     QTemporaryFile probe(folder + QStringLiteral("/.pk-probe-XXXXXX"));
     if (!probe.open()) {
         if (why)

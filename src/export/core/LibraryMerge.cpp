@@ -10,6 +10,7 @@
 #include "platform/core/FileDates.h"
 #include "platform/core/PhotosApplication.h"
 #include "platform/core/PrivateFolder.h"
+#include "platform/core/SafeWrite.h"
 #include "platform/core/UnicodeForms.h"
 
 #include <QDir>
@@ -92,10 +93,8 @@ struct Placed {
 // this photo from an earlier run and is reused; otherwise the next free "B n.E". Never
 // replaces a file; a failed copy leaves no partial file.
 Placed placeInto(const QString &source, const QString &folder, const QString &name, QString *why) {
-    if (!QDir().mkpath(folder)) {
-        *why = QStringLiteral("the folder %1 could not be made").arg(folder);
+    if (!SafeWrite::makeFolder(folder, why))
         return {};
-    }
     for (int n = 1;; ++n) {
         const QString target = QDir(folder).filePath(n == 1 ? name : clashName(name, n));
         const QFileInfo info(target);

@@ -205,12 +205,12 @@ WriteRecipeOptions libraryRecipeOptions(const QList<ExportEntry> &entries,
 
 ExportReport libraryExportReport(const QList<ExportEntry> &entries,
                                  const LibraryExportSettings &settings,
-                                 const WriteRecipeReport &written) {
+                                 const WriteRecipeReport &written, bool namesThumbnails) {
     ExportReport report;
     for (qsizetype i = 0; i < entries.size(); ++i) {
         ExportOutcome outcome;
         outcome.name = entries[i].item->fileName;
-        outcome.thumbnail = exportSource(*entries[i].item, settings.edited).substituted;
+        outcome.thumbnail = namesThumbnails && !entries[i].item->bICloudDownloadPhoto;
         if (i < written.photos.size()) {
             const WriteRecipeResult &r = written.photos[i];
             outcome.outputPath = r.outputPath;
@@ -249,7 +249,7 @@ ExportOutcome exportVideoWithLibraryMetadata(const ExportEntry &entry,
     refuseWithoutThumbnail(p, *entry.item);
     ExportOutcome outcome;
     outcome.name = entry.item->fileName;
-    outcome.thumbnail = exportSource(*entry.item, settings.edited).substituted;
+    outcome.thumbnail = !entry.item->bICloudDownloadPhoto;
     outcome.reason = p.refused;
     const PRPicFileInfo none;
     const PRPicFileInfo &t = entry.item->photoLibFileNode ? *entry.item->photoLibFileNode : none;
@@ -373,7 +373,7 @@ ExportReport exportWithLibraryCreationDate(const QList<ExportEntry> &entries,
         refuseWithoutThumbnail(p, *entry.item);
         ExportOutcome outcome;
         outcome.name = entry.item->fileName;
-        outcome.thumbnail = exportSource(*entry.item, false).substituted;
+        outcome.thumbnail = !entry.item->bICloudDownloadPhoto;
         outcome.reason = p.refused;
         if (outcome.reason.isEmpty())
             outcome.outputPath = copyIntoFolder(p.readPath, p.folder, p.names, &outcome.reason);

@@ -58,10 +58,12 @@ RecipePlacement libraryPlacement(const ExportEntry &entry, const LibraryExportSe
 // its worker just before its placement and change are decided.
 WriteRecipeOptions libraryRecipeOptions(const QList<ExportEntry> &entries,
                                         const LibraryExportSettings &settings);
-// The recipe's report as the export's, photos named by their library file names.
+// The recipe's report as the export's, photos named by their library file names; with
+// `namesThumbnails` it tells each photo whose original is only in iCloud (it went out as its
+// thumbnail).
 ExportReport libraryExportReport(const QList<ExportEntry> &entries,
                                  const LibraryExportSettings &settings,
-                                 const WriteRecipeReport &written);
+                                 const WriteRecipeReport &written, bool namesThumbnails = true);
 // The entries the write recipe takes: the photos, and the videos only in iCloud whose
 // thumbnail stands in for them. Other videos go out through withLibraryVideos.
 QList<ExportEntry> libraryStillEntries(const QList<ExportEntry> &entries,

@@ -2,7 +2,6 @@
 
 #include <QCryptographicHash>
 #include <QFile>
-#include <QFileInfo>
 
 #include <cerrno>
 #include <cstring>
@@ -105,11 +104,6 @@ QByteArray digestOf(const QByteArray &bytes) {
     Digest digest;
     digest.add(bytes.constData(), size_t(bytes.size()));
     return digest.hex();
-}
-
-QString recordPath(const QString &path) {
-    const QString canonical = QFileInfo(path).canonicalFilePath();
-    return canonical.isEmpty() ? QFileInfo(path).absoluteFilePath() : canonical;
 }
 
 QByteArray originalState(const QString &path) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/RealPath.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -77,6 +79,8 @@ bool record(int fd, const QString &originalPath, const QByteArray &digest,
             const QByteArray &originalState, QString *why);
 
 // The form of a path records compare: the canonical path when the file exists.
-QString recordPath(const QString &path);
+inline QString recordPath(const QString &path) {
+    return realPathOf(path);
+}
 
 } // namespace EditedCopies

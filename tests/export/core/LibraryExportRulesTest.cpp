@@ -6,6 +6,7 @@
 #include "platform/core/FileDates.h"
 #include "platform/core/FreeFileName.h"
 #include "platform/core/ImageSource.h"
+#include "platform/core/SafeWrite.h"
 #include "support/TestSupport.h"
 
 #include <QCryptographicHash>
@@ -383,6 +384,29 @@ TEST_F(LibraryExportRules, MetadataCopiesOntoAFullDiskAreRefusedAndLeaveNothing)
     EXPECT_EQ(r.writtenCount(), 0);
     EXPECT_EQ(r.notWritten(), (QStringList{"St James Park.jpg: the storage folder is full",
                                            "St James Park.jpg: the storage folder is full"}));
+}
+
+// A storage folder to be made on a drive that has no room for it, or takes no writes, says
+// which, as a write there would.
+TEST_F(LibraryExportRules, AStorageFolderThatCannotBeMadeSaysWhetherItsDriveIsFullOrReadOnly) {
+    QDir().mkpath(storage());
+    QString why;
+    // Room for the drive's own top folder alone: no folder more can be made.
+    if (!mountScratch(storage(), "tmpfs", "size=64k,nr_inodes=1", &why))
+        GTEST_SKIP() << why.toStdString();
+    QString full;
+    const bool madeOnFull = storageFolderWritable(storage() + "/2024/June", &full);
+    unmountScratch(storage());
+    EXPECT_FALSE(madeOnFull);
+    EXPECT_TRUE(full.contains(SafeWrite::kDriveFull)) << full.toStdString();
+
+    ASSERT_TRUE(mountScratch(storage(), "tmpfs", "size=64k", &why)) << why.toStdString();
+    ASSERT_TRUE(remountScratchReadOnly(storage(), &why)) << why.toStdString();
+    QString readOnly;
+    const bool madeOnReadOnly = storageFolderWritable(storage() + "/2024/June", &readOnly);
+    unmountScratch(storage());
+    EXPECT_FALSE(madeOnReadOnly);
+    EXPECT_TRUE(readOnly.contains(SafeWrite::kDriveReadOnly)) << readOnly.toStdString();
 }
 
 // A photo only in iCloud whose thumbnail could not go out either is named once, as not
