@@ -166,8 +166,6 @@ class MainWindowController : public QObject, public Browsers, public MainWindow 
     // The right column's lines, property table and preview for `item` of the library or the
     // local list (null: an empty column); the local selection's values stay untouched.
     void showPhotoInColumn(const IKImageItemPtr &item, bool library);
-    // Whether a photo's panels are still being read for the column.
-    bool readingColumn() const { return columnReadsUnderway > 0; }
     // One sheet naming the files and folders an import could not take or read.
     void showImportProblems(const QStringList &problems);
     // Importing local photos.
@@ -292,7 +290,6 @@ class MainWindowController : public QObject, public Browsers, public MainWindow 
     void readIntoColumn(const IKImageItemPtr &item, bool library, bool remember);
     // Counts the readings begun: only the latest one's panels are shown.
     std::shared_ptr<std::atomic<quint64>> columnReads = std::make_shared<std::atomic<quint64>>(0);
-    int columnReadsUnderway = 0;
     // And those that set the values remembered.
     std::shared_ptr<std::atomic<quint64>> rememberedReads =
         std::make_shared<std::atomic<quint64>>(0);

@@ -25,6 +25,8 @@
 #include <QProgressBar>
 #include <QTreeWidget>
 
+#include <optional>
+
 namespace {
 void addNodes(QTreeWidgetItem *parent, QTreeWidget *tree, const QList<PropertyNode> &nodes) {
     for (const PropertyNode &node : nodes) {
@@ -232,20 +234,21 @@ void MainWindowController::readIntoColumn(const IKImageItemPtr &item, bool libra
     const auto remembered = rememberedReads;
     const IKImageItem copy = *item; // the worker reads its own copy of the item
     std::weak_ptr<IKImageItem> weak = item;
-    ++columnReadsUnderway;
-    JobRunner::runOn(JobRunner::Lane::Preview, [=] {
-        const bool shows = *reads == read, keeps = remember && *remembered == kept;
-        if (!shows && !keeps) {
-            JobRunner::handTo(self, [self] { --self->columnReadsUnderway; });
-            return;
-        }
-        const LocalPhotoPanels panels = describeLocalPhoto(copy);
-        JobRunner::handTo(self, [=] {
-            --self->columnReadsUnderway;
+    JobRunner::readThen(
+        self,
+        [=]() -> std::optional<LocalPhotoPanels> {
+            const bool shows = *reads == read, keeps = remember && *remembered == kept;
+            if (!shows && !keeps)
+                return std::nullopt;
+            return describeLocalPhoto(copy);
+        },
+        [=](const std::optional<LocalPhotoPanels> &panels) {
+            if (!panels)
+                return;
             // A photo taken off the list meanwhile shows nothing; only a local photo has its
             // place looked up.
             const IKImageItemPtr alive = weak.lock();
-            const LocalPhotoPanels &now = alive ? panels : LocalPhotoPanels{};
+            const LocalPhotoPanels &now = alive ? *panels : LocalPhotoPanels{};
             const IKImageItemPtr shown = library ? nullptr : alive;
             const bool showsNow = *reads == read;
             if (remember && *remembered == kept) {
@@ -260,7 +263,6 @@ void MainWindowController::readIntoColumn(const IKImageItemPtr &item, bool libra
                 self->showColumnLines(now, shown);
             }
         });
-    });
 }
 
 void MainWindowController::showPhotoInColumn(const IKImageItemPtr &item, bool library) {

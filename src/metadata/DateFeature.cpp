@@ -8,8 +8,8 @@
 #include "shell/AppServices.h"
 #include "shell/Browsers.h"
 #include "shell/Jobs.h"
-#include "shell/Sheets.h"
 #include "shell/OpenPanelFolder.h"
+#include "shell/Sheets.h"
 
 #include "base/Logging.h"
 #include "base/SharedHelpers.h"
@@ -21,7 +21,6 @@
 #include "platform/ImageView.h"
 #include "platform/core/FileDates.h"
 #include "platform/core/ImageSource.h"
-#include "platform/core/JobRunner.h"
 #include "platform/core/Thumbnails.h"
 #include "platform/core/Workspace.h"
 
@@ -55,10 +54,10 @@ QString shownPhotoPath(AppServices &app, const QList<IKImageItemPtr> &selected) 
 }
 
 // Reads the two dates of `path` off the window's thread, then gives them (zone cut off) to
-// `then` on it, unless `window` is gone by then.
-void readDatesThen(QWidget *window, const QString &path,
+// `then` on it as part of the menu item being handled, unless `window` is gone by then.
+void readDatesThen(Jobs &jobs, QWidget *window, const QString &path,
                    std::function<void(const QString &, const QString &)> then) {
-    JobRunner::readThen(
+    jobs.readThen(
         QPointer<QWidget>(window), [path] { return readTwoDatesOfFile(path); },
         [then](const std::pair<QString, QString> &dates) {
             then(cutZonePart(dates.first), cutZonePart(dates.second));
@@ -153,25 +152,24 @@ void DateWindows::ShowChangeDateWindow() {
     if (camera.cameraIsSource()) {
         // The window shows the dates of the first copy once the copies are here.
         QPointer<Jobs> alive(&app.jobs()); // gone with the application
-        camera.withCameraCopies([this, alive](const QList<IKImageItemPtr> &copies,
-                                              const QStringList &failures) {
-            if (!alive)
-                return;
-            if (copies.isEmpty()) {
-                beginAlertSheet(
-                    app.mainWindow(), DateWindows::tr("The photo could not be downloaded."),
-                    failures.join(QLatin1Char('\n')), {DateWindows::tr(" Ok ")},
-                    [this](QMessageBox *a, int c) { app.sheets().savePanelDidEnd3(a, c); });
-                return;
-            }
-            readDatesThen(
-                changeDateWindow, copies.first()->filePath,
-                app.jobs().asPartOfItem([this](const QString &original, const QString &digitized) {
-                    orignalDatelab->setText(original);
-                    diginalDatelab->setText(digitized);
-                    showCentred(changeDateWindow);
-                }));
-        });
+        camera.withCameraCopies(
+            [this, alive](const QList<IKImageItemPtr> &copies, const QStringList &failures) {
+                if (!alive)
+                    return;
+                if (copies.isEmpty()) {
+                    beginAlertSheet(
+                        app.mainWindow(), DateWindows::tr("The photo could not be downloaded."),
+                        failures.join(QLatin1Char('\n')), {DateWindows::tr(" Ok ")},
+                        [this](QMessageBox *a, int c) { app.sheets().savePanelDidEnd3(a, c); });
+                    return;
+                }
+                readDatesThen(app.jobs(), changeDateWindow, copies.first()->filePath,
+                              [this](const QString &original, const QString &digitized) {
+                                  orignalDatelab->setText(original);
+                                  diginalDatelab->setText(digitized);
+                                  showCentred(changeDateWindow);
+                              });
+            });
         return;
     }
     const QList<IKImageItemPtr> selected = app.browsers().selectedLocalItems();
@@ -183,13 +181,12 @@ void DateWindows::ShowChangeDateWindow() {
     if (app.selection().reading)
         return app.selection().whenRead(
             app.jobs().asPartOfItem([this] { ShowChangeDateWindow(); }));
-    readDatesThen(
-        changeDateWindow, shownPhotoPath(app, selected),
-        app.jobs().asPartOfItem([this](const QString &original, const QString &digitized) {
-            orignalDatelab->setText(original);
-            diginalDatelab->setText(digitized);
-            showCentred(changeDateWindow);
-        }));
+    readDatesThen(app.jobs(), changeDateWindow, shownPhotoPath(app, selected),
+                  [this](const QString &original, const QString &digitized) {
+                      orignalDatelab->setText(original);
+                      diginalDatelab->setText(digitized);
+                      showCentred(changeDateWindow);
+                  });
 }
 
 void DateWindows::ChangeDateExifFromPhoto() {
@@ -212,7 +209,7 @@ void DateWindows::ChangeDateExifFromPhoto() {
         return app.selection().whenRead(
             app.jobs().asPartOfItem([this] { ChangeDateExifFromPhoto(); }));
     readDatesThen(
-        changeMutiDateWindow, shownPhotoPath(app, selected),
+        app.jobs(), changeMutiDateWindow, shownPhotoPath(app, selected),
         [this, count = selected.size()](const QString &original, const QString &digitized) {
             showBatchDateWindow(original, digitized, count);
         });
@@ -380,7 +377,7 @@ void DateWindows::openPanelDidEnd3(QFileDialog *panel, int returnCode, void *) {
         std::pair<QString, QString> dates;
     };
     // The picture and its dates are read off the window's thread.
-    JobRunner::readThen(
+    app.jobs().readThen(
         QPointer<QWidget>(changeMutiDateWindow),
         [path] {
             Reference r;

@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -97,6 +98,18 @@ class Jobs : public QObject {
         return [this, title = currentActionTitle, fn = std::move(fn)](const auto &...args) {
             duringItem(title, [&] { fn(args...); });
         };
+    }
+
+    // Reads off the window's thread what a step of the menu item being handled shows
+    // (JobRunner::readThen), then runs `then` as part of that item, as asPartOfItem does.
+    template <class T, class Read, class Then>
+    void readThen(const QPointer<T> &context, Read read, Then then) {
+        JobRunner::readThen(context, std::move(read),
+                            [self = QPointer<Jobs>(this),
+                             step = asPartOfItem(std::move(then))](const auto &answer) {
+                                if (self)
+                                    step(answer);
+                            });
     }
 
   private:

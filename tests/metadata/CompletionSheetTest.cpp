@@ -276,6 +276,20 @@ TEST_F(CompletionSheet, AWindowOpenedByAMenuItemStartsThatItemsJob) {
     sheet = openSheet();
     ASSERT_TRUE(sheet);
     EXPECT_EQ(sheet->text(), "\u201cEdit GPS Position\u201d: some photos could not be changed.");
+    sheet->buttons().first()->click();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // The batch date window opens once the shown photo's dates are read, after the item's
+    // handling: its file dates are still that item's job.
+    choose(drive(*d).find<QMenu>("changePhotoDateMenu"), "Batch Change Dates…");
+    ASSERT_TRUE(drive(*d).find("changeMutiDateWindow")->isVisible());
+    drive(*d).type("mutSetDatelab", "2021:03:04 05:06:07");
+    drive(*d).click("ClickMutiCreatedDateChangedSaveAction");
+    ASSERT_TRUE(waitForJobs(*d));
+    sheet = openSheet();
+    ASSERT_TRUE(sheet);
+    EXPECT_TRUE(sheet->text().startsWith("\u201cBatch Change Dates\u201d"))
+        << sheet->text().toStdString();
 }
 
 TEST_F(CompletionSheet, WithoutASheetTheResultIsRevealedOnce) {

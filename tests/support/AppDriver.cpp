@@ -136,8 +136,7 @@ void AppDriver::selectRows(const QString &name, const QList<int> &rows) {
 
 void AppDriver::settle() {
     const auto reading = [this] {
-        return d.selection().reading || d.mainWindowController().readingColumn() ||
-               JobRunner::readingsUnderway() > 0;
+        return d.selection().reading || JobRunner::readingsUnderway() > 0;
     };
     QDeadlineTimer deadline(120000);
     while (reading() && !deadline.hasExpired())

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "app/AppDelegate.h"
-#include "browser/MainWindowController.h"
 #include "platform/core/JobRunner.h"
 #include "shell/Jobs.h"
 
@@ -18,7 +17,7 @@ inline bool waitForJobs(AppDelegate &d, int ms = 120000) {
     QDeadlineTimer deadline(ms);
     const auto busy = [&d] {
         return d.jobs().runningJobCount() > 0 || d.selection().reading ||
-               d.mainWindowController().readingColumn() || JobRunner::readingsUnderway() > 0;
+               JobRunner::readingsUnderway() > 0;
     };
     while (busy() && !deadline.hasExpired())
         QTest::qWait(5);

@@ -247,8 +247,7 @@ QString videoItem(const QList<QPair<QString, QString>> &items,
 // What a video holds of a photo's values, in the dictionaries a photo holds them in: its
 // camera date (the wall clock of its zone), title, artist and position, so that the panels
 // and the edit sheet read them alike.
-QVariantMap videoProperties(const QString &path, const QDateTime &taken) {
-    const QList<QPair<QString, QString>> items = VideoMetadata::metadataItems(path);
+QVariantMap videoProperties(const QList<QPair<QString, QString>> &items, const QDateTime &taken) {
     QVariantMap properties;
     if (taken.isValid()) {
         const QString wallClock = taken.toString(QStringLiteral("yyyy:MM:dd HH:mm:ss"));
@@ -276,11 +275,13 @@ QVariantMap videoProperties(const QString &path, const QDateTime &taken) {
 // A video's values, its camera date (its creation date on the clock of the zone it names,
 // with that zone's offset) and the size of its picture as shown.
 void describeVideo(LocalPhotoPanels &p, const QString &path) {
-    const QDateTime taken = VideoMetadata::creationDateInItsZone(path);
+    // One opening of the container serves every line.
+    const VideoMetadata::Header header = VideoMetadata::readHeader(path);
+    const QDateTime taken = VideoMetadata::creationDateInItsZone(header.items);
     // The edit sheet opens on them, so that an apply rewrites only what the user changed; the
     // panels and the tree, which show a photo's dictionaries, stay empty.
     LocalPhotoPanels video;
-    fillPanelsFromProperties(video, videoProperties(path, taken));
+    fillPanelsFromProperties(video, videoProperties(header.items, taken));
     p.oldTitleStr = video.oldTitleStr;
     p.oldArtistStr = video.oldArtistStr;
     p.oldCameraDateStr = video.oldCameraDateStr;
@@ -294,7 +295,7 @@ void describeVideo(LocalPhotoPanels &p, const QString &path) {
             QString::asprintf("%c%02d:%02d", offset < 0 ? '-' : '+', std::abs(offset) / 3600,
                               std::abs(offset) % 3600 / 60);
     }
-    const QSize size = VideoMetadata::pictureSize(path);
+    const QSize &size = header.pictureSize;
     if (!size.isEmpty())
         p.photoImageSizeText = QStringLiteral("%1 x %2").arg(size.width()).arg(size.height());
 }

@@ -81,19 +81,52 @@ int64_t seekFd(void *opaque, int64_t offset, int whence) {
     return at < 0 ? AVERROR(errno) : int64_t(at);
 }
 
-} // namespace
-
-QList<QPair<QString, QString>> metadataItems(const QString &path) {
+QList<QPair<QString, QString>> itemsOf(const AVFormatContext *ctx) {
     QList<QPair<QString, QString>> items;
-    if (!QFileInfo(path).isFile())
-        return items;
-    InputCloser in{openInput(path, false)};
-    if (!in.ctx)
-        return items;
     const AVDictionaryEntry *e = nullptr;
-    while ((e = av_dict_get(in.ctx->metadata, "", e, AV_DICT_IGNORE_SUFFIX)))
+    while ((e = av_dict_get(ctx->metadata, "", e, AV_DICT_IGNORE_SUFFIX)))
         items.append({QString::fromUtf8(e->key), QString::fromUtf8(e->value)});
     return items;
+}
+
+QSize shownPictureSize(const AVFormatContext *ctx) {
+    for (unsigned i = 0; i < ctx->nb_streams; ++i) {
+        const AVStream *stream = ctx->streams[i];
+        const AVCodecParameters *codec = stream->codecpar;
+        if (codec->codec_type != AVMEDIA_TYPE_VIDEO ||
+            (stream->disposition & AV_DISPOSITION_ATTACHED_PIC) || codec->width <= 0 ||
+            codec->height <= 0)
+            continue;
+        QSize size(codec->width, codec->height);
+        // A phone held upright stores its picture turned and says so in a display matrix.
+        size_t matrixSize = 0;
+        const uint8_t *matrix =
+            av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, &matrixSize);
+        if (matrix && matrixSize >= 9 * sizeof(int32_t)) {
+            const double rotation =
+                av_display_rotation_get(reinterpret_cast<const int32_t *>(matrix));
+            const long quarter = std::lround(rotation / 90.0);
+            if (std::isfinite(rotation) && quarter % 2 != 0)
+                size.transpose();
+        }
+        return size;
+    }
+    return {};
+}
+
+} // namespace
+
+Header readHeader(const QString &path) {
+    if (!QFileInfo(path).isFile())
+        return {};
+    InputCloser in{openInput(path, false)};
+    if (!in.ctx)
+        return {};
+    return {itemsOf(in.ctx), shownPictureSize(in.ctx)};
+}
+
+QList<QPair<QString, QString>> metadataItems(const QString &path) {
+    return readHeader(path).items;
 }
 
 namespace {
@@ -132,7 +165,10 @@ QDateTime parseCreationDateValue(const QString &value) {
 }
 
 QDateTime creationDateInItsZone(const QString &path) {
-    const auto items = metadataItems(path);
+    return creationDateInItsZone(metadataItems(path));
+}
+
+QDateTime creationDateInItsZone(const QList<QPair<QString, QString>> &items) {
     for (const char *key : {"com.apple.quicktime.creationdate", "date", "creation_time"})
         for (const auto &item : items)
             if (item.first == QLatin1String(key)) {
@@ -155,36 +191,6 @@ int trackCount(const QString &path) {
     const int count = int(ctx->nb_streams);
     avformat_close_input(&ctx);
     return count;
-}
-
-QSize pictureSize(const QString &path) {
-    if (!QFileInfo(path).isFile())
-        return {};
-    InputCloser in{openInput(path, false)};
-    if (!in.ctx)
-        return {};
-    for (unsigned i = 0; i < in.ctx->nb_streams; ++i) {
-        const AVStream *stream = in.ctx->streams[i];
-        const AVCodecParameters *codec = stream->codecpar;
-        if (codec->codec_type != AVMEDIA_TYPE_VIDEO ||
-            (stream->disposition & AV_DISPOSITION_ATTACHED_PIC) || codec->width <= 0 ||
-            codec->height <= 0)
-            continue;
-        QSize size(codec->width, codec->height);
-        // A phone held upright stores its picture turned and says so in a display matrix.
-        size_t matrixSize = 0;
-        const uint8_t *matrix =
-            av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, &matrixSize);
-        if (matrix && matrixSize >= 9 * sizeof(int32_t)) {
-            const double rotation =
-                av_display_rotation_get(reinterpret_cast<const int32_t *>(matrix));
-            const long quarter = std::lround(rotation / 90.0);
-            if (std::isfinite(rotation) && quarter % 2 != 0)
-                size.transpose();
-        }
-        return size;
-    }
-    return {};
 }
 
 bool setCreationDate(const QString &path, const QDateTime &date, QString *error,

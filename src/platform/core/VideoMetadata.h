@@ -13,6 +13,16 @@ namespace VideoMetadata {
 // open as a video. Reads the header only, never the streams.
 QList<QPair<QString, QString>> metadataItems(const QString &path);
 
+// What one opening of the container's header tells, never reading the streams: its metadata
+// items in order, as (key, value), and the size of the first video track's picture as it is
+// shown (turned by its display matrix), empty when no video track can be read. All empty when
+// the file does not open as a video.
+struct Header {
+    QList<QPair<QString, QString>> items;
+    QSize pictureSize;
+};
+Header readHeader(const QString &path);
+
 // The creation date: the QuickTime "com.apple.quicktime.creationdate" item, else "date",
 // else "creation_time", read with its own zone offset (or UTC for "Z"); a value without an
 // offset is local time. Invalid when there is none.
@@ -22,6 +32,8 @@ QDateTime creationDate(const QString &path);
 // item has an offset of its own ("Z" is none: it only says the value is stored in UTC);
 // otherwise in local time.
 QDateTime creationDateInItsZone(const QString &path);
+// The same from items already read.
+QDateTime creationDateInItsZone(const QList<QPair<QString, QString>> &items);
 
 // A date text of an item as an instant; invalid when it is not one.
 QDateTime parseCreationDateValue(const QString &value);
@@ -29,10 +41,6 @@ QDateTime parseCreationDateValue(const QString &value);
 // The number of tracks the container lists (timed-metadata ones too); -1 when it does not
 // open as a video.
 int trackCount(const QString &path);
-
-// The size of the first video track's picture as it is shown (turned by its display matrix);
-// empty when the file has no video track that can be read.
-QSize pictureSize(const QString &path);
 
 // Rewrites the container with the creation date set ("creation_time" in UTC and the
 // QuickTime "com.apple.quicktime.creationdate" with the local offset). Every stream is
