@@ -21,7 +21,6 @@
 #include "platform/MapView.h"
 #include "platform/core/FileDates.h"
 #include "platform/core/ImageSource.h"
-#include "platform/core/JobRunner.h"
 #include "platform/core/QuickTimeWriter.h"
 #include "platform/core/RegularFile.h"
 #include "platform/core/ReverseGeocoder.h"
@@ -147,11 +146,11 @@ void GpsWindow::AddGPSExifDataPhoto() {
 
 // The photo is read off the window's thread; the window opens when it has been.
 void GpsWindow::openForEditing(const QString &path) {
-    JobRunner::readThen(
+    app.jobs().readThen(
         QPointer<QWidget>(changeGPSWindow), [path] { return readProperties(path); },
-        app.jobs().asPartOfItem([this, path](const std::optional<QVariantMap> &properties) {
+        [this, path](const std::optional<QVariantMap> &properties) {
             showForEditing(path, properties);
-        }));
+        });
 }
 
 void GpsWindow::showForEditing(const QString &path, const std::optional<QVariantMap> &properties) {
@@ -186,13 +185,13 @@ void GpsWindow::showForEditing(const QString &path, const std::optional<QVariant
 }
 
 void GpsWindow::openForAdding(const QString &path) {
-    JobRunner::readThen(
+    app.jobs().readThen(
         QPointer<QWidget>(changeGPSWindow), [path] { return readProperties(path); },
-        app.jobs().asPartOfItem([this](const std::optional<QVariantMap> &properties) {
+        [this](const std::optional<QVariantMap> &properties) {
             if (properties)
                 showStamps(subDictionary(*properties, QStringLiteral("{GPS}")));
             showWindow();
-        }));
+        });
 }
 
 void GpsWindow::PreviewCurrentGPSInMap() {
