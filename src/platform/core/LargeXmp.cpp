@@ -8,11 +8,26 @@
 #include <cstring>
 #include <zlib.h>
 
+namespace {
+
+bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// The RDF frame, namespaces and the like: no entries of Exiv2's.
+bool isFrameName(std::string_view n) {
+    return n.substr(0, 4) == "rdf:" || n.substr(0, 6) == "xmlns:" || n == "xmlns" ||
+           n.substr(0, 4) == "xml:" || n.substr(0, 2) == "x:";
+}
+
+} // namespace
+
 bool xmpPacketTooLarge(std::string_view packet) {
     if (qsizetype(packet.size()) > kXmpLargestPacket)
         return true;
     // Every start tag but those of the RDF frame and of list items, and every attribute but
-    // the RDF and namespace ones: an over-count of what Exiv2 keeps as entries.
+    // the RDF and namespace ones: an over-count of what Exiv2 keeps as entries. Each byte is
+    // looked at once, and the count stops as soon as it is over.
     int entries = 0;
     const char *p = packet.data();
     const char *const end = p + packet.size();
@@ -24,26 +39,33 @@ bool xmpPacketTooLarge(std::string_view packet) {
         if (p >= end || *p == '/' || *p == '?' || *p == '!')
             continue;
         const bool rdf = end - p >= 4 && std::memcmp(p, "rdf:", 4) == 0;
-        if (!rdf && !(end - p >= 2 && std::memcmp(p, "x:", 2) == 0))
-            ++entries;
-        // Its attributes, up to the tag's end.
-        const char *close = static_cast<const char *>(std::memchr(p, '>', size_t(end - p)));
-        const char *tagEnd = close ? close : end;
-        for (const char *q = p; q < tagEnd; ++q) {
-            if (*q != '=')
-                continue;
-            const char *name = q;
-            while (name > p && name[-1] != ' ' && name[-1] != '\t' && name[-1] != '\n' &&
-                   name[-1] != '\r')
-                --name;
-            const std::string_view n(name, size_t(q - name));
-            if (n.substr(0, 4) != "rdf:" && n.substr(0, 6) != "xmlns:" && n != "xmlns" &&
-                n.substr(0, 4) != "xml:" && n.substr(0, 2) != "x:")
-                ++entries;
-        }
-        if (entries > kXmpMostEntries)
+        if (!rdf && !(end - p >= 2 && std::memcmp(p, "x:", 2) == 0) && ++entries > kXmpMostEntries)
             return true;
-        p = tagEnd;
+        // Its attributes, up to the tag's end: a name, '=', a quoted value, whose '=' and '>'
+        // are text. A '=' without a name counts as an attribute, as malformed text may have
+        // any number of them.
+        std::string_view name;
+        while (p < end && *p != '>') {
+            const char c = *p;
+            if (c == '\'' || c == '"') {
+                const void *closing = std::memchr(p + 1, c, size_t(end - p - 1));
+                p = closing ? static_cast<const char *>(closing) + 1 : end;
+                name = {};
+            } else if (c == '=') {
+                if (!isFrameName(name) && ++entries > kXmpMostEntries)
+                    return true;
+                name = {};
+                ++p;
+            } else if (isBlank(c) || c == '/') {
+                ++p;
+            } else {
+                const char *start = p;
+                while (p < end && !isBlank(*p) && *p != '=' && *p != '>' && *p != '/' &&
+                       *p != '\'' && *p != '"')
+                    ++p;
+                name = std::string_view(start, size_t(p - start));
+            }
+        }
     }
     return false;
 }
