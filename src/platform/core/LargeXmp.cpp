@@ -90,9 +90,16 @@ std::optional<LargeXmp> inJpeg(const QByteArray &file) {
     return out;
 }
 
-// The text of a PNG's iTXt chunk of XMP, inflated when it is compressed; none past a bound no
-// packet reaches (a compressed chunk may inflate to any size).
-std::optional<std::string> pngPacket(const char *data, qsizetype size) {
+// The text of a PNG's iTXt chunk of XMP, inflated when it is compressed; none when the chunk
+// holds no XMP or cannot be read.
+struct PngPacket {
+    std::string text;
+    // A compressed chunk may inflate to any size: past a bound no packet reaches, `text` holds
+    // what came before it, and the packet is over the limits whatever else it holds.
+    bool pastBound = false;
+};
+
+std::optional<PngPacket> pngPacket(const char *data, qsizetype size) {
     static const char kKeyword[] = "XML:com.adobe.xmp";
     const qsizetype keyword = qsizetype(sizeof kKeyword); // with its NUL
     if (size < keyword + 2 || std::memcmp(data, kKeyword, size_t(keyword)) != 0)
@@ -106,26 +113,27 @@ std::optional<std::string> pngPacket(const char *data, qsizetype size) {
         at = static_cast<const char *>(nul) - data + 1;
     }
     if (!compressed)
-        return std::string(data + at, size_t(size - at));
+        return PngPacket{std::string(data + at, size_t(size - at))};
     constexpr size_t kBound = size_t(64) << 20;
     z_stream z{};
     if (inflateInit(&z) != Z_OK)
         return std::nullopt;
-    std::string text;
+    PngPacket packet;
     z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data + at));
     z.avail_in = uInt(size - at);
     char buffer[65536];
     int rc = Z_OK;
-    while (rc == Z_OK && text.size() <= kBound) {
+    while (rc == Z_OK && packet.text.size() <= kBound) {
         z.next_out = reinterpret_cast<Bytef *>(buffer);
         z.avail_out = sizeof buffer;
         rc = inflate(&z, Z_NO_FLUSH);
-        text.append(buffer, sizeof buffer - z.avail_out);
+        packet.text.append(buffer, sizeof buffer - z.avail_out);
     }
     inflateEnd(&z);
-    if (rc != Z_STREAM_END)
+    packet.pastBound = rc == Z_OK;
+    if (rc != Z_STREAM_END && !packet.pastBound)
         return std::nullopt;
-    return text;
+    return packet;
 }
 
 // PNG: the iTXt chunk of XMP, its type renamed to one no reader knows.
@@ -137,11 +145,11 @@ std::optional<LargeXmp> inPng(const QByteArray &file) {
             return std::nullopt;
         const char *type = file.constData() + at + 4;
         if (std::memcmp(type, "iTXt", 4) == 0) {
-            if (std::optional<std::string> packet =
+            if (std::optional<PngPacket> packet =
                     pngPacket(file.constData() + at + 8, qsizetype(length))) {
-                if (!xmpPacketTooLarge(*packet))
+                if (!packet->pastBound && !xmpPacketTooLarge(packet->text))
                     return std::nullopt;
-                LargeXmp out{file, std::move(*packet)};
+                LargeXmp out{file, std::move(packet->text)};
                 std::memcpy(out.hidden.data() + at + 4, "kTXt", 4);
                 return out;
             }

@@ -21,7 +21,8 @@ bool xmpPacketTooLarge(std::string_view packet);
 
 // A file whose XMP packet is over the limits: a copy of it, of the same length, in which
 // Exiv2 finds no packet (its segment, chunk or entry renamed or emptied, everything else at
-// the same place), and the packet's text as the file holds it.
+// the same place), and the packet's text as the file holds it (inflated; only its start where
+// a PNG's compressed chunk inflates past any packet's size).
 struct LargeXmp {
     QByteArray hidden;
     std::string packet;
