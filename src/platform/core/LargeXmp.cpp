@@ -76,16 +76,22 @@ QString largeXmpNote(qsizetype bytes) {
 
 namespace {
 
+std::string_view viewOf(QByteArrayView bytes) {
+    return std::string_view(bytes.data(), size_t(bytes.size()));
+}
+
 // JPEG: the standard XMP segment, renamed to an application segment no reader reads.
 std::optional<LargeXmp> inJpeg(const QByteArray &file) {
     const JpegLayout layout = jpegLayout(file);
     const JpegSegment *segment = layout.first(JpegSegment::Kind::Xmp);
     if (!segment)
         return std::nullopt;
-    const QByteArray packet = jpegXmpPacket(file, layout);
-    if (!xmpPacketTooLarge(std::string_view(packet.constData(), size_t(packet.size()))))
+    // The packet follows the segment's name and its NUL.
+    const QByteArrayView payload = JpegLayout::payload(file, *segment);
+    const std::string_view packet = viewOf(payload.sliced(payload.indexOf('\0') + 1));
+    if (!xmpPacketTooLarge(packet))
         return std::nullopt;
-    LargeXmp out{file, packet.toStdString()};
+    LargeXmp out{file, std::string(packet)};
     out.hidden[segment->offset + 1] = char(0xef);
     return out;
 }
@@ -169,10 +175,10 @@ std::optional<LargeXmp> inWebp(const QByteArray &file) {
         if (qsizetype(length) > file.size() - at - 8)
             return std::nullopt;
         if (std::memcmp(file.constData() + at, "XMP ", 4) == 0) {
-            const std::string packet(file.constData() + at + 8, length);
+            const std::string_view packet(file.constData() + at + 8, length);
             if (!xmpPacketTooLarge(packet))
                 return std::nullopt;
-            LargeXmp out{file, packet};
+            LargeXmp out{file, std::string(packet)};
             std::memcpy(out.hidden.data() + at, "XMPx", 4);
             return out;
         }
@@ -211,10 +217,10 @@ std::optional<LargeXmp> inTiff(const QByteArray &file) {
         const qsizetype offset = qsizetype(u32(entry + 8));
         if (offset < 0 || qsizetype(items) > file.size() - offset)
             return std::nullopt;
-        const std::string packet(file.constData() + offset, items);
+        const std::string_view packet(file.constData() + offset, items);
         if (!xmpPacketTooLarge(packet))
             return std::nullopt;
-        LargeXmp out{file, packet};
+        LargeXmp out{file, std::string(packet)};
         std::memset(out.hidden.data() + entry + 4, 0, 4);
         return out;
     }
