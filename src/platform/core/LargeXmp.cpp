@@ -187,44 +187,67 @@ std::optional<LargeXmp> inWebp(const QByteArray &file) {
     return std::nullopt;
 }
 
-// A TIFF structure: the packet entry of the first directory, its count set to none.
-std::optional<LargeXmp> inTiff(const QByteArray &file) {
-    if (file.size() < 8)
+// The packet entry of a TIFF structure's first directory.
+struct TiffPacket {
+    qint64 entry = 0;  // where the entry lies
+    qint64 offset = 0; // where the packet lies, and its length
+    qint64 size = 0;
+};
+
+// The packet entry of a TIFF structure's first directory, read through `read(offset, size)`,
+// which gives the bytes at that place (fewer where the file ends); none where it holds no
+// packet longer than the four bytes the entry itself holds.
+template <class Read> std::optional<TiffPacket> tiffPacketOf(qint64 fileSize, Read read) {
+    const QByteArray header = read(0, 8);
+    if (header.size() < 8)
         return std::nullopt;
-    const bool little = file[0] == 'I';
-    const auto u16 = [&](qsizetype at) -> quint32 {
-        return little ? qFromLittleEndian<quint16>(file.constData() + at)
-                      : qFromBigEndian<quint16>(file.constData() + at);
+    const bool little = header[0] == 'I';
+    const auto u16 = [&](const QByteArray &b, qsizetype at) -> quint32 {
+        return little ? qFromLittleEndian<quint16>(b.constData() + at)
+                      : qFromBigEndian<quint16>(b.constData() + at);
     };
-    const auto u32 = [&](qsizetype at) -> quint32 {
-        return little ? qFromLittleEndian<quint32>(file.constData() + at)
-                      : qFromBigEndian<quint32>(file.constData() + at);
+    const auto u32 = [&](const QByteArray &b, qsizetype at) -> quint32 {
+        return little ? qFromLittleEndian<quint32>(b.constData() + at)
+                      : qFromBigEndian<quint32>(b.constData() + at);
     };
-    const qsizetype ifd = qsizetype(u32(4));
-    if (ifd < 8 || ifd + 2 > file.size())
+    const qint64 ifd = u32(header, 4);
+    if (ifd < 8 || ifd + 2 > fileSize)
         return std::nullopt;
-    const quint32 count = u16(ifd);
+    const QByteArray countBytes = read(ifd, 2);
+    if (countBytes.size() < 2)
+        return std::nullopt;
+    const quint32 count = u16(countBytes, 0);
+    const QByteArray entries = read(ifd + 2, qint64(count) * 12);
     for (quint32 i = 0; i < count; ++i) {
-        const qsizetype entry = ifd + 2 + qsizetype(i) * 12;
-        if (entry + 12 > file.size())
+        const qsizetype entry = qsizetype(i) * 12;
+        if (entry + 12 > entries.size())
             return std::nullopt;
-        if (u16(entry) != 0x02bc)
+        if (u16(entries, entry) != 0x02bc)
             continue;
-        const quint32 type = u16(entry + 2);
-        const quint32 items = u32(entry + 4);
+        const quint32 type = u16(entries, entry + 2);
+        const quint32 items = u32(entries, entry + 4);
         if ((type != 1 && type != 2 && type != 7) || items <= 4)
             return std::nullopt; // a few bytes in the entry itself are no large packet
-        const qsizetype offset = qsizetype(u32(entry + 8));
-        if (offset < 0 || qsizetype(items) > file.size() - offset)
+        const qint64 offset = u32(entries, entry + 8);
+        if (qint64(items) > fileSize - offset)
             return std::nullopt;
-        const std::string_view packet(file.constData() + offset, items);
-        if (!xmpPacketTooLarge(packet))
-            return std::nullopt;
-        LargeXmp out{file, std::string(packet)};
-        std::memset(out.hidden.data() + entry + 4, 0, 4);
-        return out;
+        return TiffPacket{ifd + 2 + entry, offset, qint64(items)};
     }
     return std::nullopt;
+}
+
+// A TIFF structure: the packet entry of the first directory, its count set to none.
+std::optional<LargeXmp> inTiff(const QByteArray &file) {
+    const std::optional<TiffPacket> place =
+        tiffPacketOf(file.size(), [&](qint64 at, qint64 size) { return file.mid(at, size); });
+    if (!place)
+        return std::nullopt;
+    const std::string_view packet(file.constData() + place->offset, size_t(place->size));
+    if (!xmpPacketTooLarge(packet))
+        return std::nullopt;
+    LargeXmp out{file, std::string(packet)};
+    std::memset(out.hidden.data() + place->entry + 4, 0, 4);
+    return out;
 }
 
 } // namespace
@@ -239,4 +262,17 @@ std::optional<LargeXmp> hideLargeXmp(const QByteArray &file) {
     if (file.startsWith("II") || file.startsWith("MM"))
         return inTiff(file);
     return std::nullopt;
+}
+
+bool tiffHoldsLargeXmp(QIODevice &file) {
+    const auto read = [&](qint64 at, qint64 size) {
+        return file.seek(at) ? file.read(size) : QByteArray();
+    };
+    const std::optional<TiffPacket> place = tiffPacketOf(file.size(), read);
+    if (!place)
+        return false;
+    if (place->size > kXmpLargestPacket)
+        return true;
+    const QByteArray packet = read(place->offset, place->size);
+    return xmpPacketTooLarge(viewOf(packet));
 }

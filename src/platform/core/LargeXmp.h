@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QIODevice>
 
 #include <optional>
 #include <string>
@@ -30,6 +31,10 @@ struct LargeXmp {
 // For JPEG, PNG, WebP and TIFF structures (the RAWs built on one); none when the file holds
 // no packet over the limits.
 std::optional<LargeXmp> hideLargeXmp(const QByteArray &file);
+
+// Whether the TIFF structure `file` holds (a TIFF, or a RAW built on one) has a packet over the
+// limits, read from its header, its first directory and the packet alone.
+bool tiffHoldsLargeXmp(QIODevice &file);
 
 // The words the photo's properties show in place of such a packet.
 QString largeXmpNote(qsizetype bytes);
