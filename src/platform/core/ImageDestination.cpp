@@ -856,11 +856,21 @@ bool ImageDestination::carryMetadata(const ImageSource &original, QByteArray *en
     ensureExiv2Initialised();
     const ForeignXmpPrefixesForgotten forgotten;
     const DecodedMetadata &from = *original.d->meta;
+    // A packet too large to read is carried as it is or not at all: never where the carry
+    // would change it (the Exif and GPS copies dropped, an orientation set upright). An
+    // orientation is told by its name, which XML writes as it is; a packet in UTF-16 or
+    // UTF-32 hides it.
+    if (from.xmpTooLarge &&
+        (withoutExifAndGps || from.xmpPacket.find("Orientation") != std::string::npos ||
+         from.xmpPacket.find('\0') != std::string::npos)) {
+        *error = QStringLiteral("its XMP is too large to carry");
+        return false;
+    }
     EditedMetadata e;
     e.exif = exifToCarry(from.exif, withoutExifAndGps, pixels);
     e.xmp = xmpToCarry(from.xmp, withoutExifAndGps);
     e.iptc = from.iptc;
-    if (e.exif.empty() && e.xmp.empty() && e.iptc.empty())
+    if (e.exif.empty() && e.xmp.empty() && e.iptc.empty() && !from.xmpTooLarge)
         return true;
     e.xmpChanged = !sameXmp(e.xmp, from.xmp);
     if (!e.xmpChanged)

@@ -709,6 +709,62 @@ TEST(ImageDestinationCameraFiles, APacketTooLargeToReadIsShownAsSuchAndKeptByteF
     }
 }
 
+// A new file made from the pixels of a photo whose packet is too large to read takes the packet
+// as it is, and is refused where the packet would have to change: the Exif and GPS copies a
+// copy without them drops, an orientation turned upright.
+TEST(ImageDestinationCameraFiles, ACarryNeverKeepsAPacketTooLargeToReadThatItMustChange) {
+    QTemporaryDir dir;
+    const QString png = dir.filePath(QStringLiteral("source.png"));
+    ASSERT_TRUE(QImage(fixturePath(QStringLiteral("wedding.jpg"))).scaled(64, 48).save(png));
+    const QByteArray plain = packetOfProperties(20000);
+    const auto withProperty = [&](const QByteArray &property) {
+        QByteArray p = plain;
+        return p.replace("</rdf:Description>", property + "</rdf:Description>");
+    };
+    const QByteArray located = withProperty(
+        "<exif:GPSLatitude xmlns:exif='http://ns.adobe.com/exif/1.0/'>51,30.5N</exif:GPSLatitude>");
+    const QByteArray turned =
+        withProperty("<tiff:Orientation xmlns:tiff='http://ns.adobe.com/tiff/1.0/'>6"
+                     "</tiff:Orientation>");
+    QImage pixels(64, 48, QImage::Format_RGB32);
+    pixels.fill(Qt::darkGreen);
+    QByteArray encoded;
+    QBuffer buffer(&encoded);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(pixels.save(&buffer, "PNG"));
+    const std::tuple<const char *, QByteArray, bool, bool> cases[] = {
+        {"plain", plain, false, true},
+        {"plain-stripped", plain, true, false},
+        {"located-stripped", located, true, false},
+        {"turned", turned, false, false},
+    };
+    for (const auto &[name, packet, withoutExifAndGps, carried] : cases) {
+        SCOPED_TRACE(name);
+        const QString path = CraftedFiles::withPacket(png, packet, dir.path(),
+                                                      QLatin1String(name) + QStringLiteral(".png"));
+        ASSERT_FALSE(path.isEmpty());
+        const ImageSource source = ImageSource::fromPath(path);
+        ASSERT_TRUE(source.isValid());
+        QByteArray made = encoded;
+        QString why;
+        ASSERT_EQ(
+            ImageDestination::carryMetadata(source, &made, withoutExifAndGps, pixels.size(), &why),
+            carried)
+            << why.toStdString();
+        if (!carried) {
+            EXPECT_EQ(why, QStringLiteral("its XMP is too large to carry"));
+            continue;
+        }
+        const std::optional<LargeXmp> kept = hideLargeXmp(made);
+        ASSERT_TRUE(kept);
+        EXPECT_EQ(kept->packet, hideLargeXmp(readAll(path))->packet);
+        Written copy;
+        saveAs(copy, QStringLiteral("copy.png"), made);
+        EXPECT_EQ(exiftoolJson(copy.path, {QStringLiteral("-ImageSize")}).value("ImageSize"),
+                  QStringLiteral("64x48"));
+    }
+}
+
 // The same packet in a HEIC, which exiftool writes: it would leave a packet it finds fault
 // with alone, edit and all.
 TEST(ImageDestinationCameraFiles, AHeicWithAnXmpPacketExiv2RefusesTakesTheEditInIt) {
