@@ -709,6 +709,41 @@ TEST(ImageDestinationCameraFiles, APacketTooLargeToReadIsShownAsSuchAndKeptByteF
     }
 }
 
+// An edit of a photo whose packet is too large to read goes to its Exif and IPTC, the packet's
+// copies of them left as they were; an edit with a part that only XMP holds (the persons shown)
+// is refused whole rather than made without it.
+TEST(ImageDestinationCameraFiles, AnEditWithAPartOnlyXmpHoldsIsRefusedWhereThePacketIsTooLarge) {
+    QTemporaryDir dir;
+    const QString tiff = CraftedFiles::plainTiff(dir.path(), QStringLiteral("plain.tif"));
+    const QString path = CraftedFiles::withPacket(tiff, packetOfProperties(20000), dir.path(),
+                                                  QStringLiteral("large.tif"));
+    ASSERT_FALSE(path.isEmpty());
+    const QByteArray held = QByteArray::fromStdString(hideLargeXmp(readAll(path))->packet);
+    const ImageSource source = ImageSource::fromPath(path);
+    ASSERT_TRUE(source.isValid());
+    QVariantMap props = withValue(path, "{Exif}", "LensModel", "Kestry 50");
+    QVariantMap iptc = section(source.properties(0), "{IPTC}");
+    iptc["ObjectName"] = "Dusk";
+    props["{IPTC}"] = iptc;
+    Written titled;
+    saveAs(titled, QStringLiteral("titled.tif"), rewrite(source, props));
+    EXPECT_EQ(QByteArray::fromStdString(hideLargeXmp(readAll(titled.path))->packet), held);
+    const QJsonObject tool =
+        exiftoolJson(titled.path, {QStringLiteral("-G1"), QStringLiteral("-LensModel"),
+                                   QStringLiteral("-IPTC:all")});
+    EXPECT_EQ(tool.value("ExifIFD:LensModel").toString(), QStringLiteral("Kestry 50"));
+    EXPECT_EQ(tool.value("IPTC:ObjectName").toString(), QStringLiteral("Dusk"));
+
+    iptc["PersonInImage"] = QStringList{QStringLiteral("Ann")};
+    props["{IPTC}"] = iptc;
+    QByteArray out;
+    ImageDestination dest(&out, source.type(), source.count());
+    dest.addImageFromSource(source, 0, props);
+    EXPECT_FALSE(dest.finalize());
+    EXPECT_EQ(dest.errorString(), QStringLiteral("its XMP is too large to edit"));
+    EXPECT_TRUE(out.isEmpty());
+}
+
 // A new file made from the pixels of a photo whose packet is too large to read takes the packet
 // as it is, and is refused where the packet would have to change: the Exif and GPS copies a
 // copy without them drops, an orientation turned upright.
