@@ -1,4 +1,5 @@
 #include "platform/core/ImageDestination.h"
+#include "platform/core/Exiv2Support.h"
 #include "platform/core/ImageSource.h"
 #include "platform/core/JpegSegments.h"
 #include "platform/core/LargeXmp.h"
@@ -6,6 +7,7 @@
 #include "platform/core/TiffEdit.h"
 #include "platform/core/WriteCheck.h"
 #include "platform/core/XmpPacketEdit.h"
+#include "platform/core/XmpProperties.h"
 #include "support/Mutations.h"
 
 #include "support/CraftedFiles.h"
@@ -841,7 +843,16 @@ TEST(XmpPacketEdit, ChangesOnlyWhatTheEditChangedInAPacketExiv2Refuses) {
         "<dc:subject><r:Bag><r:li>a</r:li><r:li>b</r:li></r:Bag></dc:subject>"
         "<foo:bar xmlns:foo='urn:nobody-knows'>keep</foo:bar>"
         "</r:Description></r:RDF></x:xmpmeta>";
-    ASSERT_TRUE(xmpPacketRefused(packet));
+    // Exiv2 reads nothing of it, while our one pass over it finds properties: a source reads
+    // such a packet leniently.
+    ensureExiv2Initialised();
+    Exiv2::XmpData strict;
+    try {
+        Exiv2::XmpParser::decode(strict, packet);
+    } catch (const std::exception &) {
+    }
+    ASSERT_TRUE(strict.empty());
+    ASSERT_FALSE(xmpProperties(QByteArray::fromStdString(packet)).properties.empty());
     const Exiv2::XmpData before = readXmpLeniently(packet);
     ASSERT_NE(before.findKey(Exiv2::XmpKey("Xmp.dc.title")), before.end());
     EXPECT_EQ(before.findKey(Exiv2::XmpKey("Xmp.xmp.Rating"))->toString(), "3");
