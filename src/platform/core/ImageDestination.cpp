@@ -128,20 +128,6 @@ bool sameXmp(const Exiv2::XmpData &a, const Exiv2::XmpData &b) {
     return true;
 }
 
-// Whether an edit left the Exif entries and the IPTC datasets as they were.
-bool sameExifAndIptc(const Exiv2::ExifData &exif, const Exiv2::IptcData &iptc,
-                     const Exiv2::ExifData &exifBefore, const Exiv2::IptcData &iptcBefore) {
-    if (exif.count() != exifBefore.count() || iptc.size() != iptcBefore.size())
-        return false;
-    for (auto i = exif.begin(), j = exifBefore.begin(); i != exif.end(); ++i, ++j)
-        if (i->key() != j->key() || i->typeId() != j->typeId() || i->toString() != j->toString())
-            return false;
-    for (auto i = iptc.begin(), j = iptcBefore.begin(); i != iptc.end(); ++i, ++j)
-        if (i->key() != j->key() || i->toString() != j->toString())
-            return false;
-    return true;
-}
-
 bool isHeif(const QString &type) {
     return type == QLatin1String("public.heic") || type == QLatin1String("public.heif");
 }
@@ -172,6 +158,55 @@ struct EditedMetadata {
     QString error;
 };
 
+// The Exiv2 key of one of our {IPTC} keys.
+std::string iptcKeyOf(const char *key) {
+    for (const PropertyMapping &m : iptcMappings())
+        if (qstrcmp(m.key, key) == 0)
+            return m.exiv2Key;
+    return {};
+}
+
+// Whether every XMP property the edit changed copies an Exif entry or IPTC dataset it changed
+// too. The edit of an unread packet starts from no XMP, where only copies of IPTC values and
+// dates are written anew (Exif's copies move only where the packet has them).
+bool xmpChangesAreCopies(const DecodedMetadata &decoded, const EditedMetadata &e) {
+    const std::set<std::string> changed =
+        intentOf(decoded.exif, decoded.iptc, {}, e.exif, e.iptc, {}).entries;
+    const auto anyChanged = [&](std::initializer_list<std::string> keys) {
+        return std::any_of(keys.begin(), keys.end(),
+                           [&](const std::string &k) { return changed.count(k) > 0; });
+    };
+    const auto isCopy = [&](const std::string &key) {
+        // "Xmp.dc.subject[1]", "Xmp.iptc.CreatorContactInfo/Iptc4xmpCore:CiCity": the property.
+        const std::string property = key.substr(0, key.find_first_of("[/"));
+        for (const XmpTwin &t : iptcXmpTwins())
+            if (property == t.exiv2Key && anyChanged({iptcKeyOf(t.key)}))
+                return true;
+        for (const IptcDateTwin &t : iptcDateTwins())
+            if (property == t.exiv2Key && anyChanged({iptcKeyOf(t.dateKey), iptcKeyOf(t.timeKey)}))
+                return true;
+        for (const ExifDateTwin &t : exifDateTwins())
+            if (property == t.xmpKey && anyChanged({t.exiv2Key, t.offsetExiv2Key}))
+                return true;
+        if (property.rfind("Xmp.exif.GPS", 0) == 0)
+            return std::any_of(changed.begin(), changed.end(), [](const std::string &k) {
+                return k.rfind("Exif.GPSInfo.", 0) == 0;
+            });
+        return false;
+    };
+    const auto valueIn = [](const Exiv2::XmpData &xmp, const Exiv2::Xmpdatum &d) {
+        const auto it = xmp.findKey(Exiv2::XmpKey(d.key()));
+        return it == xmp.end() ? std::optional<std::string>() : it->toString();
+    };
+    for (const Exiv2::Xmpdatum &d : e.xmp)
+        if (valueIn(decoded.xmp, d) != d.toString() && !isCopy(d.key()))
+            return false;
+    for (const Exiv2::Xmpdatum &d : decoded.xmp)
+        if (!valueIn(e.xmp, d) && !isCopy(d.key()))
+            return false;
+    return true;
+}
+
 EditedMetadata editOf(const DecodedMetadata &decoded, const QVariantMap &destinationProperties,
                       const QVariantMap &frameProperties) {
     EditedMetadata e;
@@ -186,8 +221,9 @@ EditedMetadata editOf(const DecodedMetadata &decoded, const QVariantMap &destina
     e.xmpChanged = !sameXmp(e.xmp, decoded.xmp);
     if (decoded.xmpTooLarge && e.xmpChanged) {
         // A packet too large to read is kept as the file holds it: the edit goes to the other
-        // blocks alone, and where it has no other place it is refused.
-        if (sameExifAndIptc(e.exif, e.iptc, decoded.exif, decoded.iptc)) {
+        // blocks alone, its XMP copies of them left behind; a change that has no other place
+        // is refused.
+        if (!xmpChangesAreCopies(decoded, e)) {
             e.error = QStringLiteral("its XMP is too large to edit");
             return e;
         }
@@ -856,11 +892,21 @@ bool ImageDestination::carryMetadata(const ImageSource &original, QByteArray *en
     ensureExiv2Initialised();
     const ForeignXmpPrefixesForgotten forgotten;
     const DecodedMetadata &from = *original.d->meta;
+    // A packet too large to read is carried as it is or not at all: never where the carry
+    // would change it (the Exif and GPS copies dropped, an orientation set upright). An
+    // orientation is told by its name, which XML writes as it is; a packet in UTF-16 or
+    // UTF-32 hides it.
+    if (from.xmpTooLarge &&
+        (withoutExifAndGps || from.xmpPacket.find("Orientation") != std::string::npos ||
+         from.xmpPacket.find('\0') != std::string::npos)) {
+        *error = QStringLiteral("its XMP is too large to carry");
+        return false;
+    }
     EditedMetadata e;
     e.exif = exifToCarry(from.exif, withoutExifAndGps, pixels);
     e.xmp = xmpToCarry(from.xmp, withoutExifAndGps);
     e.iptc = from.iptc;
-    if (e.exif.empty() && e.xmp.empty() && e.iptc.empty())
+    if (e.exif.empty() && e.xmp.empty() && e.iptc.empty() && !from.xmpTooLarge)
         return true;
     e.xmpChanged = !sameXmp(e.xmp, from.xmp);
     if (!e.xmpChanged)

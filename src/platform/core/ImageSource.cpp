@@ -406,6 +406,39 @@ QByteArray jpegExifBlock(const QByteArray &b) {
     return {};
 }
 
+// A JPEG's head, where its metadata and Exif thumbnail lie: its bytes up to its first scan and
+// two bytes of it, read on from `head` (the first bytes of `file`, read already) up to
+// `longest` bytes in all. Empty when no scan starts that far, or the file gives nothing short
+// of its end.
+QByteArray jpegHeadOf(QIODevice &file, QByteArray head, qsizetype longest) {
+    JpegLayout layout = jpegLayout(head);
+    while (!layout.isValid() && head.size() < longest && !file.atEnd()) {
+        const QByteArray more = file.read(head.size());
+        // A device that gives nothing short of its end (a failing card) gives nothing again.
+        if (more.isEmpty())
+            return {};
+        head += more;
+        layout = jpegLayout(head);
+    }
+    return layout.isValid() ? head.left(layout.scan + 2) : QByteArray();
+}
+
+// The orientation a photo's Exif states, where it states one.
+std::optional<int> statedOrientation(const Exiv2::ExifData &exif) {
+    const auto orientation = exif.findKey(Exiv2::ExifKey("Exif.Image.Orientation"));
+    if (orientation == exif.end() || orientation->count() == 0)
+        return std::nullopt;
+    return int(orientation->toLong());
+}
+
+// A picture fitted to `maxSide` and turned upright: the end of every road to a thumbnail.
+QImage fittedUpright(QImage image, int maxSide, int orientation) {
+    if (image.width() > maxSide || image.height() > maxSide)
+        image = image.scaled(maxSide, maxSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    // Previews and decodes hold the stored pixels; a camera held upright says so only here.
+    return uprightImage(image, orientation);
+}
+
 } // namespace
 
 QVariantMap ImageSource::exifDictionary(const QByteArray &data) {
@@ -599,9 +632,8 @@ ImageSource::ImageSource(const QByteArray &data) : ImageSource() {
                                  structure != Exiv2::ImageType::cr2 &&
                                  structure != Exiv2::ImageType::orf &&
                                  structure != Exiv2::ImageType::rw2;
-        const auto orientation = d->exif.findKey(Exiv2::ExifKey("Exif.Image.Orientation"));
-        if (orientation != d->exif.end() && orientation->count() > 0)
-            d->topLevel.insert(QStringLiteral("Orientation"), int(orientation->toLong()));
+        if (const std::optional<int> orientation = statedOrientation(d->exif))
+            d->topLevel.insert(QStringLiteral("Orientation"), *orientation);
         putResolution(d->exif, d->topLevel);
         const QString profile = iccDescription(d->icc);
         if (!profile.isEmpty())
@@ -702,11 +734,16 @@ QImage ImageSource::embeddedThumbnailOf(const QString &path, int maxSide, int en
     // Only a regular file is opened: reading a FIFO would never end.
     if (!RegularFile::isRegular(path))
         return {};
-    ensureExiv2Initialised();
-    const ForeignXmpPrefixesForgotten forgotten;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
+    return embeddedThumbnailOf(file, maxSide, enough);
+}
+
+QImage ImageSource::embeddedThumbnailOf(QFile &file, int maxSide, int enough) {
+    WindowThread::decoderStarts("the picture decoder");
+    ensureExiv2Initialised();
+    const ForeignXmpPrefixesForgotten forgotten;
     constexpr qsizetype kFirstRead = 16 * 1024, kLongestHead = 4 * 1024 * 1024;
     QByteArray head = file.read(kFirstRead);
     try {
@@ -715,24 +752,25 @@ QImage ImageSource::embeddedThumbnailOf(const QString &path, int maxSide, int en
         QByteArray metadata; // what Exiv2 reads in place: alive as long as the image
         if (head.startsWith("\xff\xd8")) {
             // The segments before the first scan hold the metadata and the Exif thumbnail.
-            JpegLayout layout = jpegLayout(head);
-            while (!layout.isValid() && head.size() < kLongestHead && !file.atEnd()) {
-                head += file.read(head.size());
-                layout = jpegLayout(head);
-            }
-            if (!layout.isValid())
+            metadata = jpegHeadOf(file, head, kLongestHead);
+            if (metadata.isEmpty())
                 return {};
-            metadata = head.left(layout.scan + 2);
+            // A packet too large to read is hidden from Exiv2, as a whole file's reading hides it.
+            if (std::optional<LargeXmp> large = hideLargeXmp(metadata))
+                metadata = std::move(large->hidden);
             image = Exiv2::ImageFactory::open(
                 reinterpret_cast<const Exiv2::byte *>(metadata.constData()), long(metadata.size()));
             image->readMetadata();
             if (image->pixelHeight() > 0)
                 shape = double(image->pixelWidth()) / image->pixelHeight();
         } else if (head.startsWith("II") || head.startsWith("MM")) {
+            // Exiv2 would read a packet too large to read with the directories: the whole
+            // file's reading, which hides it, takes that file.
+            if (tiffHoldsLargeXmp(file))
+                return {};
             // Exiv2 maps the file and reads only the directories and the preview it is asked
             // for.
-            file.close();
-            image = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
+            image = Exiv2::ImageFactory::open(QFile::encodeName(file.fileName()).toStdString());
             image->readMetadata();
             // The largest preview has the sensor's shape.
             const Exiv2::PreviewPropertiesList all =
@@ -742,16 +780,10 @@ QImage ImageSource::embeddedThumbnailOf(const QString &path, int maxSide, int en
         } else {
             return {};
         }
-        QImage preview = embeddedPreview(*image, maxSide, enough, shape);
+        const QImage preview = embeddedPreview(*image, maxSide, enough, shape);
         if (preview.isNull())
             return {};
-        if (preview.width() > maxSide || preview.height() > maxSide)
-            preview =
-                preview.scaled(maxSide, maxSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-        const auto orientation =
-            image->exifData().findKey(Exiv2::ExifKey("Exif.Image.Orientation"));
-        return uprightImage(
-            preview, orientation != image->exifData().end() ? int(orientation->toLong()) : 1);
+        return fittedUpright(preview, maxSide, statedOrientation(image->exifData()).value_or(1));
     } catch (const std::exception &e) {
         qCInfo(lcPlatform) << "no preview read from the file's head:" << e.what();
         return {};
@@ -782,10 +814,8 @@ QImage ImageSource::thumbnail(int maxSide, int enough) const {
     }
     if (image.isNull())
         image = decodeScaled(d->data, maxSide);
-    if (image.width() > maxSide || image.height() > maxSide)
-        image = image.scaled(maxSide, maxSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    // Previews and decodes hold the stored pixels; a camera held upright says so only here.
-    return uprightImage(image, d->topLevel.value(QStringLiteral("Orientation"), 1).toInt());
+    return fittedUpright(image, maxSide,
+                         d->topLevel.value(QStringLiteral("Orientation"), 1).toInt());
 }
 
 QString ImageSource::suffixOfType(const QString &type) {

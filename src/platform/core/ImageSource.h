@@ -12,6 +12,7 @@ class OpenFile;
 }
 
 class ImageDestination;
+class QFile;
 
 // Reads an image file's properties the way the rest of the program moves metadata: a map keyed
 // by the published property keys ("PixelWidth", "Orientation", "{Exif}", "{TIFF}", "{GPS}",
@@ -54,6 +55,9 @@ class ImageSource {
     // the preview's own bytes. Null when the file is of another kind or holds no preview that
     // serves; the caller then reads it whole.
     static QImage embeddedThumbnailOf(const QString &path, int maxSide, int enough);
+    // The same from `file`, open for reading at its start; a TIFF structure is mapped again by
+    // the file's name.
+    static QImage embeddedThumbnailOf(QFile &file, int maxSide, int enough);
 
     // The "{Exif}" dictionary of image bytes, decoding nothing but the Exif block of a JPEG: a
     // cheap check of what a write stored. Empty when the bytes hold none or cannot be read.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/Logging.h"
+
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -8,6 +10,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <atomic>
+#include <exception>
 #include <functional>
 #include <future>
 #include <memory>
@@ -144,12 +147,27 @@ class JobRunner : public QObject {
 
     // Reads off the main thread what a window shows: `read()` on the preview lane, then
     // `then(answer)` on the main thread, unless `context` is gone by then. The window's thread
-    // never waits on a file, however long the file takes to read.
+    // never waits on a file, however long the file takes to read. An exception leaving `read`
+    // is logged and `then` gets an answer made by its default constructor (an empty one, a
+    // null optional), so the window still hears back.
     template <class T, class Read, class Then>
     static void readThen(const QPointer<T> &context, Read read, Then then) {
+        using Answer = std::decay_t<std::invoke_result_t<const Read &>>;
+        static_assert(std::is_default_constructible_v<Answer>,
+                      "a reading's answer stands for a failed reading by its default value");
         ++readsUnderway;
         runOn(Lane::Preview, [context, read = std::move(read), then = std::move(then)] {
-            auto answer = read();
+            Answer answer = [&read]() -> Answer {
+                try {
+                    return read();
+                } catch (const std::exception &e) {
+                    qCWarning(lcPlatform) << "a reading for a window failed:" << e.what();
+                } catch (...) {
+                    qCWarning(lcPlatform) << "a reading for a window failed with an exception "
+                                             "that names no reason";
+                }
+                return Answer{};
+            }();
             post(nullptr, [context, then, answer = std::move(answer)] {
                 --readsUnderway;
                 if (context)

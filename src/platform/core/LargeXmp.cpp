@@ -8,11 +8,26 @@
 #include <cstring>
 #include <zlib.h>
 
+namespace {
+
+bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// The RDF frame, namespaces and the like: no entries of Exiv2's.
+bool isFrameName(std::string_view n) {
+    return n.substr(0, 4) == "rdf:" || n.substr(0, 6) == "xmlns:" || n == "xmlns" ||
+           n.substr(0, 4) == "xml:" || n.substr(0, 2) == "x:";
+}
+
+} // namespace
+
 bool xmpPacketTooLarge(std::string_view packet) {
     if (qsizetype(packet.size()) > kXmpLargestPacket)
         return true;
     // Every start tag but those of the RDF frame and of list items, and every attribute but
-    // the RDF and namespace ones: an over-count of what Exiv2 keeps as entries.
+    // the RDF and namespace ones: an over-count of what Exiv2 keeps as entries. Each byte is
+    // looked at once, and the count stops as soon as it is over.
     int entries = 0;
     const char *p = packet.data();
     const char *const end = p + packet.size();
@@ -24,26 +39,33 @@ bool xmpPacketTooLarge(std::string_view packet) {
         if (p >= end || *p == '/' || *p == '?' || *p == '!')
             continue;
         const bool rdf = end - p >= 4 && std::memcmp(p, "rdf:", 4) == 0;
-        if (!rdf && !(end - p >= 2 && std::memcmp(p, "x:", 2) == 0))
-            ++entries;
-        // Its attributes, up to the tag's end.
-        const char *close = static_cast<const char *>(std::memchr(p, '>', size_t(end - p)));
-        const char *tagEnd = close ? close : end;
-        for (const char *q = p; q < tagEnd; ++q) {
-            if (*q != '=')
-                continue;
-            const char *name = q;
-            while (name > p && name[-1] != ' ' && name[-1] != '\t' && name[-1] != '\n' &&
-                   name[-1] != '\r')
-                --name;
-            const std::string_view n(name, size_t(q - name));
-            if (n.substr(0, 4) != "rdf:" && n.substr(0, 6) != "xmlns:" && n != "xmlns" &&
-                n.substr(0, 4) != "xml:" && n.substr(0, 2) != "x:")
-                ++entries;
-        }
-        if (entries > kXmpMostEntries)
+        if (!rdf && !(end - p >= 2 && std::memcmp(p, "x:", 2) == 0) && ++entries > kXmpMostEntries)
             return true;
-        p = tagEnd;
+        // Its attributes, up to the tag's end: a name, '=', a quoted value, whose '=' and '>'
+        // are text. A '=' without a name counts as an attribute, as malformed text may have
+        // any number of them.
+        std::string_view name;
+        while (p < end && *p != '>') {
+            const char c = *p;
+            if (c == '\'' || c == '"') {
+                const void *closing = std::memchr(p + 1, c, size_t(end - p - 1));
+                p = closing ? static_cast<const char *>(closing) + 1 : end;
+                name = {};
+            } else if (c == '=') {
+                if (!isFrameName(name) && ++entries > kXmpMostEntries)
+                    return true;
+                name = {};
+                ++p;
+            } else if (isBlank(c) || c == '/') {
+                ++p;
+            } else {
+                const char *start = p;
+                while (p < end && !isBlank(*p) && *p != '=' && *p != '>' && *p != '/' &&
+                       *p != '\'' && *p != '"')
+                    ++p;
+                name = std::string_view(start, size_t(p - start));
+            }
+        }
     }
     return false;
 }
@@ -54,23 +76,36 @@ QString largeXmpNote(qsizetype bytes) {
 
 namespace {
 
+std::string_view viewOf(QByteArrayView bytes) {
+    return std::string_view(bytes.data(), size_t(bytes.size()));
+}
+
 // JPEG: the standard XMP segment, renamed to an application segment no reader reads.
 std::optional<LargeXmp> inJpeg(const QByteArray &file) {
     const JpegLayout layout = jpegLayout(file);
     const JpegSegment *segment = layout.first(JpegSegment::Kind::Xmp);
     if (!segment)
         return std::nullopt;
-    const QByteArray packet = jpegXmpPacket(file, layout);
-    if (!xmpPacketTooLarge(std::string_view(packet.constData(), size_t(packet.size()))))
+    // The packet follows the segment's name and its NUL.
+    const QByteArrayView payload = JpegLayout::payload(file, *segment);
+    const std::string_view packet = viewOf(payload.sliced(payload.indexOf('\0') + 1));
+    if (!xmpPacketTooLarge(packet))
         return std::nullopt;
-    LargeXmp out{file, packet.toStdString()};
+    LargeXmp out{file, std::string(packet)};
     out.hidden[segment->offset + 1] = char(0xef);
     return out;
 }
 
-// The text of a PNG's iTXt chunk of XMP, inflated when it is compressed; none past a bound no
-// packet reaches (a compressed chunk may inflate to any size).
-std::optional<std::string> pngPacket(const char *data, qsizetype size) {
+// The text of a PNG's iTXt chunk of XMP, inflated when it is compressed; none when the chunk
+// holds no XMP or cannot be read.
+struct PngPacket {
+    std::string text;
+    // A compressed chunk may inflate to any size: past a bound no packet reaches, `text` holds
+    // what came before it, and the packet is over the limits whatever else it holds.
+    bool pastBound = false;
+};
+
+std::optional<PngPacket> pngPacket(const char *data, qsizetype size) {
     static const char kKeyword[] = "XML:com.adobe.xmp";
     const qsizetype keyword = qsizetype(sizeof kKeyword); // with its NUL
     if (size < keyword + 2 || std::memcmp(data, kKeyword, size_t(keyword)) != 0)
@@ -84,26 +119,27 @@ std::optional<std::string> pngPacket(const char *data, qsizetype size) {
         at = static_cast<const char *>(nul) - data + 1;
     }
     if (!compressed)
-        return std::string(data + at, size_t(size - at));
+        return PngPacket{std::string(data + at, size_t(size - at))};
     constexpr size_t kBound = size_t(64) << 20;
     z_stream z{};
     if (inflateInit(&z) != Z_OK)
         return std::nullopt;
-    std::string text;
+    PngPacket packet;
     z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data + at));
     z.avail_in = uInt(size - at);
     char buffer[65536];
     int rc = Z_OK;
-    while (rc == Z_OK && text.size() <= kBound) {
+    while (rc == Z_OK && packet.text.size() <= kBound) {
         z.next_out = reinterpret_cast<Bytef *>(buffer);
         z.avail_out = sizeof buffer;
         rc = inflate(&z, Z_NO_FLUSH);
-        text.append(buffer, sizeof buffer - z.avail_out);
+        packet.text.append(buffer, sizeof buffer - z.avail_out);
     }
     inflateEnd(&z);
-    if (rc != Z_STREAM_END)
+    packet.pastBound = rc == Z_OK;
+    if (rc != Z_STREAM_END && !packet.pastBound)
         return std::nullopt;
-    return text;
+    return packet;
 }
 
 // PNG: the iTXt chunk of XMP, its type renamed to one no reader knows.
@@ -115,11 +151,11 @@ std::optional<LargeXmp> inPng(const QByteArray &file) {
             return std::nullopt;
         const char *type = file.constData() + at + 4;
         if (std::memcmp(type, "iTXt", 4) == 0) {
-            if (std::optional<std::string> packet =
+            if (std::optional<PngPacket> packet =
                     pngPacket(file.constData() + at + 8, qsizetype(length))) {
-                if (!xmpPacketTooLarge(*packet))
+                if (!packet->pastBound && !xmpPacketTooLarge(packet->text))
                     return std::nullopt;
-                LargeXmp out{file, std::move(*packet)};
+                LargeXmp out{file, std::move(packet->text)};
                 std::memcpy(out.hidden.data() + at + 4, "kTXt", 4);
                 return out;
             }
@@ -139,10 +175,10 @@ std::optional<LargeXmp> inWebp(const QByteArray &file) {
         if (qsizetype(length) > file.size() - at - 8)
             return std::nullopt;
         if (std::memcmp(file.constData() + at, "XMP ", 4) == 0) {
-            const std::string packet(file.constData() + at + 8, length);
+            const std::string_view packet(file.constData() + at + 8, length);
             if (!xmpPacketTooLarge(packet))
                 return std::nullopt;
-            LargeXmp out{file, packet};
+            LargeXmp out{file, std::string(packet)};
             std::memcpy(out.hidden.data() + at, "XMPx", 4);
             return out;
         }
@@ -151,44 +187,67 @@ std::optional<LargeXmp> inWebp(const QByteArray &file) {
     return std::nullopt;
 }
 
-// A TIFF structure: the packet entry of the first directory, its count set to none.
-std::optional<LargeXmp> inTiff(const QByteArray &file) {
-    if (file.size() < 8)
+// The packet entry of a TIFF structure's first directory.
+struct TiffPacket {
+    qint64 entry = 0;  // where the entry lies
+    qint64 offset = 0; // where the packet lies, and its length
+    qint64 size = 0;
+};
+
+// The packet entry of a TIFF structure's first directory, read through `read(offset, size)`,
+// which gives the bytes at that place (fewer where the file ends); none where it holds no
+// packet longer than the four bytes the entry itself holds.
+template <class Read> std::optional<TiffPacket> tiffPacketOf(qint64 fileSize, Read read) {
+    const QByteArray header = read(0, 8);
+    if (header.size() < 8)
         return std::nullopt;
-    const bool little = file[0] == 'I';
-    const auto u16 = [&](qsizetype at) -> quint32 {
-        return little ? qFromLittleEndian<quint16>(file.constData() + at)
-                      : qFromBigEndian<quint16>(file.constData() + at);
+    const bool little = header[0] == 'I';
+    const auto u16 = [&](const QByteArray &b, qsizetype at) -> quint32 {
+        return little ? qFromLittleEndian<quint16>(b.constData() + at)
+                      : qFromBigEndian<quint16>(b.constData() + at);
     };
-    const auto u32 = [&](qsizetype at) -> quint32 {
-        return little ? qFromLittleEndian<quint32>(file.constData() + at)
-                      : qFromBigEndian<quint32>(file.constData() + at);
+    const auto u32 = [&](const QByteArray &b, qsizetype at) -> quint32 {
+        return little ? qFromLittleEndian<quint32>(b.constData() + at)
+                      : qFromBigEndian<quint32>(b.constData() + at);
     };
-    const qsizetype ifd = qsizetype(u32(4));
-    if (ifd < 8 || ifd + 2 > file.size())
+    const qint64 ifd = u32(header, 4);
+    if (ifd < 8 || ifd + 2 > fileSize)
         return std::nullopt;
-    const quint32 count = u16(ifd);
+    const QByteArray countBytes = read(ifd, 2);
+    if (countBytes.size() < 2)
+        return std::nullopt;
+    const quint32 count = u16(countBytes, 0);
+    const QByteArray entries = read(ifd + 2, qint64(count) * 12);
     for (quint32 i = 0; i < count; ++i) {
-        const qsizetype entry = ifd + 2 + qsizetype(i) * 12;
-        if (entry + 12 > file.size())
+        const qsizetype entry = qsizetype(i) * 12;
+        if (entry + 12 > entries.size())
             return std::nullopt;
-        if (u16(entry) != 0x02bc)
+        if (u16(entries, entry) != 0x02bc)
             continue;
-        const quint32 type = u16(entry + 2);
-        const quint32 items = u32(entry + 4);
+        const quint32 type = u16(entries, entry + 2);
+        const quint32 items = u32(entries, entry + 4);
         if ((type != 1 && type != 2 && type != 7) || items <= 4)
             return std::nullopt; // a few bytes in the entry itself are no large packet
-        const qsizetype offset = qsizetype(u32(entry + 8));
-        if (offset < 0 || qsizetype(items) > file.size() - offset)
+        const qint64 offset = u32(entries, entry + 8);
+        if (qint64(items) > fileSize - offset)
             return std::nullopt;
-        const std::string packet(file.constData() + offset, items);
-        if (!xmpPacketTooLarge(packet))
-            return std::nullopt;
-        LargeXmp out{file, packet};
-        std::memset(out.hidden.data() + entry + 4, 0, 4);
-        return out;
+        return TiffPacket{ifd + 2 + entry, offset, qint64(items)};
     }
     return std::nullopt;
+}
+
+// A TIFF structure: the packet entry of the first directory, its count set to none.
+std::optional<LargeXmp> inTiff(const QByteArray &file) {
+    const std::optional<TiffPacket> place =
+        tiffPacketOf(file.size(), [&](qint64 at, qint64 size) { return file.mid(at, size); });
+    if (!place)
+        return std::nullopt;
+    const std::string_view packet(file.constData() + place->offset, size_t(place->size));
+    if (!xmpPacketTooLarge(packet))
+        return std::nullopt;
+    LargeXmp out{file, std::string(packet)};
+    std::memset(out.hidden.data() + place->entry + 4, 0, 4);
+    return out;
 }
 
 } // namespace
@@ -203,4 +262,17 @@ std::optional<LargeXmp> hideLargeXmp(const QByteArray &file) {
     if (file.startsWith("II") || file.startsWith("MM"))
         return inTiff(file);
     return std::nullopt;
+}
+
+bool tiffHoldsLargeXmp(QIODevice &file) {
+    const auto read = [&](qint64 at, qint64 size) {
+        return file.seek(at) ? file.read(size) : QByteArray();
+    };
+    const std::optional<TiffPacket> place = tiffPacketOf(file.size(), read);
+    if (!place)
+        return false;
+    if (place->size > kXmpLargestPacket)
+        return true;
+    const QByteArray packet = read(place->offset, place->size);
+    return xmpPacketTooLarge(viewOf(packet));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QIODevice>
 
 #include <optional>
 #include <string>
@@ -21,7 +22,8 @@ bool xmpPacketTooLarge(std::string_view packet);
 
 // A file whose XMP packet is over the limits: a copy of it, of the same length, in which
 // Exiv2 finds no packet (its segment, chunk or entry renamed or emptied, everything else at
-// the same place), and the packet's text as the file holds it.
+// the same place), and the packet's text as the file holds it (inflated; only its start where
+// a PNG's compressed chunk inflates past any packet's size).
 struct LargeXmp {
     QByteArray hidden;
     std::string packet;
@@ -29,6 +31,10 @@ struct LargeXmp {
 // For JPEG, PNG, WebP and TIFF structures (the RAWs built on one); none when the file holds
 // no packet over the limits.
 std::optional<LargeXmp> hideLargeXmp(const QByteArray &file);
+
+// Whether the TIFF structure `file` holds (a TIFF, or a RAW built on one) has a packet over the
+// limits, read from its header, its first directory and the packet alone.
+bool tiffHoldsLargeXmp(QIODevice &file);
 
 // The words the photo's properties show in place of such a packet.
 QString largeXmpNote(qsizetype bytes);

@@ -279,12 +279,19 @@ void readJpeg(Snapshot &s, const QByteArray &b) {
             QByteArray("\xff\xd8", 2) + b.mid(exif->offset, exif->size) + QByteArray("\xff\xd9", 2);
 }
 
+// A file as Exiv2 is given it: a packet too large to read hidden, found once per file however
+// many readings of Exiv2's the file takes.
+struct ForExiv2 {
+    explicit ForExiv2(const QByteArray &file)
+        : large(hideLargeXmp(file)), bytes(large ? large->hidden : file) {}
+    std::optional<LargeXmp> large; // its packet is compared as its bytes
+    QByteArray bytes;
+};
+
 // Exiv2's reading of a whole file: its Exif entries and IPTC, and the packet as the file
 // holds it.
-bool readWithExiv2(Snapshot &s, const QByteArray &file, std::string *packet) {
-    // A packet too large to read is hidden from Exiv2 and compared as its bytes.
-    std::optional<LargeXmp> large = hideLargeXmp(file);
-    const QByteArray &b = large ? large->hidden : file;
+bool readWithExiv2(Snapshot &s, const ForExiv2 &file, std::string *packet) {
+    const QByteArray &b = file.bytes;
     try {
         Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(
             reinterpret_cast<const Exiv2::byte *>(b.constData()), long(b.size()));
@@ -294,7 +301,7 @@ bool readWithExiv2(Snapshot &s, const QByteArray &file, std::string *packet) {
         s.exif = exifEntries(image->exifData(), &s.noteItemized);
         s.iptc = iptcEntries(image->iptcData());
         if (packet)
-            *packet = large ? std::move(large->packet) : image->xmpPacket();
+            *packet = file.large ? file.large->packet : image->xmpPacket();
         const QByteArray inTiff = blockBytes(image->exifData(), kXmpTag);
         if (packet && packet->empty() && !inTiff.isEmpty())
             *packet = inTiff.toStdString();
@@ -314,9 +321,9 @@ bool readWithExiv2(Snapshot &s, const QByteArray &file, std::string *packet) {
 
 // Exiv2's reading with the packet taken as the snapshot's XMP; false with `failure` as the
 // snapshot's error.
-bool readStructure(Snapshot &s, const QByteArray &b, const QString &failure) {
+bool readStructure(Snapshot &s, const ForExiv2 &file, const QString &failure) {
     std::string packet;
-    if (!readWithExiv2(s, b, &packet)) {
+    if (!readWithExiv2(s, file, &packet)) {
         s.error = failure;
         return false;
     }
@@ -326,11 +333,9 @@ bool readStructure(Snapshot &s, const QByteArray &b, const QString &failure) {
 
 // The image data of every image directory of a TIFF structure: strips, tiles and the JPEG
 // blocks they point at, cut at the end of the file as readers cut them.
-void tiffPictures(Snapshot &s, const QByteArray &file) {
-    Exiv2::ExifData exif;
+void tiffPictures(Snapshot &s, const ForExiv2 &file) {
     std::map<std::string, std::map<std::string, std::vector<qint64>>> groups;
-    const std::optional<LargeXmp> large = hideLargeXmp(file);
-    const QByteArray &b = large ? large->hidden : file;
+    const QByteArray &b = file.bytes;
     try {
         Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(
             reinterpret_cast<const Exiv2::byte *>(b.constData()), long(b.size()));
@@ -380,10 +385,11 @@ void tiffPictures(Snapshot &s, const QByteArray &file) {
 }
 
 void readTiff(Snapshot &s, const QByteArray &b) {
-    if (!readStructure(s, b, QStringLiteral("its TIFF structure cannot be read")))
+    const ForExiv2 file(b);
+    if (!readStructure(s, file, QStringLiteral("its TIFF structure cannot be read")))
         return;
     s.note = makerNotePlace(b);
-    tiffPictures(s, b);
+    tiffPictures(s, file);
     s.noteFile = b;
     // Sensor data outside the image directories (a RAW that says where it lies elsewhere).
     const std::optional<std::pair<qint64, qint64>> sensor = rawSensorRegion(b);
@@ -399,7 +405,7 @@ struct Chunk {
 };
 
 void readPng(Snapshot &s, const QByteArray &b) {
-    if (!readWithExiv2(s, b, nullptr)) {
+    if (!readWithExiv2(s, ForExiv2(b), nullptr)) {
         s.error = QStringLiteral("its PNG structure cannot be read");
         return;
     }
@@ -551,7 +557,7 @@ void readHeifFile(Snapshot &s, const QByteArray &b) {
 // The media data of an ISO media file other than a HEIF (a CR3): its metadata through Exiv2,
 // its media data boxes by their bytes.
 void readIso(Snapshot &s, const QByteArray &b) {
-    if (!readStructure(s, b, QStringLiteral("its structure cannot be read")))
+    if (!readStructure(s, ForExiv2(b), QStringLiteral("its structure cannot be read")))
         return;
     const auto top = boxesIn(b, 0, b.size());
     if (!top) {
@@ -566,7 +572,7 @@ void readIso(Snapshot &s, const QByteArray &b) {
 }
 
 void readOther(Snapshot &s, const QByteArray &b) {
-    if (!readStructure(s, b, QStringLiteral("its structure cannot be read")))
+    if (!readStructure(s, ForExiv2(b), QStringLiteral("its structure cannot be read")))
         return;
     const std::optional<std::pair<qint64, qint64>> sensor = rawSensorRegion(b);
     if (!sensor) {

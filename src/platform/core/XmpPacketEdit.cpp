@@ -427,18 +427,6 @@ Exiv2::XmpData lenientData(const Scan &scan) {
 
 } // namespace
 
-bool xmpPacketRefused(const std::string &packet) {
-    if (packet.find_first_not_of(" \t\r\n") == std::string::npos)
-        return false;
-    ensureExiv2Initialised();
-    Exiv2::XmpData xmp;
-    try {
-        return Exiv2::XmpParser::decode(xmp, packet) != 0;
-    } catch (const std::exception &) {
-        return true;
-    }
-}
-
 Exiv2::XmpData readXmpLeniently(const std::string &packet) {
     ensureExiv2Initialised();
     return lenientData(scanPacket(packet));

@@ -12,9 +12,6 @@
 // whole (a property given twice, a name XML does not allow): for those we read what we can
 // ourselves, so the edit still sees what they hold.
 
-// Whether Exiv2 refuses the packet (an empty packet is not refused).
-bool xmpPacketRefused(const std::string &packet);
-
 // The properties of a packet, read leniently: the simple ones, arrays and language
 // alternatives of the namespaces Exiv2 knows; where a property is given twice the first
 // counts. Structures and namespaces Exiv2 does not know are left out (and left alone).

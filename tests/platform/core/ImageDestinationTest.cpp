@@ -1,4 +1,5 @@
 #include "platform/core/ImageDestination.h"
+#include "platform/core/Exiv2Support.h"
 #include "platform/core/ImageSource.h"
 #include "platform/core/JpegSegments.h"
 #include "platform/core/LargeXmp.h"
@@ -6,6 +7,7 @@
 #include "platform/core/TiffEdit.h"
 #include "platform/core/WriteCheck.h"
 #include "platform/core/XmpPacketEdit.h"
+#include "platform/core/XmpProperties.h"
 #include "support/Mutations.h"
 
 #include "support/CraftedFiles.h"
@@ -709,6 +711,97 @@ TEST(ImageDestinationCameraFiles, APacketTooLargeToReadIsShownAsSuchAndKeptByteF
     }
 }
 
+// An edit of a photo whose packet is too large to read goes to its Exif and IPTC, the packet's
+// copies of them left as they were; an edit with a part that only XMP holds (the persons shown)
+// is refused whole rather than made without it.
+TEST(ImageDestinationCameraFiles, AnEditWithAPartOnlyXmpHoldsIsRefusedWhereThePacketIsTooLarge) {
+    QTemporaryDir dir;
+    const QString tiff = CraftedFiles::plainTiff(dir.path(), QStringLiteral("plain.tif"));
+    const QString path = CraftedFiles::withPacket(tiff, packetOfProperties(20000), dir.path(),
+                                                  QStringLiteral("large.tif"));
+    ASSERT_FALSE(path.isEmpty());
+    const QByteArray held = QByteArray::fromStdString(hideLargeXmp(readAll(path))->packet);
+    const ImageSource source = ImageSource::fromPath(path);
+    ASSERT_TRUE(source.isValid());
+    QVariantMap props = withValue(path, "{Exif}", "LensModel", "Kestry 50");
+    QVariantMap iptc = section(source.properties(0), "{IPTC}");
+    iptc["ObjectName"] = "Dusk";
+    props["{IPTC}"] = iptc;
+    Written titled;
+    saveAs(titled, QStringLiteral("titled.tif"), rewrite(source, props));
+    EXPECT_EQ(QByteArray::fromStdString(hideLargeXmp(readAll(titled.path))->packet), held);
+    const QJsonObject tool =
+        exiftoolJson(titled.path, {QStringLiteral("-G1"), QStringLiteral("-LensModel"),
+                                   QStringLiteral("-IPTC:all")});
+    EXPECT_EQ(tool.value("ExifIFD:LensModel").toString(), QStringLiteral("Kestry 50"));
+    EXPECT_EQ(tool.value("IPTC:ObjectName").toString(), QStringLiteral("Dusk"));
+
+    iptc["PersonInImage"] = QStringList{QStringLiteral("Ann")};
+    props["{IPTC}"] = iptc;
+    QByteArray out;
+    ImageDestination dest(&out, source.type(), source.count());
+    dest.addImageFromSource(source, 0, props);
+    EXPECT_FALSE(dest.finalize());
+    EXPECT_EQ(dest.errorString(), QStringLiteral("its XMP is too large to edit"));
+    EXPECT_TRUE(out.isEmpty());
+}
+
+// A new file made from the pixels of a photo whose packet is too large to read takes the packet
+// as it is, and is refused where the packet would have to change: the Exif and GPS copies a
+// copy without them drops, an orientation turned upright.
+TEST(ImageDestinationCameraFiles, ACarryNeverKeepsAPacketTooLargeToReadThatItMustChange) {
+    QTemporaryDir dir;
+    const QString png = dir.filePath(QStringLiteral("source.png"));
+    ASSERT_TRUE(QImage(fixturePath(QStringLiteral("wedding.jpg"))).scaled(64, 48).save(png));
+    const QByteArray plain = packetOfProperties(20000);
+    const auto withProperty = [&](const QByteArray &property) {
+        QByteArray p = plain;
+        return p.replace("</rdf:Description>", property + "</rdf:Description>");
+    };
+    const QByteArray located = withProperty(
+        "<exif:GPSLatitude xmlns:exif='http://ns.adobe.com/exif/1.0/'>51,30.5N</exif:GPSLatitude>");
+    const QByteArray turned =
+        withProperty("<tiff:Orientation xmlns:tiff='http://ns.adobe.com/tiff/1.0/'>6"
+                     "</tiff:Orientation>");
+    QImage pixels(64, 48, QImage::Format_RGB32);
+    pixels.fill(Qt::darkGreen);
+    QByteArray encoded;
+    QBuffer buffer(&encoded);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(pixels.save(&buffer, "PNG"));
+    const std::tuple<const char *, QByteArray, bool, bool> cases[] = {
+        {"plain", plain, false, true},
+        {"plain-stripped", plain, true, false},
+        {"located-stripped", located, true, false},
+        {"turned", turned, false, false},
+    };
+    for (const auto &[name, packet, withoutExifAndGps, carried] : cases) {
+        SCOPED_TRACE(name);
+        const QString path = CraftedFiles::withPacket(png, packet, dir.path(),
+                                                      QLatin1String(name) + QStringLiteral(".png"));
+        ASSERT_FALSE(path.isEmpty());
+        const ImageSource source = ImageSource::fromPath(path);
+        ASSERT_TRUE(source.isValid());
+        QByteArray made = encoded;
+        QString why;
+        ASSERT_EQ(
+            ImageDestination::carryMetadata(source, &made, withoutExifAndGps, pixels.size(), &why),
+            carried)
+            << why.toStdString();
+        if (!carried) {
+            EXPECT_EQ(why, QStringLiteral("its XMP is too large to carry"));
+            continue;
+        }
+        const std::optional<LargeXmp> kept = hideLargeXmp(made);
+        ASSERT_TRUE(kept);
+        EXPECT_EQ(kept->packet, hideLargeXmp(readAll(path))->packet);
+        Written copy;
+        saveAs(copy, QStringLiteral("copy.png"), made);
+        EXPECT_EQ(exiftoolJson(copy.path, {QStringLiteral("-ImageSize")}).value("ImageSize"),
+                  QStringLiteral("64x48"));
+    }
+}
+
 // The same packet in a HEIC, which exiftool writes: it would leave a packet it finds fault
 // with alone, edit and all.
 TEST(ImageDestinationCameraFiles, AHeicWithAnXmpPacketExiv2RefusesTakesTheEditInIt) {
@@ -750,7 +843,16 @@ TEST(XmpPacketEdit, ChangesOnlyWhatTheEditChangedInAPacketExiv2Refuses) {
         "<dc:subject><r:Bag><r:li>a</r:li><r:li>b</r:li></r:Bag></dc:subject>"
         "<foo:bar xmlns:foo='urn:nobody-knows'>keep</foo:bar>"
         "</r:Description></r:RDF></x:xmpmeta>";
-    ASSERT_TRUE(xmpPacketRefused(packet));
+    // Exiv2 reads nothing of it, while our one pass over it finds properties: a source reads
+    // such a packet leniently.
+    ensureExiv2Initialised();
+    Exiv2::XmpData strict;
+    try {
+        Exiv2::XmpParser::decode(strict, packet);
+    } catch (const std::exception &) {
+    }
+    ASSERT_TRUE(strict.empty());
+    ASSERT_FALSE(xmpProperties(QByteArray::fromStdString(packet)).properties.empty());
     const Exiv2::XmpData before = readXmpLeniently(packet);
     ASSERT_NE(before.findKey(Exiv2::XmpKey("Xmp.dc.title")), before.end());
     EXPECT_EQ(before.findKey(Exiv2::XmpKey("Xmp.xmp.Rating"))->toString(), "3");

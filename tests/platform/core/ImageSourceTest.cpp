@@ -3,7 +3,9 @@
 #include "platform/core/ImagePropertyTables.h"
 #include "platform/core/JpegSegments.h"
 
+#include "support/CraftedFiles.h"
 #include "support/ImageTestHelpers.h"
+#include "support/MakeDng.h"
 #include "support/TestSupport.h"
 
 #include <exiv2/exiv2.hpp>
@@ -251,6 +253,104 @@ TEST(ImageSourceRead, AFilesEmbeddedPreviewIsReadFromItsHeadAlone) {
             QFile::remove(damaged);
         }
     }
+}
+
+namespace {
+
+// A file that stops giving bytes after its first `given`, short of its end, as a failing card
+// does.
+class StoppingFile : public QFile {
+  public:
+    StoppingFile(const QString &name, qint64 given) : QFile(name), left(given) {}
+
+  protected:
+    qint64 readData(char *data, qint64 max) override {
+        const qint64 read = left > 0 ? QFile::readData(data, std::min(max, left)) : 0;
+        left -= std::max<qint64>(read, 0);
+        return read;
+    }
+
+  private:
+    qint64 left;
+};
+
+// The place of IFD0's entry `tag` in the Exif block of a JPEG Exiv2 wrote (little-endian).
+qsizetype exifEntryAt(const QByteArray &jpeg, quint16 tag) {
+    const qsizetype tiff = jpeg.indexOf(QByteArray("Exif\0\0II", 8)) + 6;
+    const auto u16 = [&](qsizetype at) {
+        return quint16(uchar(jpeg[at]) | uchar(jpeg[at + 1]) << 8);
+    };
+    const qsizetype ifd = tiff + qsizetype(u16(tiff + 4) | u16(tiff + 6) << 16);
+    for (int i = 0; i < u16(ifd); ++i)
+        if (u16(ifd + 2 + 12 * i) == tag)
+            return ifd + 2 + 12 * i;
+    return -1;
+}
+
+} // namespace
+
+// The head's road to a preview gives up where the whole file's road does better: a TIFF
+// structure whose packet is too large to read (the whole file's reading hides it from Exiv2),
+// a file that stops giving bytes short of its end.
+TEST(ImageSourceRead, AHeadThatCannotBeReadWhollyIsLeftToTheWholeFile) {
+    QTemporaryDir dir;
+    const QString dng = dir.filePath(QStringLiteral("preview.dng"));
+    ASSERT_TRUE(
+        writeAll(dng, makeMinimalDng(jpegOf(160, 120, Qt::red), QStringLiteral("Kestry"),
+                                     QStringLiteral("K1"), QStringLiteral("2020:01:02 03:04:05"))));
+    ASSERT_FALSE(ImageSource::embeddedThumbnailOf(dng, 256, 1).isNull());
+    QByteArray packet = "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF "
+                        "xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'><rdf:Description "
+                        "rdf:about='' xmlns:k='http://ns.kestry.example/k/'>";
+    for (int i = 0; i < 20000; ++i)
+        packet += "<k:p" + QByteArray::number(i) + ">v</k:p" + QByteArray::number(i) + ">";
+    packet += "</rdf:Description></rdf:RDF></x:xmpmeta>";
+    const QString large =
+        CraftedFiles::withPacket(dng, packet, dir.path(), QStringLiteral("large.dng"));
+    ASSERT_FALSE(large.isEmpty());
+    EXPECT_TRUE(ImageSource::embeddedThumbnailOf(large, 256, 1).isNull());
+    const QImage whole = ImageSource::fromPath(large).thumbnail(256, 1);
+    EXPECT_EQ(whole.size(), QSize(160, 120));
+
+    // An application segment puts the first scan past the first read of the file's head.
+    const QByteArray photo = photoWithTwoPreviews();
+    const QByteArray padded =
+        photo.left(2) + QByteArray("\xff\xe9\x9c\x42", 4) + QByteArray(40000, 'k') + photo.mid(2);
+    const QString path = dir.filePath(QStringLiteral("padded.jpg"));
+    ASSERT_TRUE(writeAll(path, padded));
+    ASSERT_FALSE(ImageSource::embeddedThumbnailOf(path, 256, 1).isNull());
+    StoppingFile stopping(path, 20000);
+    ASSERT_TRUE(stopping.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(ImageSource::embeddedThumbnailOf(stopping, 256, 1).isNull());
+}
+
+// An orientation entry that holds no value says nothing, on the head's road as on the whole
+// file's: both give the same upright preview.
+TEST(ImageSourceRead, AnEmptyOrientationLeavesThePreviewAsItIsOnEveryRoad) {
+    ensureExiv2Initialised();
+    const QByteArray photo = photoWithTwoPreviews();
+    Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(
+        reinterpret_cast<const Exiv2::byte *>(photo.constData()), long(photo.size()));
+    image->readMetadata();
+    image->exifData()["Exif.Image.Orientation"] = uint16_t(6);
+    image->writeMetadata();
+    Exiv2::BasicIo &io = image->io();
+    io.open();
+    QByteArray bytes(reinterpret_cast<const char *>(io.mmap()), qsizetype(io.size()));
+    io.munmap();
+    io.close();
+    const qsizetype entry = exifEntryAt(bytes, 0x0112);
+    ASSERT_GT(entry, 0);
+    bytes.replace(entry + 4, 4, QByteArray(4, '\0')); // its count
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("empty-orientation.jpg"));
+    ASSERT_TRUE(writeAll(path, bytes));
+    const QImage whole = ImageSource::fromPath(path).thumbnail(128, 1);
+    const QImage head = ImageSource::embeddedThumbnailOf(path, 128, 1);
+    ASSERT_FALSE(whole.isNull());
+    ASSERT_FALSE(head.isNull());
+    EXPECT_EQ(head.size(), whole.size());
+    EXPECT_GT(head.width(), head.height());
 }
 
 TEST(ImageSourceRead, TheExifBlockAloneGivesTheSameExifDictionary) {

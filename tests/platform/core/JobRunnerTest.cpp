@@ -1,6 +1,7 @@
 #include "platform/core/JobRunner.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QPointer>
 #include <QSemaphore>
 #include <QSignalSpy>
@@ -13,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -297,6 +299,28 @@ TEST(JobRunner, PicturesReachTheMainThreadWhileTheirContextLivesAndPassSlowOnes)
     QCoreApplication::processEvents();
     EXPECT_EQ(arrived, QStringList(3, QStringLiteral("kept")));
     delete kept;
+}
+
+// A reading for a window that throws still hands back, with an empty answer, and is no longer
+// counted as under way.
+TEST(JobRunner, AReadingThatThrowsHandsBackAnEmptyAnswer) {
+    QObject context;
+    std::vector<std::optional<int>> answers;
+    const int before = JobRunner::readingsUnderway();
+    JobRunner::readThen(
+        QPointer<QObject>(&context),
+        []() -> std::optional<int> { throw std::runtime_error("the card went away"); },
+        [&answers](const std::optional<int> &answer) { answers.push_back(answer); });
+    JobRunner::readThen(
+        QPointer<QObject>(&context), []() -> std::optional<int> { return 7; },
+        [&answers](const std::optional<int> &answer) { answers.push_back(answer); });
+    QDeadlineTimer deadline(60000);
+    while (answers.size() < 2 && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    ASSERT_EQ(answers.size(), 2u);
+    EXPECT_NE(std::find(answers.begin(), answers.end(), std::nullopt), answers.end());
+    EXPECT_NE(std::find(answers.begin(), answers.end(), std::optional<int>(7)), answers.end());
+    EXPECT_EQ(JobRunner::readingsUnderway(), before);
 }
 
 TEST(JobRunner, ALongTaskWaitingForTasksOfItsOwnPoolNeverHoldsTheirSlot) {
