@@ -557,9 +557,10 @@ heif_image *twoColours(int width, int height, heif_chroma chroma, int bits, int 
     const double values[2][3] = {{0.5, 0.5, 0.5}, {0.6, 0.25, 0.75}};
     for (heif_channel channel : {heif_channel_Y, heif_channel_Cb, heif_channel_Cr}) {
         const int c = channel == heif_channel_Y ? 0 : channel == heif_channel_Cb ? 1 : 2;
-        const int xShift = c == 0 ? 0 : 1;
+        // As large as `chroma` makes it: the encoder reads that much, past a smaller plane too.
+        const int xShift = c == 0 || chroma == heif_chroma_444 ? 0 : 1;
         const int w = (width + xShift) >> xShift;
-        const int h = c == 0 || chroma == heif_chroma_422 ? height : (height + 1) / 2;
+        const int h = c == 0 || chroma != heif_chroma_420 ? height : (height + 1) / 2;
         heif_image_add_plane(image, channel, w, h, bits);
         int stride = 0;
         uint8_t *plane = heif_image_get_plane(image, channel, &stride);
@@ -726,9 +727,7 @@ TEST(ModernHeic, ATenBitHeifWithoutThumbnailIsShownWithoutAWholeDecode) {
     ASSERT_FALSE(full.isEmpty());
     const Decodes every = decodesOf(full);
     ASSERT_FALSE(every.hevcRoad.isNull());
-    // The encoder's threads can round a little differently from one run to the next: the two
-    // conversions of its 4:4:4 samples were seen up to 3.04 apart, where a wrong road is tens.
-    EXPECT_LT(meanDifference(every.whole, every.hevcRoad), 4.0);
+    EXPECT_LT(meanDifference(every.whole, every.hevcRoad), 3.0);
 
     // The phone's 8-bit grid still goes through the HEVC road, one 512-pixel tile at a time.
     resetHeifLargestDecode();
