@@ -2,6 +2,7 @@
 
 #include "base/Coordinates.h"
 #include "base/FileTypes.h"
+#include "metadata/core/DateArithmetic.h"
 #include "platform/core/FileDates.h"
 #include "platform/core/ImageDestination.h"
 #include "platform/core/ImageSource.h"
@@ -10,10 +11,6 @@
 #include "platform/core/WriteCheck.h"
 
 #include <QFileInfo>
-#include <QTimeZone>
-
-#include <cmath>
-#include <cstdlib>
 
 namespace {
 
@@ -105,22 +102,6 @@ QVariantMap sidecarProperties(const QVariantMap &photo, const SidecarChanges &c)
             iptc.insert(QStringLiteral("Caption/Abstract"), c.description);
     }
 
-    if (c.instant.isValid()) {
-        // A date that names its offset is told in UTC; one without keeps its wall clock, as the
-        // Exif dates do, with the offset of our zone it was read in.
-        const QDateTime u = c.offset.isEmpty() ? c.instant : c.instant.toUTC();
-        const int offset = c.offset.isEmpty() ? u.offsetFromUtc() : 0;
-        const QString date = u.toString(QStringLiteral("yyyyMMdd"));
-        const QString time = u.toString(QStringLiteral("HHmmss")) +
-                             QStringLiteral("%1%2%3")
-                                 .arg(offset < 0 ? QLatin1Char('-') : QLatin1Char('+'))
-                                 .arg(std::abs(offset) / 3600, 2, 10, QLatin1Char('0'))
-                                 .arg(std::abs(offset) % 3600 / 60, 2, 10, QLatin1Char('0'));
-        iptc.insert(QStringLiteral("DateCreated"), date);
-        iptc.insert(QStringLiteral("DigitalCreationDate"), date);
-        iptc.insert(QStringLiteral("TimeCreated"), time);
-        iptc.insert(QStringLiteral("DigitalCreationTime"), time);
-    }
     if (c.iptcTexts) {
         if (!c.keywords.isEmpty())
             iptc.insert(QStringLiteral("Keywords"), c.keywords);
@@ -138,6 +119,10 @@ QVariantMap sidecarProperties(const QVariantMap &photo, const SidecarChanges &c)
     p.insert(QStringLiteral("{Exif}"), exif);
     p.insert(QStringLiteral("{TIFF}"), tiff);
     p.insert(QStringLiteral("{IPTC}"), iptc);
+    // The IPTC dates by the rule of every date edit, once the new Exif dates and offsets are
+    // in: the instant's wall clock, told in the zone the photo names.
+    if (c.instant.isValid())
+        setIptcDates(p, c.instant);
     return p;
 }
 

@@ -21,8 +21,8 @@ struct SidecarChanges {
     QStringList keywords;
     // The taken date: its wall clock for the Exif dates, its offset ("+00:00"; empty removes
     // the photo's offsets, since a wall clock without one says nothing of them) and the
-    // instant for the IPTC dates (in UTC; without an offset the wall clock with our zone's)
-    // and the file dates.
+    // instant, on that wall clock (in that offset, else in our zone), for the IPTC dates and
+    // the file dates.
     QString exifDate, offset;
     QDateTime instant;
     std::optional<double> latitude, longitude; // south and west negative

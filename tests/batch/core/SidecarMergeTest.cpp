@@ -162,12 +162,16 @@ TEST(TakeoutMerge, WritesEachSidecarIntoItsOwnPhotos) {
     EXPECT_EQ(readAll(broken), brokenBefore);
     EXPECT_TRUE(leftovers(tmp.path()).isEmpty()) << leftovers(tmp.path()).join(' ').toStdString();
 
-    // The date keeps its instant: UTC wall clock, its offset, IPTC in UTC, the file dates.
+    // The date keeps its instant: UTC wall clock and its offset in Exif; in IPTC the same
+    // instant in the zone the photo's time had (-07:00) and UTC for the new digital time;
+    // the file dates.
     EXPECT_EQ(tag(wedding, "ExifIFD:DateTimeOriginal"), "2017:07:14 02:40:00");
     EXPECT_EQ(tag(wedding, "ExifIFD:OffsetTimeOriginal"), "+00:00");
     EXPECT_EQ(tag(wedding, "ExifIFD:CreateDate"), "2017:07:14 02:40:00");
-    EXPECT_EQ(tag(wedding, "IPTC:DateCreated"), "2017:07:14");
-    EXPECT_EQ(tag(wedding, "IPTC:TimeCreated"), "02:40:00+00:00");
+    EXPECT_EQ(tag(wedding, "IPTC:DateCreated"), "2017:07:13");
+    EXPECT_EQ(tag(wedding, "IPTC:TimeCreated"), "19:40:00-07:00");
+    EXPECT_EQ(tag(wedding, "IPTC:DigitalCreationDate"), "2017:07:14");
+    EXPECT_EQ(tag(wedding, "IPTC:DigitalCreationTime"), "02:40:00+00:00");
     EXPECT_EQ(FileDates::modificationDate(wedding), utcSeconds(1500000000));
     EXPECT_EQ(FileDates::creationDate(wedding), utcSeconds(1500000000));
     // The sidecars are dated alike, also one whose photo could not be written.
@@ -249,10 +253,11 @@ TEST(TakeoutMerge, CaptionLinesReachEveryCopy) {
         EXPECT_EQ(t.value("ExifIFD:DateTimeOriginal").toString(), "2017:07:14 02:40:00");
     }
     EXPECT_EQ(jpegScanData(readAll(xmpOnly)), jpegScanData(readAll(fixturePath("wedding.jpg"))));
-    // The iPhone HEIC's XMP dates move with its Exif date rather than going.
+    // The iPhone HEIC's XMP dates move with its Exif date rather than going, in their own
+    // form, as a date edit moves them: the wall clock of the Exif zone, no zone of their own.
     const QJsonObject h = tags(heic);
     for (const char *date : {"XMP-photoshop:DateCreated", "XMP-xmp:CreateDate"})
-        EXPECT_EQ(h.value(date).toString(), "2017:07:14 02:40:00+00:00") << date;
+        EXPECT_EQ(h.value(date).toString(), "2017:07:14 02:40:00") << date;
 }
 
 // A sidecar nobody claims by name goes to exactly one unpaired photo it fits, or to none.

@@ -104,12 +104,16 @@ TEST(XmpMerge, WritesSidecarsIntoTheirPhotos) {
     EXPECT_EQ(readAll(broken), brokenBefore);
     EXPECT_EQ(readAll(heicBeside), heicBefore);
 
-    // The date names its instant: wall clock and offset in Exif, UTC in IPTC and the file.
+    // The date names its instant: wall clock and offset in Exif; in IPTC the same instant, as
+    // a date edit writes it: a time the photo had keeps its zone (-07:00), a new one takes
+    // the date's own.
     const QJsonObject p = tags(park);
     EXPECT_EQ(p.value("ExifIFD:DateTimeOriginal").toString(), "2021:06:01 10:20:30");
     EXPECT_EQ(p.value("ExifIFD:OffsetTimeOriginal").toString(), "+02:00");
     EXPECT_EQ(p.value("IPTC:DateCreated").toString(), "2021:06:01");
-    EXPECT_EQ(p.value("IPTC:TimeCreated").toString(), "08:20:30+00:00");
+    EXPECT_EQ(p.value("IPTC:TimeCreated").toString(), "01:20:30-07:00");
+    EXPECT_EQ(p.value("IPTC:DigitalCreationDate").toString(), "2021:06:01");
+    EXPECT_EQ(p.value("IPTC:DigitalCreationTime").toString(), "10:20:30+02:00");
     EXPECT_EQ(FileDates::modificationDate(park),
               QDateTime(QDate(2021, 6, 1), QTime(8, 20, 30), QTimeZone::utc()));
     // Texts as texts, keywords as a list, the photographer kept.
@@ -171,23 +175,36 @@ TEST(XmpMerge, DateWithoutOffsetDropsTheOldOffsets) {
     });
     QTemporaryDir tmp;
     const QString photo = copyFixture("Fritest.jpeg", tmp.path());
-    put(tmp.path() + "/Fritest.xmp", R"(<x:xmpmeta xmlns:x="adobe:ns:meta/">
+    // A photo that names no zone anywhere.
+    const QString plain = tmp.path() + "/plain.jpg";
+    ASSERT_TRUE(QFile::copy(fixturePath("IMG_1994.JPG"), plain));
+    const QByteArray sidecar = R"(<x:xmpmeta xmlns:x="adobe:ns:meta/">
 <rdf:RDF xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#">
 <rdf:Description rdf:about="" xmlns:exif="http://ns.adobe.com/exif/1.0/"
  xmlns:dc="http://purl.org/dc/elements/1.1/">
 <exif:DateTimeOriginal>2019-01-02T03:04:05</exif:DateTimeOriginal>
 <dc:title><rdf:Alt><rdf:li xml:lang="x-default">Fritest.jpeg</rdf:li></rdf:Alt></dc:title>
-</rdf:Description></rdf:RDF></x:xmpmeta>)");
+</rdf:Description></rdf:RDF></x:xmpmeta>)";
+    put(tmp.path() + "/Fritest.xmp", sidecar);
+    put(tmp.path() + "/plain.xmp", sidecar);
     const SidecarMergeSummary s = ScnXmpPhotosItemThreader(tmp.path(), {});
-    ASSERT_EQ(s.merged, QStringList{photo}) << s.text().toStdString();
+    ASSERT_EQ(s.merged.size(), 2) << s.text().toStdString();
     const QJsonObject t = tags(photo);
     EXPECT_EQ(t.value("ExifIFD:DateTimeOriginal").toString(), "2019:01:02 03:04:05");
     EXPECT_FALSE(t.contains("ExifIFD:OffsetTimeOriginal"));
     EXPECT_FALSE(t.contains("ExifIFD:OffsetTimeDigitized"));
-    // The IPTC times keep that wall clock, with the computer's offset then.
+    // The IPTC times keep that wall clock, as a date edit writes them: in the zone the
+    // photo's IPTC time had, and a new one in the zone its Exif still names (OffsetTime).
     EXPECT_EQ(t.value("IPTC:DateCreated").toString(), "2019:01:02");
-    EXPECT_EQ(t.value("IPTC:TimeCreated").toString(), "03:04:05-05:00");
-    EXPECT_EQ(t.value("IPTC:DigitalCreationTime").toString(), "03:04:05-05:00");
+    EXPECT_EQ(t.value("IPTC:TimeCreated").toString(), "03:04:05-07:00");
+    EXPECT_EQ(t.value("IPTC:DigitalCreationDate").toString(), "2019:01:02");
+    EXPECT_EQ(t.value("IPTC:DigitalCreationTime").toString(), "03:04:05-07:00");
+    // A photo that names no zone: the wall clock with the computer's offset then.
+    const QJsonObject n = tags(plain);
+    EXPECT_EQ(n.value("ExifIFD:DateTimeOriginal").toString(), "2019:01:02 03:04:05");
+    EXPECT_EQ(n.value("IPTC:DateCreated").toString(), "2019:01:02");
+    EXPECT_EQ(n.value("IPTC:TimeCreated").toString(), "03:04:05-05:00");
+    EXPECT_EQ(n.value("IPTC:DigitalCreationTime").toString(), "03:04:05-05:00");
     // A title that is the file name names no photographer.
     for (const char *none : {"IFD0:Artist", "IPTC:By-line", "XMP-dc:Creator"})
         EXPECT_FALSE(t.contains(none)) << none;
