@@ -77,8 +77,11 @@ QList<EditedPhoto> editedPhotos(const QList<IKImageItemPtr> &items) {
 // Writes the unchanged bytes beside `folder`, with the photo's dates.
 JobResult prepareCopy(const QString &source, const QByteArray &bytes, NamedCopy copy) {
     JobResult r;
-    QDir().mkpath(copy.folder);
     QString why;
+    if (!SafeWrite::makeFolder(copy.folder, &why)) {
+        r.reason = why;
+        return r;
+    }
     // Written as the write recipe writes a new copy: an exclusive temporary in the folder,
     // read back, synced with its batch.
     const auto staged = DurableBatch::stageNewFile(copy.folder, bytes, &why);

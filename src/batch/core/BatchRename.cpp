@@ -6,6 +6,7 @@
 #include "platform/core/FileDates.h"
 #include "platform/core/FreeFileName.h"
 #include "platform/core/ImageSource.h"
+#include "platform/core/SafeWrite.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -143,8 +144,11 @@ JobResult prepare(const Settings &settings, const Photo &photo, int counter,
         p.folder = QFileInfo(photo.filePath).absolutePath();
     } else {
         p.folder = settings.storage;
-        QDir().mkpath(p.folder);
         QString why;
+        if (!SafeWrite::makeFolder(p.folder, &why)) {
+            r.reason = why;
+            return r;
+        }
         // A new file's permissions, never those of a file that happens to have the new name.
         p.temporary = DurableBatch::stageNewFile(p.folder, bytes, &why);
         if (!p.temporary) {

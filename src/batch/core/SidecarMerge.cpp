@@ -536,11 +536,11 @@ QStringList mergeFolderswithSourceArray(const QStringList &folders) {
             if (info.isSymLink()) {
                 notMoved << leftAlone(path);
             } else if (info.isDir()) {
+                QString why;
                 if (throughLink(target.absolutePath(), relative))
                     notMoved << linkedFolder(path);
-                else if (!target.mkpath(relative))
-                    notMoved << named(path, QStringLiteral("its folder cannot be made in %1")
-                                                .arg(target.absolutePath()));
+                else if (!SafeWrite::makeFolder(target.absoluteFilePath(relative), &why))
+                    notMoved << named(path, why);
             } else {
                 files << relative;
             }

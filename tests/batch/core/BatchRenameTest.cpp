@@ -211,6 +211,26 @@ TEST_F(BatchRenameJob, UnusableNamesAreMadeSafeOrSkipped) {
     EXPECT_TRUE(filesIn(storage).isEmpty());
 }
 
+TEST_F(BatchRenameJob, AStorageFolderThatCannotBeMadeIsTheReasonAndNothingChanges) {
+    settings.naming.customText = QStringLiteral("Trip");
+    const QList<Photo> list = threePhotos();
+    // A file has the storage folder's name.
+    const QString taken = writeFile(dir.filePath(QStringLiteral("taken")), "a file");
+    settings.storage = taken;
+    const QList<JobResult> results = run({list[0]});
+    ASSERT_EQ(results.size(), 1);
+    EXPECT_FALSE(results[0].ok);
+    EXPECT_EQ(results[0].reason,
+              QStringLiteral("the folder %1 cannot be created: a file has its name").arg(taken));
+    EXPECT_EQ(bytesOf(taken), "a file");
+    EXPECT_EQ(filesIn(photos), (QStringList{QStringLiteral("a.jpg"), QStringLiteral("b.jpg"),
+                                            QStringLiteral("c.jpg")}));
+    EXPECT_EQ(bytesOf(list[0].filePath), "bytes of a.jpg");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              (QStringList{QStringLiteral("photos"), QStringLiteral("storage"),
+                           QStringLiteral("taken")}));
+}
+
 TEST_F(BatchRenameJob, TemplateReadsTheTagsOfARealPhoto) {
     const QString park = copyFixture(QStringLiteral("St James Park.jpg"), photos);
     settings.naming.useCustomName = false;

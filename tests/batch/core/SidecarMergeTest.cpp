@@ -454,13 +454,23 @@ TEST(TakeoutMerge, FolderMergeMovesWithoutLosing) {
     put(a + "/Photos from 2017/IMG_1.JPG", "first");
     put(b + "/Photos from 2017/IMG_1.JPG", "second");
     put(b + "/Photos from 2017/x/IMG_2.JPG", "two");
+    // A folder whose name a file of the first one has: named with the reason, left in place.
+    put(a + "/y", "a file");
+    ASSERT_TRUE(QDir().mkpath(b + "/y"));
+    put(b + "/y/IMG_3.JPG", "three");
     const QStringList notMoved = mergeFolderswithSourceArray({a, b});
-    ASSERT_EQ(notMoved.size(), 1);
-    EXPECT_TRUE(notMoved.first().contains("IMG_1.JPG"));
+    ASSERT_EQ(notMoved.size(), 3) << notMoved.join('\n').toStdString();
+    EXPECT_EQ(notMoved.filter("IMG_1.JPG").size(), 1);
+    EXPECT_TRUE(notMoved.contains(
+        QStringLiteral("%1/y: the folder %2/y cannot be created: a file has its name").arg(b, a)))
+        << notMoved.join('\n').toStdString();
+    EXPECT_EQ(notMoved.filter(b + "/y/IMG_3.JPG: ").size(), 1);
     EXPECT_EQ(readAll(a + "/Photos from 2017/IMG_1.JPG"), "first");
     EXPECT_EQ(readAll(b + "/Photos from 2017/IMG_1.JPG"), "second");
     EXPECT_EQ(readAll(a + "/Photos from 2017/x/IMG_2.JPG"), "two");
     EXPECT_FALSE(QFileInfo::exists(b + "/Photos from 2017/x/IMG_2.JPG"));
+    EXPECT_EQ(readAll(a + "/y"), "a file");
+    EXPECT_EQ(readAll(b + "/y/IMG_3.JPG"), "three");
 }
 
 // A folder mounted read-only: nothing can be written, each photo is named, nothing changes.
