@@ -104,12 +104,20 @@ void PRButton::paintEvent(QPaintEvent *event) {
 }
 
 void PRButton::whenPressed(PRButton *button, std::function<void()> action) {
-    NotificationCenter::defaultCenter().addObserver(
-        button, QLatin1String(kMybuttonMouseDown),
-        [button, action = std::move(action)](QObject *sender) {
-            if (sender == button)
-                action();
-        });
+    whenPressed(button, button, std::move(action));
+}
+
+void PRButton::whenPressed(PRButton *button, QObject *context, std::function<void()> action) {
+    // One observer a button, whatever the number of its actions: each press signals once.
+    if (!button->m_signalsPresses) {
+        button->m_signalsPresses = true;
+        NotificationCenter::defaultCenter().addObserver(button, QLatin1String(kMybuttonMouseDown),
+                                                        [button](QObject *sender) {
+                                                            if (sender == button)
+                                                                emit button->pressedNow();
+                                                        });
+    }
+    connect(button, &PRButton::pressedNow, context, std::move(action));
 }
 
 void PRButton::mousePressEvent(QMouseEvent *event) {

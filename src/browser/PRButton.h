@@ -32,6 +32,14 @@ class PRButton : public QPushButton {
 
     // Gives `button` its effect: `action` runs at each of its presses, for as long as it lives.
     static void whenPressed(PRButton *button, std::function<void()> action);
+    // The same, with `action` run as a slot of `context` (while it lives too) that the button
+    // signalled, as a clicked() connection to `context` would run: the jobs name a job that
+    // starts there after the button's window.
+    static void whenPressed(PRButton *button, QObject *context, std::function<void()> action);
+
+  signals:
+    // Each press, once the button has a whenPressed action.
+    void pressedNow();
 
   protected:
     void paintEvent(QPaintEvent *event) override;
@@ -49,6 +57,7 @@ class PRButton : public QPushButton {
     QString m_imageName;
     QString m_fittedText;
     int m_widest = 0;
+    bool m_signalsPresses = false;
 };
 
 // The main window's own close button: posts "MyClosebuttonMouseDown" on mouse down.

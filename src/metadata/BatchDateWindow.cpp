@@ -139,7 +139,6 @@ void DateWindows::buildBatchWindow() {
     // One image button for both kinds of photo: the mode says whose dates change.
     changeMutiPhotoDateBtn = new PRButton(DateWindows::tr("Change Photo Dates"), w);
     changeMutiPhotoDateBtn->setObjectName(QStringLiteral("changeMutiPhotoDateBtn"));
-    PRButton::whenPressed(changeMutiPhotoDateBtn, [this] { saveButtonPressed(); });
     buttons->addStretch(1);
     buttons->addWidget(cancel);
     buttons->addWidget(fileDates);
@@ -158,4 +157,5 @@ void DateWindows::buildBatchWindow() {
                      [this] { ClickMutiDateChangedCancelAction(); });
     QObject::connect(fileDates, &QPushButton::clicked, &app.jobs(),
                      [this] { ClickMutiCreatedDateChangedSaveAction(); });
+    PRButton::whenPressed(changeMutiPhotoDateBtn, &app.jobs(), [this] { saveButtonPressed(); });
 }

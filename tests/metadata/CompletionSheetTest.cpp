@@ -290,6 +290,19 @@ TEST_F(CompletionSheet, AWindowOpenedByAMenuItemStartsThatItemsJob) {
     ASSERT_TRUE(sheet);
     EXPECT_TRUE(sheet->text().startsWith("\u201cBatch Change Dates\u201d"))
         << sheet->text().toStdString();
+    sheet->buttons().first()->click();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // So are its photo dates, from the image button that acts on a press.
+    choose(drive(*d).find<QMenu>("changePhotoDateMenu"), "Batch Change Dates…");
+    ASSERT_TRUE(drive(*d).find("changeMutiDateWindow")->isVisible());
+    drive(*d).type("mutSetDatelab", "2021:03:04 05:06:07");
+    drive(*d).click("changeMutiPhotoDateBtn");
+    ASSERT_TRUE(waitForJobs(*d));
+    EXPECT_FALSE(drive(*d).find("changeMutiDateWindow")->isVisible());
+    sheet = openSheet();
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->text(), "\u201cBatch Change Dates\u201d: some photos could not be changed.");
 }
 
 TEST_F(CompletionSheet, WithoutASheetTheResultIsRevealedOnce) {
