@@ -110,8 +110,10 @@ struct ImportedPath {
 
 // An item for `file`, looked at: marked when it does not read (and named in `problems`), and
 // showing the copy an earlier run's edit left in `storage`, as its next edit starts from it.
-IKImageItemPtr lookAt(const QString &file, const QString &storage, QStringList &problems) {
+IKImageItemPtr lookAt(const QString &file, const QString &real, const QString &storage,
+                      QStringList &problems) {
     const IKImageItemPtr item = makeLocalItem(file);
+    item->fileKey = real;
     const QString reason = unreadableReason(file);
     if (!reason.isEmpty()) {
         item->editRare().unreadableReason = reason;
@@ -134,7 +136,7 @@ void importPath(const QString &path, const QString &storage, QSet<QString> &list
         if (listed.contains(real))
             return;
         listed.insert(real);
-        found.items << lookAt(file, storage, found.problems);
+        found.items << lookAt(file, real, storage, found.problems);
         flushIfDue(found);
     };
     auto skipped = [&found](const QString &folder, const QString &reason) {
@@ -163,7 +165,7 @@ void lookAtShown(const QString &path, const QString &storage, QSet<QString> &lis
     if (listed.contains(real))
         return;
     listed.insert(real);
-    found.items << lookAt(path, storage, found.problems);
+    found.items << lookAt(path, real, storage, found.problems);
 }
 
 // The first batch is small, so the first cells fill at once; later ones come at the job
@@ -175,6 +177,10 @@ QString namedPath(const QString &path) {
     return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
 }
 
+QString keyOf(const IKImageItem &item) {
+    return item.fileKey.isEmpty() ? namedPath(item.filePath) : item.fileKey;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(ImportedPath)
@@ -184,32 +190,37 @@ void MainWindowController::importPhotosItemThreader(const QStringList &paths) {
 }
 
 void MainWindowController::listNamedFiles(const QStringList &paths) {
-    QSet<QString> listed;
-    for (const IKImageItemPtr &item : app.localLists().localImportPhotoItemArray)
-        listed.insert(namedPath(item->filePath));
-    QStringList named;
-    QList<IKImageItemPtr> shown;
+    QList<IKImageItemPtr> named;
     for (const QString &path : paths) {
-        if (listed.contains(namedPath(path)))
-            continue;
-        listed.insert(namedPath(path));
         const IKImageItemPtr item = makeLocalItem(path);
-        named << path;
-        shown << item;
+        item->fileKey = namedPath(path);
+        named << item;
     }
+    const QList<IKImageItemPtr> shown = appendLocalItems(named);
+    QStringList shownPaths;
+    for (const IKImageItemPtr &item : shown)
+        shownPaths << item->filePath;
     if (localPhotoModel)
         localPhotoModel->lookingAt(shown);
-    for (const IKImageItemPtr &item : shown)
-        appendLocalItem(item);
     LoadImportedPhotsonMainThread();
-    if (!named.isEmpty())
-        runImport(named, shown);
+    if (!shown.isEmpty())
+        runImport(shownPaths, shown);
 }
 
 void MainWindowController::settleShownItem(const IKImageItemPtr &item,
                                            const IKImageItemPtr &looked) {
     auto &lists = app.localLists();
-    if (!looked) {
+    // Its real path may name a file that another import listed meanwhile by another path.
+    bool listedTwice = false;
+    if (looked && looked->fileKey != keyOf(*item)) {
+        item->fileKey = looked->fileKey;
+        for (const IKImageItemPtr &other : lists.localImportPhotoItemArray)
+            if (other != item && keyOf(*other) == item->fileKey) {
+                listedTwice = true;
+                break;
+            }
+    }
+    if (!looked || listedTwice) {
         auto takeOut = [&lists, &item] {
             lists.localPhotoItemArray.removeAll(item);
             lists.localImportPhotoItemArray.removeAll(item);
@@ -229,7 +240,7 @@ void MainWindowController::settleShownItem(const IKImageItemPtr &item,
     // A selected photo shows its picture now; when it turned out unreadable or edited, its
     // panels are read again from the file they now stand for.
     const QList<IKImageItemPtr> selected = app.browsers().selectedLocalItems();
-    if (!looked || selected.isEmpty() || selected.first() != item)
+    if (!looked || listedTwice || selected.isEmpty() || selected.first() != item)
         return;
     if (!looked->rare().unreadableReason.isEmpty() || !looked->rare().editedCopyPath.isEmpty())
         imageBrowserSelectionDidChange(localImageBrowserView);
@@ -246,6 +257,7 @@ void MainWindowController::runImport(const QStringList &paths, const QList<IKIma
     QObject::connect(runner, &JobRunner::batchReady, this,
                      [this, paths, shown, problems, unsettled](const QList<JobResult> &batch) {
                          bool appended = false;
+                         QList<IKImageItemPtr> walked;
                          for (const JobResult &r : batch) {
                              const ImportedPath found = r.data.value<ImportedPath>();
                              *problems << found.problems;
@@ -254,13 +266,13 @@ void MainWindowController::runImport(const QStringList &paths, const QList<IKIma
                                  settleShownItem(item, found.items.value(0));
                                  continue;
                              }
-                             for (const IKImageItemPtr &item : found.items)
-                                 appendLocalItem(item);
+                             walked << found.items;
                              appended = true;
                              bImportLocalFolder = found.folder;
                              if (found.folder)
                                  bImportLocalPath = QFileInfo(paths.value(r.index)).absolutePath();
                          }
+                         appendLocalItems(walked);
                          if (appended)
                              LoadImportedPhotsonMainThread();
                      });
@@ -356,11 +368,31 @@ void MainWindowController::showImportProblems(const QStringList &problems) {
         sheet->setObjectName(QStringLiteral("importProblemsAlert"));
 }
 
-void MainWindowController::appendLocalItem(const IKImageItemPtr &item) {
-    if (!item)
-        return;
-    app.localLists().localPhotoItemArray << item;
-    app.localLists().localImportPhotoItemArray << item;
+QList<IKImageItemPtr> MainWindowController::appendLocalItems(const QList<IKImageItemPtr> &items) {
+    QList<IKImageItemPtr> added;
+    if (items.isEmpty())
+        return added;
+    auto &lists = app.localLists();
+    // Imports running at once each list what they find: a file one of them listed, or that
+    // another path names, is not listed again.
+    QSet<QString> held;
+    for (const IKImageItemPtr &item : lists.localImportPhotoItemArray)
+        held.insert(keyOf(*item));
+    for (const IKImageItemPtr &item : items) {
+        if (!item)
+            continue;
+        const QString key = keyOf(*item);
+        const QString named = namedPath(item->filePath);
+        if (held.contains(key) || held.contains(named))
+            continue;
+        held.insert(key);
+        held.insert(named);
+        item->fileKey = key;
+        lists.localPhotoItemArray << item;
+        lists.localImportPhotoItemArray << item;
+        added << item;
+    }
+    return added;
 }
 
 void MainWindowController::showLocalBrowserPane() {

@@ -176,13 +176,15 @@ class MainWindowController : public QObject, public Browsers, public MainWindow 
     void openPanelDidEnd1(QFileDialog *panel, int returnCode, void *contextInfo = nullptr);
     // Walks the paths on a worker thread; each item reaches the lists on the main thread.
     void importPhotosItemThreader(const QStringList &paths);
-    // Lists files the user named (dropped, chosen) at once, but for those the list holds by
-    // the same path; the worker then looks at them as the walk looks at a file it takes.
+    // Lists files the user named (dropped, chosen) at once, but for those the list holds; the
+    // worker then looks at them as the walk looks at a file it takes.
     void listNamedFiles(const QStringList &paths);
     void LoadImportedPhotsonMainThread();
     void ClearLeftPhotos();
-    // Appends one item to both local lists and shows it (main thread).
-    void appendLocalItem(const IKImageItemPtr &item);
+    // Appends items to both local lists (main thread), each unless the list holds its file
+    // already, by whatever path; returns those appended. The one way into the local list.
+    QList<IKImageItemPtr> appendLocalItems(const QList<IKImageItemPtr> &items);
+    void appendLocalItem(const IKImageItemPtr &item) { appendLocalItems({item}); }
     void showLocalBrowserPane();
     // Sorting and clearing the local list.
     void ClickSortLocalPhotosByDate();

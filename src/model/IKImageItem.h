@@ -42,6 +42,10 @@ class IKImageItem {
     QString fileLargeThumbPath = QStringLiteral("");
     bool bICloudDownloadPhoto = true;
     bool bHasAdjustedItem = false;
+    // The local file as the local list tells files apart, so that one reached by two paths is
+    // listed once: its real path once looked at off the window's thread, else its path made
+    // absolute and clean; empty: its path.
+    QString fileKey;
 
     // Read with rare(), written through editRare().
     const IKImageItemRare &rare() const { return rare_.get(); }

@@ -219,6 +219,42 @@ TEST(LocalImport, PathsChosenTogetherAddEachPhotoOnceInTheirOrder) {
     Workspace::setRevealer({});
 }
 
+TEST(LocalImport, ImportsRunningAtOnceListEachFileOnce) {
+    clearUserDefaults();
+    Workspace::setUrlOpener([](const QUrl &) { return true; });
+    Workspace::setRevealer([](const QString &, const QString &) {});
+    QTemporaryDir dir;
+    QDir().mkpath(dir.filePath("A/B"));
+    copyFixture("wedding.jpg", dir.filePath("A/B"));
+    copyFixture("St James Park.jpg", dir.filePath("A"));
+    ASSERT_EQ(::symlink(QFile::encodeName(dir.filePath("A")).constData(),
+                        QFile::encodeName(dir.filePath("L")).constData()),
+              0);
+    {
+        AppDelegate d;
+        d.launch();
+        // All started before any has listed a photo: the folder, one of its files by another
+        // spelling, the folder through a link, and its files named through the link too.
+        auto &window = d.mainWindowController();
+        window.importPhotosItemThreader({dir.filePath("A")});
+        window.importPhotosItemThreader({dir.filePath("A/./B/wedding.jpg")});
+        window.importPhotosItemThreader({dir.filePath("L")});
+        window.listNamedFiles({dir.filePath("L/B/wedding.jpg"),
+                               dir.filePath("L/B/../B/wedding.jpg"),
+                               dir.filePath("A/St James Park.jpg")});
+        QTRY_COMPARE_WITH_TIMEOUT(d.jobs().runningJobCount(), 0, 20000);
+        QApplication::processEvents();
+        QStringList got = names(d.localLists().localPhotoItemArray);
+        got.sort();
+        EXPECT_EQ(got, (QStringList{"St James Park.jpg", "wedding.jpg"}));
+        EXPECT_EQ(names(d.localLists().localImportPhotoItemArray),
+                  names(d.localLists().localPhotoItemArray));
+        EXPECT_EQ(localModel(d)->rowCount(), 2);
+    }
+    Workspace::setUrlOpener({});
+    Workspace::setRevealer({});
+}
+
 TEST(LocalImport, UnreadableEntriesAreNamedAndMarkedWhenAdded) {
     clearUserDefaults();
     Workspace::setUrlOpener([](const QUrl &) { return true; });
