@@ -5,11 +5,13 @@
 #include "platform/core/FileDates.h"
 #include "platform/core/FreeFileName.h"
 #include "platform/core/SafeWrite.h"
+#include "support/CraftedFiles.h"
 #include "support/ImageTestHelpers.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -220,4 +222,25 @@ TEST(FileDates, WhereAttributesAreUnsupportedOnlyTheModificationDateIsSet) {
     EXPECT_TRUE(both) << error.toStdString();
     EXPECT_EQ(modified, date);
     EXPECT_TRUE(FileDates::keepsCreationDates(fixturePath("wedding.jpg")));
+}
+
+// A TIFF of two pages is edited where it lies, like any photo, rather than converted: its
+// pages' bytes, colour profile, IPTC and an entry no reader knows stay as they were.
+TEST_F(RecipeSafety, ATiffOfSeveralPagesIsEditedInPlaceNotConverted) {
+    const QString tiff = CraftedFiles::twoPageTiff(photos, "pages.tif");
+    ASSERT_FALSE(tiff.isEmpty());
+    const QByteArray pictures = imageDataBytes(tiff);
+    const QJsonObject before = exiftoolJson(tiff, {"-a", "-G1", "-u", "-b"});
+    const WriteRecipeReport report =
+        runWriteRecipe({itemFor(tiff)}, storage, true, lensOptions("Paged"));
+    ASSERT_EQ(report.writtenCount(), 1) << report.notWritten().join("; ").toStdString();
+    EXPECT_EQ(report.photos[0].outputPath, tiff);
+    EXPECT_EQ(lens(tiff), "Paged");
+    EXPECT_EQ(imageDataBytes(tiff), pictures);
+    const QJsonObject after = exiftoolJson(tiff, {"-a", "-G1", "-u", "-b"});
+    for (const char *key : {"IFD0:Exif_0xc7f1", "ICC_Profile:ProfileDescription", "IPTC:Keywords",
+                            "IFD1:ImageWidth", "IFD0:Compression", "ExifIFD:DateTimeOriginal"}) {
+        EXPECT_FALSE(before.value(key).isUndefined()) << key;
+        EXPECT_EQ(after.value(key), before.value(key)) << key;
+    }
 }

@@ -12,6 +12,9 @@
 #include <QImageWriter>
 #include <QPainter>
 #include <QProcess>
+#include <QtEndian>
+
+#include <zlib.h>
 
 namespace CraftedFiles {
 
@@ -161,6 +164,190 @@ QString withStripBeyondTheEnd(const QString &tiff, const QString &folder, const 
     return {};
 }
 
+namespace {
+
+QByteArray segment(uchar marker, const QByteArray &payload) {
+    QByteArray out(4, '\0');
+    out[0] = char(0xff);
+    out[1] = char(marker);
+    qToBigEndian<quint16>(quint16(payload.size() + 2), out.data() + 2);
+    return out + payload;
+}
+
+// The MPF payload for a first image of `firstSize` bytes and a second of `secondSize` at
+// `secondOffset` from the index's header; big-endian, as cameras write it.
+QByteArray mpfPayload(quint32 firstSize, quint32 secondSize, quint32 secondOffset) {
+    QByteArray t("MM\0*\0\0\0\x08", 8);
+    const auto u16 = [&](quint16 v) { t.append(char(v >> 8)).append(char(v)); };
+    const auto u32 = [&](quint32 v) { u16(quint16(v >> 16)), u16(quint16(v)); };
+    u16(3);
+    u16(0xb000), u16(7), u32(4), t.append("0100");
+    u16(0xb001), u16(4), u32(1), u32(2);
+    u16(0xb002), u16(7), u32(32), u32(8 + 2 + 3 * 12 + 4);
+    u32(0);
+    u32(0x20030000), u32(firstSize), u32(0), u16(0), u16(0);
+    u32(0x00020002), u32(secondSize), u32(secondOffset), u16(0), u16(0);
+    return QByteArray("MPF\0", 4) + t;
+}
+
+QByteArray pngChunk(const QByteArray &type, const QByteArray &data) {
+    QByteArray out(4, '\0');
+    qToBigEndian<quint32>(quint32(data.size()), out.data());
+    out += type + data;
+    const uLong crc =
+        crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef *>(out.constData() + 4),
+              uInt(out.size() - 4));
+    QByteArray tail(4, '\0');
+    qToBigEndian<quint32>(quint32(crc), tail.data());
+    return out + tail;
+}
+
+QByteArray deflated(const QByteArray &text) {
+    return qCompress(text).mid(4); // past Qt's length
+}
+
+} // namespace
+
+QByteArray second() {
+    QImage image(24, 16, QImage::Format_RGB888);
+    image.fill(QColor(200, 40, 90));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG", 80);
+    return bytes;
+}
+
+QString withMultiPicture(const QString &jpeg, const QString &folder, const QString &name) {
+    const QByteArray source = readBytes(jpeg);
+    const JpegLayout layout = jpegLayout(source);
+    const JpegSegment *exif = layout.first(JpegSegment::Kind::Exif);
+    const QByteArray icc = jpegIccProfile(source, layout);
+    if (!exif || icc.isEmpty())
+        return {};
+    // The segments up to the Exif one before the index, the others after it.
+    QByteArray head("\xff\xd8", 2), rest;
+    bool exifDone = false;
+    for (const JpegSegment &s : layout.segments) {
+        if (s.kind != JpegSegment::Kind::Icc)
+            (exifDone ? rest : head) += source.mid(s.offset, s.size);
+        exifDone = exifDone || s.kind == JpegSegment::Kind::Exif;
+    }
+    const qsizetype third = (icc.size() + 2) / 3;
+    for (int k = 0; k < 3; ++k)
+        rest += segment(0xe2, QByteArray("ICC_PROFILE\0", 12) + char(k + 1) + char(3) +
+                                  icc.mid(k * third, third));
+    rest += segment(0xe5, QByteArray("SOMEVENDOR\0 a block of its own", 30));
+    rest += segment(0xfe, "a comment");
+    rest += source.mid(layout.scan);
+    const QByteArray image = second();
+    // The index's header lies 8 bytes into its segment: marker, length and "MPF\0".
+    const qsizetype base = head.size() + 8;
+    const qsizetype firstSize = head.size() + mpfPayload(0, 0, 0).size() + 4 + rest.size();
+    const QByteArray bytes = head +
+                             segment(0xe2, mpfPayload(quint32(firstSize), quint32(image.size()),
+                                                      quint32(firstSize - base))) +
+                             rest + image;
+    const QString path = folder + QLatin1Char('/') + name;
+    return writeBytes(path, bytes) ? path : QString();
+}
+
+QString pngWithCompressedXmp(const QString &folder, const QString &name) {
+    const QString park = fixturePath(QStringLiteral("St James Park.jpg"));
+    const QString path = folder + QLatin1Char('/') + name;
+    QImage image(40, 30, QImage::Format_RGB888);
+    image.fill(QColor(30, 120, 60));
+    if (!image.save(path, "PNG") ||
+        !exiftool({QStringLiteral("-tagsFromFile"), park, QStringLiteral("-EXIF:all"),
+                   QStringLiteral("-XMP:all"), QStringLiteral("-ICC_Profile"),
+                   QStringLiteral("-XMP-xmp:Label=Green"), QStringLiteral("-PNG:Comment=Kept"),
+                   path}))
+        return {};
+    // Compress the XMP chunk and the comment, as other programs write them.
+    const QByteArray b = readBytes(path);
+    QByteArray out = b.left(8);
+    for (qsizetype at = 8; at + 12 <= b.size();) {
+        const qsizetype size = qFromBigEndian<quint32>(b.constData() + at);
+        const QByteArray type = b.mid(at + 4, 4);
+        QByteArray data = b.mid(at + 8, size);
+        at += 12 + size;
+        const QByteArray xmpKey("XML:com.adobe.xmp\0", 18);
+        if (type == "iTXt" && data.startsWith(xmpKey) && data[18] == 0) {
+            // Flag and method, an empty language and translated keyword, then the text.
+            const qsizetype text = data.indexOf('\0', data.indexOf('\0', 20) + 1) + 1;
+            data = xmpKey + QByteArray("\x01\0", 2) + data.mid(20, text - 20) +
+                   deflated(data.mid(text));
+        } else if (type == "tEXt" && data.startsWith("Comment\0")) {
+            out += pngChunk("zTXt", QByteArray("Comment\0\0", 9) + deflated(data.mid(8)));
+            continue;
+        }
+        out += pngChunk(type, data);
+    }
+    return writeBytes(path, out) ? path : QString();
+}
+
+QString twoPageTiff(const QString &folder, const QString &name) {
+    // Grey, one strip a page; the first page's directory holds an entry of no known tag.
+    QByteArray t("MM\0*\0\0\0\x08", 8);
+    const auto u16 = [&](QByteArray &b, quint16 v) { b.append(char(v >> 8)).append(char(v)); };
+    const auto u32 = [&](QByteArray &b, quint32 v) {
+        u16(b, quint16(v >> 16)), u16(b, quint16(v));
+    };
+    const auto page = [&](int w, int h, uchar grey, bool unknown, bool last) {
+        const int entries = unknown ? 11 : 10;
+        const quint32 pixels = quint32(t.size() + 2 + 12 * entries + 4);
+        const auto entry = [&](quint16 tag, quint16 type, quint32 count, quint32 value) {
+            u16(t, tag), u16(t, type), u32(t, count);
+            if (type == 3 && count == 1)
+                u16(t, quint16(value)), u16(t, 0);
+            else
+                u32(t, value);
+        };
+        u16(t, quint16(entries));
+        entry(254, 4, 1, last ? 2 : 0);
+        entry(256, 3, 1, quint32(w));
+        entry(257, 3, 1, quint32(h));
+        entry(258, 3, 1, 8);
+        entry(259, 3, 1, 1);
+        entry(262, 3, 1, 1);
+        entry(273, 4, 1, pixels);
+        entry(277, 3, 1, 1);
+        entry(278, 3, 1, quint32(h));
+        entry(279, 4, 1, quint32(w * h));
+        if (unknown)
+            entry(0xc7f1, 3, 2, 0x00070009);
+        u32(t, last ? 0 : quint32(pixels + quint32(w * h)));
+        for (int i = 0; i < w * h; ++i)
+            t.append(char(grey + i % 7));
+    };
+    page(32, 24, 60, true, false);
+    page(16, 12, 160, false, true);
+    const QString path = folder + QLatin1Char('/') + name;
+    const QString park = fixturePath(QStringLiteral("St James Park.jpg"));
+    if (!writeBytes(path, t) ||
+        !exiftool({QStringLiteral("-tagsFromFile"), park, QStringLiteral("-EXIF:all"),
+                   QStringLiteral("-XMP:all"), QStringLiteral("-IPTC:all"),
+                   QStringLiteral("-ICC_Profile"), path}))
+        return {};
+    return path;
+}
+
+QString webpWithOddChunk(const QString &folder, const QString &name) {
+    const QString path = folder + QLatin1Char('/') + name;
+    QImage image(33, 21, QImage::Format_RGB888);
+    image.fill(QColor(90, 20, 160));
+    QImageWriter writer(path, "webp");
+    writer.setQuality(100); // lossless: a VP8L chunk
+    if (!writer.write(image) ||
+        !exiftool({QStringLiteral("-tagsFromFile"), fixturePath(QStringLiteral("wedding.jpg")),
+                   QStringLiteral("-EXIF:all"), QStringLiteral("-XMP:all"), path}))
+        return {};
+    QByteArray b = readBytes(path);
+    b += QByteArray("ABCD\x05\0\0\0hello\0", 14);
+    qToLittleEndian<quint32>(quint32(b.size() - 8), b.data() + 4);
+    return writeBytes(path, b) ? path : QString();
+}
+
 QStringList all(const QString &folder) {
     const QString dxo = fixturePath(QStringLiteral("../cameras/exiv2-bug1026.jpg"));
     const QString reagan = fixturePath(QStringLiteral("../cameras/ReaganLargeJpg.jpg"));
@@ -185,6 +372,11 @@ QStringList all(const QString &folder) {
         withDamagedNote(dxo, folder, QStringLiteral("damaged-note.jpg")),
         withStripBeyondTheEnd(plain, folder, QStringLiteral("strip-beyond.tif")),
         withStripBeyondTheEnd(whole, folder, QStringLiteral("stripped.dng")),
+        withMultiPicture(fixturePath(QStringLiteral("St James Park.jpg")), folder,
+                         QStringLiteral("multi-picture.jpg")),
+        pngWithCompressedXmp(folder, QStringLiteral("compressed-xmp.png")),
+        twoPageTiff(folder, QStringLiteral("two-pages.tif")),
+        webpWithOddChunk(folder, QStringLiteral("odd-chunk.webp")),
     };
     return made;
 }

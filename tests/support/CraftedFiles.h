@@ -27,6 +27,22 @@ QString withDamagedNote(const QString &jpeg, const QString &folder, const QStrin
 // A TIFF whose strip byte count reaches past the end of the file.
 QString withStripBeyondTheEnd(const QString &tiff, const QString &folder, const QString &name);
 
+// Layouts the fixtures lack, as other cameras and programs write them:
+// `jpeg` with a Multi-Picture index (APP2 "MPF") after its Exif segment and before its other
+// segments, naming a second JPEG appended after the first's end; its colour profile split over
+// three segments, an unknown APP5 segment and a comment. The second image is `second()`.
+QString withMultiPicture(const QString &jpeg, const QString &folder, const QString &name);
+QByteArray second();
+// A PNG of Qt's with Exif in an eXIf chunk, a colour profile, its XMP in a compressed iTXt
+// chunk and a compressed text chunk.
+QString pngWithCompressedXmp(const QString &folder, const QString &name);
+// A big-endian TIFF of two pages, with an entry no reader knows (0xc7f1) in its first page's
+// directory, a colour profile, IPTC, XMP and Exif.
+QString twoPageTiff(const QString &folder, const QString &name);
+// A lossless WebP of Qt's, made extended by exiftool to hold Exif and XMP, with a chunk no
+// reader knows of an odd length, padded.
+QString webpWithOddChunk(const QString &folder, const QString &name);
+
 // Every one of the above, made from the fixtures, in `folder`.
 QStringList all(const QString &folder);
 

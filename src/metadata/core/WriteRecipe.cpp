@@ -535,13 +535,11 @@ PhotoOutcome writeOnePhoto(const IKImageItem &item, const QString &jobFolder, bo
     static const QStringList writable = ImageDestination::typeIdentifiers();
     QByteArrayView picture; // what follows `encoded` in the file, when kept apart
     bool asTiff = false;
-    const bool heif = source.type() == QLatin1String("public.heic") ||
-                      source.type() == QLatin1String("public.heif");
-    // Our destinations rewrite one frame in place; files of several frames keep them all
-    // through the TIFF road.
+    // Our destinations edit the metadata within the file, every frame kept as it is: a TIFF
+    // of several pages (or with a reduced image after the first) is written like any other.
     if (asRaw) {
         // Written and checked above, under its own name and type.
-    } else if (!writable.contains(source.type()) || (source.count() > 1 && !heif)) {
+    } else if (!writable.contains(source.type())) {
         // 4. A type we cannot write keeps its pixels in a lossless TIFF. It takes a .tiff
         // name, since TIFF bytes under a .gif or RAW name would mislead every other
         // program, and it never replaces the original.

@@ -677,7 +677,9 @@ ImageDestination::ImageDestination(QByteArray *output, const QString &type, int 
         d->error = QStringLiteral("no output buffer");
     else if (!kWritable.contains(type))
         d->error = QStringLiteral("cannot write images of type \"%1\"").arg(type);
-    else if (frameCount < 1 || (frameCount > 1 && !isHeif(type)))
+    // The kinds that hold several images, every one of which the write keeps as it is.
+    else if (frameCount < 1 ||
+             (frameCount > 1 && !isHeif(type) && type != QLatin1String("public.tiff")))
         d->error =
             QStringLiteral("only single-image files can be written (asked for %1)").arg(frameCount);
 }
@@ -861,6 +863,11 @@ bool ImageDestination::finalize() {
         QByteArray whole = *written;
         if (pictureAt >= 0)
             whole.append(QByteArrayView(frame.data).sliced(pictureAt));
+        // exiftool sets a Multi-Picture index itself; the other roads copy it as it was.
+        if (isJpeg(d->type) && road != Road::Exiftool) {
+            followMpfImages(frame.data, whole);
+            *written = pictureAt >= 0 ? whole.first(written->size()) : whole;
+        }
         const QStringList losses = check->lossesIn(whole, intent);
         if (!losses.isEmpty()) {
             qCInfo(lcPlatform) << "write road" << int(road) << "would lose:" << losses;

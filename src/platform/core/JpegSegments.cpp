@@ -1,5 +1,8 @@
 #include "platform/core/JpegSegments.h"
 
+#include <QtEndian>
+
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -115,6 +118,83 @@ QByteArray jpegIccProfile(const QByteArray &file, const JpegLayout &layout) {
         if (s.kind == JpegSegment::Kind::Icc)
             out += JpegLayout::payload(file, s).sliced(14);
     return out;
+}
+
+std::optional<MpfIndex> jpegMpfIndex(const QByteArray &file, const JpegLayout &layout) {
+    const auto mpf = std::find_if(layout.segments.begin(), layout.segments.end(), [&](auto &s) {
+        return s.marker == 0xe2 &&
+               JpegLayout::payload(file, s).startsWith(QByteArrayView("MPF\0", 4));
+    });
+    if (mpf == layout.segments.end())
+        return std::nullopt;
+    MpfIndex index;
+    index.base = mpf->offset + 8;
+    const qsizetype end = mpf->offset + mpf->size;
+    const auto *b = reinterpret_cast<const uchar *>(file.constData());
+    if (end - index.base < 8 || !(b[index.base] == b[index.base + 1]) ||
+        (b[index.base] != 'M' && b[index.base] != 'I'))
+        return std::nullopt;
+    index.bigEndian = b[index.base] == 'M';
+    const auto u16 = [&](qsizetype at) {
+        return index.bigEndian ? qFromBigEndian<quint16>(b + at)
+                               : qFromLittleEndian<quint16>(b + at);
+    };
+    const auto u32 = [&](qsizetype at) {
+        return index.bigEndian ? qFromBigEndian<quint32>(b + at)
+                               : qFromLittleEndian<quint32>(b + at);
+    };
+    const qsizetype ifd = index.base + qsizetype(u32(index.base + 4));
+    if (ifd < index.base + 8 || ifd + 2 > end)
+        return std::nullopt;
+    const int count = u16(ifd);
+    for (int i = 0; i < count && ifd + 2 + 12 * (i + 1) <= end; ++i) {
+        const qsizetype entry = ifd + 2 + 12 * i;
+        if (u16(entry) != 0xb002) // the MP entries, 16 bytes an image
+            continue;
+        const quint32 bytes = u32(entry + 4);
+        const qsizetype at = bytes <= 4 ? entry + 8 : index.base + qsizetype(u32(entry + 8));
+        if (at < index.base || at + qsizetype(bytes) > end)
+            return std::nullopt;
+        for (quint32 k = 0; k + 16 <= bytes; k += 16) {
+            MpfImage image;
+            image.sizeAt = at + k + 4;
+            image.offsetAt = at + k + 8;
+            image.size = u32(image.sizeAt);
+            image.offset = u32(image.offsetAt);
+            index.images.push_back(image);
+        }
+        return index;
+    }
+    return std::nullopt;
+}
+
+void followMpfImages(const QByteArray &source, QByteArray &written) {
+    const JpegLayout before = jpegLayout(source), after = jpegLayout(written);
+    if (!before.isValid() || !after.isValid())
+        return;
+    const std::optional<MpfIndex> was = jpegMpfIndex(source, before);
+    const std::optional<MpfIndex> now = jpegMpfIndex(written, after);
+    if (!was || !now || was->images.size() != now->images.size())
+        return;
+    // The first image grows with the segments; the others moved as the scan did from the index.
+    const qint64 grown = qint64(after.scan) - before.scan;
+    const qint64 moved = (qint64(after.scan) - now->base) - (qint64(before.scan) - was->base);
+    const auto put = [&](qsizetype at, qint64 value) {
+        if (value < 0 || value > 0xffffffffLL)
+            return;
+        auto *p = reinterpret_cast<uchar *>(written.data()) + at;
+        if (now->bigEndian)
+            qToBigEndian<quint32>(quint32(value), p);
+        else
+            qToLittleEndian<quint32>(quint32(value), p);
+    };
+    for (size_t i = 0; i < was->images.size(); ++i) {
+        const MpfImage &image = was->images[i];
+        if (image.offset == 0)
+            put(now->images[i].sizeAt, qint64(image.size) + grown);
+        else
+            put(now->images[i].offsetAt, qint64(image.offset) + moved);
+    }
 }
 
 QByteArray jpegExifSegment(QByteArrayView tiff) {

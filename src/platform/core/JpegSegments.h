@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 
+#include <optional>
 #include <vector>
 
 // A JPEG file as its segments: what comes before the first scan, each segment named by what
@@ -37,6 +38,24 @@ QByteArray jpegXmpPacket(const QByteArray &file, const JpegLayout &layout);
 QByteArray jpegPhotoshopResources(const QByteArray &file, const JpegLayout &layout);
 // The ICC profile, its chunks joined in their order.
 QByteArray jpegIccProfile(const QByteArray &file, const JpegLayout &layout);
+
+// The images a Multi-Picture segment (APP2 "MPF") lists. Their offsets count from the
+// segment's own header, so a segment that grows or shrinks between it and the scan moves every
+// image after the first away from where the index says it lies.
+struct MpfImage {
+    qsizetype sizeAt = 0, offsetAt = 0; // where its size and offset fields lie in the file
+    quint32 size = 0, offset = 0;       // offset 0: the first image, the file itself
+};
+struct MpfIndex {
+    qsizetype base = 0; // where offsets count from
+    bool bigEndian = false;
+    std::vector<MpfImage> images;
+};
+// The index of the first MPF segment; none when there is none or it does not read.
+std::optional<MpfIndex> jpegMpfIndex(const QByteArray &file, const JpegLayout &layout);
+// Sets the index of `written`, a copy of `source` whose segments before the scan were
+// rewritten, the picture and all after it kept, to where the images lie in it.
+void followMpfImages(const QByteArray &source, QByteArray &written);
 
 // The segments that make a JPEG's metadata blocks, each whole.
 QByteArray jpegExifSegment(QByteArrayView tiff);

@@ -252,6 +252,13 @@ std::optional<LargeXmp> inTiff(const QByteArray &file) {
 
 } // namespace
 
+std::optional<std::string> pngXmpPacket(QByteArrayView data) {
+    std::optional<PngPacket> packet = pngPacket(data.data(), data.size());
+    if (!packet || packet->pastBound)
+        return std::nullopt;
+    return std::move(packet->text);
+}
+
 std::optional<LargeXmp> hideLargeXmp(const QByteArray &file) {
     if (file.startsWith("\xff\xd8"))
         return inJpeg(file);

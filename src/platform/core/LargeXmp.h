@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QIODevice>
 
 #include <optional>
@@ -31,6 +32,10 @@ struct LargeXmp {
 // For JPEG, PNG, WebP and TIFF structures (the RAWs built on one); none when the file holds
 // no packet over the limits.
 std::optional<LargeXmp> hideLargeXmp(const QByteArray &file);
+
+// The packet of a PNG's iTXt chunk of XMP (`data`: the chunk's data), inflated when it is
+// compressed; none when the chunk holds no XMP or does not read.
+std::optional<std::string> pngXmpPacket(QByteArrayView data);
 
 // Whether the TIFF structure `file` holds (a TIFF, or a RAW built on one) has a packet over the
 // limits, read from its header, its first directory and the packet alone.

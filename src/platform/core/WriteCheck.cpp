@@ -27,6 +27,7 @@
 #include <xxhash.h>
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <optional>
 #include <vector>
@@ -253,9 +254,32 @@ void readJpeg(Snapshot &s, const QByteArray &b) {
     readIptcBlock(s, photoshopResource(s.resources, 0x0404).value_or(QByteArray()));
     s.xmp = jpegXmpPacket(b, layout);
     s.icc = jpegIccProfile(b, layout);
+    // The images a Multi-Picture index lists are compared where it says they lie, its offsets
+    // apart from the segment's bytes.
+    const std::optional<MpfIndex> mpf = jpegMpfIndex(b, layout);
+    QByteArray mpfPayload;
+    if (mpf) {
+        const qsizetype payloadAt = mpf->base - 4; // its header follows "MPF\0"
+        for (const JpegSegment &seg : layout.segments)
+            if (seg.offset + 4 == payloadAt)
+                mpfPayload = JpegLayout::payload(b, seg).toByteArray();
+        for (const MpfImage &image : mpf->images) {
+            std::memset(mpfPayload.data() + image.sizeAt - payloadAt, 0, 4);
+            std::memset(mpfPayload.data() + image.offsetAt - payloadAt, 0, 4);
+            const qint64 start = image.offset == 0 ? layout.scan : mpf->base + qint64(image.offset);
+            const qint64 end = image.offset == 0 ? qint64(image.size) : start + qint64(image.size);
+            const qint64 from = std::clamp<qint64>(start, 0, b.size());
+            const qint64 to = std::clamp<qint64>(end, from, b.size());
+            s.pictures.emplace_back(QStringLiteral("the image %1 of its Multi-Picture index")
+                                        .arg(s.pictures.size() + 1),
+                                    digestOf({QByteArrayView(b).sliced(from, to - from)}));
+        }
+    }
     std::vector<QByteArrayView> picture;
     for (const JpegSegment &seg : layout.segments) {
-        const QByteArrayView payload = JpegLayout::payload(b, seg);
+        QByteArrayView payload = JpegLayout::payload(b, seg);
+        if (mpf && seg.offset + 8 == mpf->base)
+            payload = mpfPayload;
         switch (seg.kind) {
         case JpegSegment::Kind::Comment:
             s.comment += payload;
@@ -426,14 +450,11 @@ void readPng(Snapshot &s, const QByteArray &b) {
         const QByteArrayView keyword = nul < 0 ? data : data.first(nul);
         if (type == "eXIf" || type == "zxIf") {
             readExifBlock(s, data.startsWith("Exif\0\0") ? data.sliced(6) : data);
-        } else if (text && keyword == "XML:com.adobe.xmp") {
-            // iTXt: keyword, compression flag and method, language, translated keyword, text.
-            qsizetype p = nul + 3;
-            for (int k = 0; k < 2 && p >= 0 && p <= data.size(); ++k) {
-                const qsizetype z = data.indexOf('\0', p);
-                p = z < 0 ? -1 : z + 1;
-            }
-            s.xmp = p < 0 ? data.toByteArray() : data.sliced(p).toByteArray();
+        } else if (type == "iTXt" && keyword == "XML:com.adobe.xmp") {
+            const std::optional<std::string> packet = pngXmpPacket(data);
+            s.xmp = packet ? QByteArray::fromStdString(*packet) : data.toByteArray();
+        } else if (type == "tEXt" && keyword == "XML:com.adobe.xmp") {
+            s.xmp = data.sliced(nul + 1).toByteArray();
         } else if (text && keyword.startsWith("Raw profile type")) {
             s.blocks.emplace_back(QStringLiteral("metadata text"), QByteArray()); // Exiv2's
         } else if (type == "iCCP") {

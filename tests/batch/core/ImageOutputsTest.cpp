@@ -327,7 +327,8 @@ TEST_F(ImageOutputs, AStampKeepsEveryTagOfEveryFileOrSaysWhy) {
     static const QRegularExpression own(
         "^(SourceFile|ExifTool:.*|System:.*|File:.*|Composite:.*|XMP-x:XMPToolkit|"
         ".*(Offset|Offsets|Start|Length)|.*:(Orientation|ExifImageWidth|ExifImageHeight)|"
-        "IFD1:.*|IFD0:(ImageWidth|ImageHeight|BitsPerSample|Compression|PhotometricInterpretation|"
+        "IFD1:.*|IFD0:(SubfileType|ImageWidth|ImageHeight|BitsPerSample|Compression|"
+        "PhotometricInterpretation|"
         "SamplesPerPixel|RowsPerStrip|StripByteCounts|PlanarConfiguration|XResolution|"
         "YResolution|ResolutionUnit|YCbCrPositioning|YCbCrSubSampling|TileWidth|TileLength)|"
         "Photoshop:.*|ICC.*|JFIF:.*|APP14:.*|Adobe:.*|QuickTime:.*|XMP-tiff:(ImageWidth|"

@@ -410,11 +410,13 @@ QJsonObject everyTag(const QString &path) {
 }
 
 // The tags any write may change: what exiftool says of the file itself, values it derives,
-// positions of blocks within the file, and the name of the XMP writer.
+// positions of blocks within the file (and the length of a Multi-Picture file's first image,
+// which holds its metadata), and the name of the XMP writer.
 bool bookkeeping(const QString &key) {
     static const QRegularExpression re(
         QStringLiteral("^(SourceFile|ExifTool:.*|System:.*|File:.*|Composite:.*|XMP-x:XMPToolkit|"
-                       ".*(Offset|Offsets|Start)|Photoshop:IPTCDigest|IPTC:CodedCharacterSet|"
+                       ".*(Offset|Offsets|Start)|MPImage1:MPImageLength|"
+                       "Photoshop:IPTCDigest|IPTC:CodedCharacterSet|"
                        "IPTC:ApplicationRecordVersion|IPTC:EnvelopeRecordVersion|"
                        // A QuickTime file's media data holds a HEIF's metadata items; its metadata
                        // handler's name is exiftool's own.

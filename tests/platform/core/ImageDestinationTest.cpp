@@ -22,6 +22,8 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <tuple>
@@ -939,5 +941,97 @@ TEST(ImageDestinationCameraFiles, DamagedCameraFilesAreReadAndWrittenSafely) {
         if (const std::optional<std::string> edited = editXmpPacket(text, before, after)) {
             EXPECT_NE(edited->find("T</rdf:li>"), std::string::npos) << what.toStdString();
         }
+    }
+}
+
+namespace {
+
+QByteArray exiftoolBinary(const QString &path, const QString &tag) {
+    QProcess p;
+    p.start(QStringLiteral("exiftool"), {QStringLiteral("-b"), QLatin1Char('-') + tag, path});
+    p.waitForFinished(-1);
+    return p.readAllStandardOutput();
+}
+
+} // namespace
+
+// A Multi-Picture index counts its images' offsets from its own segment: an edit that grows a
+// segment after it moves the index with the images, and a write that leaves the index pointing
+// where they no longer lie is a loss.
+TEST(ImageDestinationCameraFiles, TheImagesOfAMultiPictureIndexAreFoundWhereItSaysAfterAnEdit) {
+    QTemporaryDir dir;
+    const QString path = CraftedFiles::withMultiPicture(
+        fixturePath(QStringLiteral("St James Park.jpg")), dir.path(), QStringLiteral("mpf.jpg"));
+    ASSERT_FALSE(path.isEmpty());
+    ASSERT_EQ(exiftoolBinary(path, QStringLiteral("MPImage2")), CraftedFiles::second());
+    const QByteArray bytes = readAll(path);
+    Written w;
+    const QByteArray written =
+        rewrite(ImageSource(bytes), withValue(path, "{IPTC}", "ObjectName", "A longer title"));
+    saveAs(w, QStringLiteral("mpf.jpg"), written);
+    EXPECT_EQ(exiftool(w.path).value("IPTC:ObjectName").toString(), "A longer title");
+    EXPECT_EQ(exiftoolBinary(w.path, QStringLiteral("MPImage2")), CraftedFiles::second());
+    EXPECT_EQ(exiftoolBinary(w.path, QStringLiteral("ICC_Profile")),
+              exiftoolBinary(path, QStringLiteral("ICC_Profile")));
+
+    // The same file with the index as it was: its second image is not where it says.
+    const JpegLayout was = jpegLayout(bytes), now = jpegLayout(written);
+    const std::optional<MpfIndex> index = jpegMpfIndex(written, now);
+    ASSERT_TRUE(index && jpegMpfIndex(bytes, was));
+    QByteArray stale = written;
+    const qsizetype segment = index->base - 8;
+    stale.replace(
+        segment, index->images.back().offsetAt + 4 - segment,
+        bytes.mid(jpegMpfIndex(bytes, was)->base - 8, index->images.back().offsetAt + 4 - segment));
+    ASSERT_NE(stale, written);
+    WriteIntent intent;
+    intent.entries = {"Iptc.Application2.ObjectName", "Iptc.Envelope.CharacterSet"};
+    intent.iptc = true;
+    intent.xmp = {xmpPropertyKey("Xmp.dc.title")};
+    const WriteCheck check(bytes, QStringLiteral("jpg"));
+    EXPECT_TRUE(check.lossesIn(written, intent).isEmpty())
+        << check.lossesIn(written, intent).join("; ").toStdString();
+    EXPECT_TRUE(check.lossesIn(stale, intent).join(" ").contains(QLatin1String("Multi-Picture")))
+        << check.lossesIn(stale, intent).join("; ").toStdString();
+}
+
+// Layouts other programs write, written through an edit rather than refused, every tag exiftool
+// reads kept but the title: a PNG whose XMP is compressed, a big-endian TIFF of two pages with
+// an entry no reader knows, a WebP with a chunk of odd length.
+TEST(ImageDestinationCameraFiles, OtherProgramsLayoutsTakeAnEditAndKeepEverythingElse) {
+    QTemporaryDir dir;
+    const QStringList paths = {
+        CraftedFiles::pngWithCompressedXmp(dir.path(), QStringLiteral("xmp.png")),
+        CraftedFiles::twoPageTiff(dir.path(), QStringLiteral("pages.tif")),
+        CraftedFiles::webpWithOddChunk(dir.path(), QStringLiteral("odd.webp"))};
+    for (const QString &path : paths) {
+        SCOPED_TRACE(path.toStdString());
+        ASSERT_FALSE(path.isEmpty());
+        const ImageSource source = ImageSource::fromPath(path);
+        ASSERT_TRUE(source.isValid()) << source.errorString().toStdString();
+        QByteArray out;
+        ImageDestination dest(&out, source.type(), source.count());
+        dest.setSuffix(QFileInfo(path).suffix());
+        for (int i = 0; i < source.count(); ++i)
+            dest.addImageFromSource(source, i, withValue(path, "{IPTC}", "ObjectName", "T"));
+        ASSERT_TRUE(dest.finalize()) << dest.errorString().toStdString();
+        Written w;
+        saveAs(w, QFileInfo(path).fileName(), out);
+        const QStringList args = {QStringLiteral("-a"), QStringLiteral("-G1"), QStringLiteral("-u"),
+                                  QStringLiteral("-b")};
+        const QJsonObject before = exiftoolJson(path, args), after = exiftoolJson(w.path, args);
+        EXPECT_EQ(after.value("XMP-dc:Title").toString(), "T");
+        static const QRegularExpression asked(QStringLiteral(
+            "^(SourceFile|System:.*|File:.*|Composite:.*|ExifTool:.*|XMP-x:XMPToolkit|"
+            "IPTC\\d*:(ObjectName|CodedCharacterSet|ApplicationRecordVersion)|"
+            "Photoshop:IPTCDigest|XMP-dc:Title|.*Offsets?)$"));
+        for (const QString &key : before.keys()) {
+            if (!asked.match(key).hasMatch()) {
+                EXPECT_EQ(after.value(key), before.value(key)) << key.toStdString();
+            }
+        }
+        for (const QString &key : after.keys())
+            EXPECT_TRUE(asked.match(key).hasMatch() || before.contains(key))
+                << "gained " << key.toStdString();
     }
 }
