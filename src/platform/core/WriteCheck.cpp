@@ -256,23 +256,39 @@ void readJpeg(Snapshot &s, const QByteArray &b) {
     s.icc = jpegIccProfile(b, layout);
     // The images a Multi-Picture index lists are compared where it says they lie, its offsets
     // apart from the segment's bytes.
-    const std::optional<MpfIndex> mpf = jpegMpfIndex(b, layout);
+    std::optional<MpfIndex> mpf = jpegMpfIndex(b, layout);
     QByteArray mpfPayload;
     if (mpf) {
-        const qsizetype payloadAt = mpf->base - 4; // its header follows "MPF\0"
-        for (const JpegSegment &seg : layout.segments)
-            if (seg.offset + 4 == payloadAt)
-                mpfPayload = JpegLayout::payload(b, seg).toByteArray();
+        struct Range {
+            qint64 from, to;
+        };
+        std::vector<Range> ranges;
+        qint64 total = 0;
         for (const MpfImage &image : mpf->images) {
-            std::memset(mpfPayload.data() + image.sizeAt - payloadAt, 0, 4);
-            std::memset(mpfPayload.data() + image.offsetAt - payloadAt, 0, 4);
             const qint64 start = image.offset == 0 ? layout.scan : mpf->base + qint64(image.offset);
             const qint64 end = image.offset == 0 ? qint64(image.size) : start + qint64(image.size);
             const qint64 from = std::clamp<qint64>(start, 0, b.size());
-            const qint64 to = std::clamp<qint64>(end, from, b.size());
+            ranges.push_back({from, std::clamp<qint64>(end, from, b.size())});
+            total += ranges.back().to - from;
+        }
+        // An index whose images overlap over and over (a crafted one) would have the check read
+        // the file thousands of times: its segment is then compared whole, as any other.
+        if (total > 2 * qint64(b.size()))
+            mpf.reset();
+        const qsizetype payloadAt = mpf ? mpf->base - 4 : 0; // its header follows "MPF\0"
+        for (const JpegSegment &seg : layout.segments)
+            if (mpf && seg.offset + 4 == payloadAt)
+                mpfPayload = JpegLayout::payload(b, seg).toByteArray();
+        if (mpfPayload.isEmpty())
+            mpf.reset();
+        for (size_t i = 0; mpf && i < mpf->images.size(); ++i) {
+            const MpfImage &image = mpf->images[i];
+            std::memset(mpfPayload.data() + image.sizeAt - payloadAt, 0, 4);
+            std::memset(mpfPayload.data() + image.offsetAt - payloadAt, 0, 4);
             s.pictures.emplace_back(QStringLiteral("the image %1 of its Multi-Picture index")
                                         .arg(s.pictures.size() + 1),
-                                    digestOf({QByteArrayView(b).sliced(from, to - from)}));
+                                    digestOf({QByteArrayView(b).sliced(
+                                        ranges[i].from, ranges[i].to - ranges[i].from)}));
         }
     }
     std::vector<QByteArrayView> picture;

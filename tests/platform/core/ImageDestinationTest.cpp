@@ -993,6 +993,34 @@ TEST(ImageDestinationCameraFiles, TheImagesOfAMultiPictureIndexAreFoundWhereItSa
         << check.lossesIn(written, intent).join("; ").toStdString();
     EXPECT_TRUE(check.lossesIn(stale, intent).join(" ").contains(QLatin1String("Multi-Picture")))
         << check.lossesIn(stale, intent).join("; ").toStdString();
+
+    // An index of four thousand images, each the whole file (a crafted one), is not read image
+    // by image, thousands of times over: its segment is compared as a block, to the byte.
+    QByteArray many("MPF\0MM\0*\0\0\0\x08\0\x01\xb0\x02\0\x07", 18);
+    const quint32 images = 4000;
+    for (quint32 v : {images * 16, quint32(8 + 2 + 12 + 4)})
+        many.append(char(v >> 24)).append(char(v >> 16)).append(char(v >> 8)).append(char(v));
+    many.append(QByteArray(4, '\0'));
+    for (quint32 i = 0; i < images; ++i)
+        many.append(QByteArray("\0\0\0\0", 4))
+            .append(char(0x7f))
+            .append(QByteArray("\xff\xff\xff", 3))
+            .append(QByteArray(8, '\0'));
+    QByteArray crafted = bytes.left(2);
+    crafted.append(char(0xff)).append(char(0xe2));
+    crafted.append(char((many.size() + 2) >> 8)).append(char((many.size() + 2) & 0xff));
+    crafted += many + bytes.mid(2);
+    const JpegLayout craftedLayout = jpegLayout(crafted);
+    const std::optional<MpfIndex> craftedIndex = jpegMpfIndex(crafted, craftedLayout);
+    ASSERT_TRUE(craftedIndex);
+    ASSERT_EQ(craftedIndex->images.size(), size_t(images));
+    const WriteCheck craftedCheck(crafted, QStringLiteral("jpg"));
+    ASSERT_TRUE(craftedCheck.isValid()) << craftedCheck.errorString().toStdString();
+    EXPECT_TRUE(craftedCheck.lossesIn(crafted, {}).isEmpty())
+        << craftedCheck.lossesIn(crafted, {}).join("; ").toStdString();
+    QByteArray resized = crafted;
+    resized[craftedIndex->images.back().sizeAt + 3] = 'x';
+    EXPECT_FALSE(craftedCheck.lossesIn(resized, {}).isEmpty());
 }
 
 // Layouts other programs write, written through an edit rather than refused, every tag exiftool
