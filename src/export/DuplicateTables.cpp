@@ -12,11 +12,13 @@
 #include "export/PRArrayController.h"
 #include "platform/AlertSheet.h"
 #include "platform/ImageView.h"
+#include "platform/core/RegularFile.h"
 #include "platform/core/VideoFrame.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
+#include <QFile>
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QImageReader>
@@ -43,7 +45,10 @@ QPixmap cellIcon(const QString &path) {
 }
 
 QImage readPicture(const QString &path) {
-    QImageReader reader(path);
+    QFile file(path);
+    if (!RegularFile::open(file, path))
+        return {};
+    QImageReader reader(&file);
     reader.setAutoTransform(true);
     return reader.read();
 }

@@ -7,6 +7,7 @@
 #include "batch/core/UprightDecode.h"
 #include "platform/core/FileDates.h"
 #include "platform/core/FreeFileName.h"
+#include "platform/core/RegularFile.h"
 #include "platform/core/SafeWrite.h"
 
 #include <QColorSpace>
@@ -23,10 +24,8 @@ struct ReadPhoto {
 ReadPhoto readPhoto(const QString &path) {
     ReadPhoto r;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        r.upright.reason = file.errorString();
+    if (!RegularFile::open(file, path, &r.upright.reason))
         return r;
-    }
     r.bytes = file.readAll();
     r.upright = decodeUpright(r.bytes, path);
     return r;
@@ -165,8 +164,9 @@ PreparedOutput prepareJpegConversion(const QString &path, const QString &name,
     constexpr float quality = 0.9f;
     PreparedOutput out;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return failed(file.errorString());
+    QString why;
+    if (!RegularFile::open(file, path, &why))
+        return failed(why);
     const QByteArray bytes = file.readAll();
     if (isHeif(bytes))
         out.bytes = heifToJpegFromPlanes(bytes, int(quality * 100.0f + 0.5f));

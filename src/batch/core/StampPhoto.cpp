@@ -3,6 +3,7 @@
 #include "batch/core/UprightDecode.h"
 #include "platform/core/FileDates.h"
 #include "platform/core/ImageSource.h"
+#include "platform/core/RegularFile.h"
 
 #include <QColorSpace>
 #include <QFile>
@@ -85,8 +86,9 @@ QImage drawStamp(const QImage &upright, const QString &text, const StampSettings
 PreparedOutput prepareStamp(const StampSettings &settings, const QString &path,
                             const QString &placeText) {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return PreparedOutput::failure(file.errorString());
+    QString unreadable;
+    if (!RegularFile::open(file, path, &unreadable))
+        return PreparedOutput::failure(unreadable);
     const QByteArray bytes = file.readAll();
     file.close();
     const UprightImage upright = decodeUpright(bytes, path);

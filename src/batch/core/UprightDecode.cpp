@@ -6,6 +6,7 @@
 #include "platform/core/HeifGeometry.h"
 #include "platform/core/ImageLimits.h"
 #include "platform/core/RawDecode.h"
+#include "platform/core/RegularFile.h"
 
 #include <QBuffer>
 #include <QColorSpace>
@@ -129,7 +130,8 @@ UprightImage decodeUpright(const QByteArray &bytes, const QString &path) {
 
 UprightImage decodeUprightFile(const QString &path) {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {QImage(), file.errorString()};
+    QString why;
+    if (!RegularFile::open(file, path, &why))
+        return {QImage(), why};
     return decodeUpright(file.readAll(), path);
 }

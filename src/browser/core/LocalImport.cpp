@@ -3,6 +3,7 @@
 #include "base/FileTypes.h"
 #include "base/PhotoLibraryPackages.h"
 #include "platform/core/ImageSource.h"
+#include "platform/core/RegularFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -32,7 +33,7 @@ namespace {
 // AVIF, CR3), Fujifilm, Olympus and Panasonic raw files.
 bool hasKnownImageHeader(const QString &path) {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!RegularFile::open(file, path))
         return false;
     const QByteArray h = file.read(32);
     const auto at = [&](int offset, const char *magic) {

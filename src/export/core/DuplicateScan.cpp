@@ -3,6 +3,7 @@
 #include "base/Logging.h"
 #include "platform/core/ImageLimits.h"
 #include "platform/core/JobRunner.h"
+#include "platform/core/RegularFile.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -71,7 +72,7 @@ AverageHash averageHashOfFile(const QString &path, QString *why) {
         return AverageHash{};
     };
     QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+    if (path.isEmpty() || !RegularFile::open(file, path))
         return fail(QStringLiteral("the thumbnail is missing"));
     QByteArray bytes = file.readAll();
     if (bytes.isEmpty())

@@ -7,6 +7,7 @@
 #include "platform/core/Exiv2Support.h"
 #include "platform/core/ImageSource.h"
 #include "platform/core/PropertyList.h"
+#include "platform/core/RegularFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -76,7 +77,7 @@ PlistExportResult exportOriginalMetadataPlist(const QList<ExportEntry> &entries,
     for (const ExportEntry &e : entries) {
         getOriginalMedataDataWithItem(*e.item);
         QFile file(e.item->filePath);
-        const QVariantMap props = file.open(QIODevice::ReadOnly)
+        const QVariantMap props = RegularFile::open(file, e.item->filePath)
                                       ? ImageSource(file.readAll()).properties(0)
                                       : QVariantMap();
         if (props.isEmpty()) {

@@ -6,6 +6,7 @@
 #include "platform/core/FileDates.h"
 #include "platform/core/ImageSource.h"
 #include "platform/core/QuickTimeWriter.h"
+#include "platform/core/RegularFile.h"
 #include "platform/core/VideoMetadata.h"
 
 #include <QDebug>
@@ -205,7 +206,7 @@ std::pair<QString, QString> readTwoDatesOfFile(const QString &path) {
     }
     ensureExiv2Initialised();
     QFile file(path);
-    if (file.open(QIODevice::ReadOnly)) {
+    if (RegularFile::open(file, path)) {
         const QByteArray bytes = file.readAll();
         if (!bytes.isEmpty()) {
             ImageSource source(bytes);

@@ -3,6 +3,7 @@
 #include "metadata/core/Recompression.h"
 #include "metadata/core/TiffFallback.h"
 #include "platform/core/ImageSource.h"
+#include "platform/core/RegularFile.h"
 #include "platform/core/SafeWrite.h"
 
 #include <QBuffer>
@@ -49,11 +50,8 @@ std::unique_ptr<TiffImageDestination> createTiffImageDestination(const QString &
 
 QString compressPhotowithFilePath(const QString &path, QString *why) {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (why)
-            *why = file.errorString();
+    if (!RegularFile::open(file, path, why))
         return {};
-    }
     const QByteArray original = file.readAll();
     const ImageSource source(original);
     if (source.count() < 1) {

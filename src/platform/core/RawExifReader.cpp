@@ -2,6 +2,7 @@
 
 #include "base/Logging.h"
 #include "base/SharedHelpers.h"
+#include "platform/core/RegularFile.h"
 
 #include <QDebug>
 #include <QFile>
@@ -254,7 +255,7 @@ QString stringToHex(const QString &string) {
 QStringList ReadExifDataFromPiture(const QString &path, RawExifState &state) {
     QStringList log;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!RegularFile::open(file, path)) {
         addLine(log, QStringLiteral("Unable to open %1").arg(path));
     } else {
         const qint64 size = file.size();

@@ -147,6 +147,44 @@ bool boxesHold(const QByteArray &b, qsizetype from, qsizetype to, int depth) {
     return true;
 }
 
+bool boxTypeByte(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ' ';
+}
+
+// LibRaw also walks into boxes of its own makers' kinds that no box list names. Where it meets
+// a box whose size field says "64 bits follow" and those bits say less than the header, or so
+// much that its position wraps round, it steps on the spot for ever: any such header outside
+// the media data refuses the file, wherever it sits.
+bool noStallingHeader(const QByteArray &b) {
+    qsizetype at = 0;
+    while (at + 8 <= b.size()) {
+        quint64 size = be32(b, at);
+        qsizetype header = 8;
+        if (size == 1 && at + 16 <= b.size()) {
+            size = (be32(b, at + 8) << 32) | be32(b, at + 12);
+            header = 16;
+        } else if (size == 0) {
+            size = quint64(b.size() - at);
+        }
+        if (size < quint64(header) || size > quint64(b.size() - at))
+            return false; // boxesHold refuses these already
+        const qsizetype end = at + qsizetype(size);
+        if (b.mid(at + 4, 4) != "mdat") {
+            for (qsizetype i = at + header; i + 16 <= end; ++i) {
+                if (b[i] != 0 || b[i + 1] != 0 || b[i + 2] != 0 || b[i + 3] != 1 ||
+                    !boxTypeByte(b[i + 4]) || !boxTypeByte(b[i + 5]) || !boxTypeByte(b[i + 6]) ||
+                    !boxTypeByte(b[i + 7]))
+                    continue;
+                const quint64 wide = (be32(b, i + 8) << 32) | be32(b, i + 12);
+                if (wide < 16 || wide > (quint64(1) << 62))
+                    return false;
+            }
+        }
+        at = end;
+    }
+    return true;
+}
+
 Answer failed(const QString &why) {
     Answer a;
     a.ending = Answer::Ending::Failed;
@@ -172,7 +210,8 @@ Cost cost() {
 Answer run(const QString &operation, const QByteArray &data, const QString &option) {
     WindowThread::decoderStarts("LibRaw");
     // A box tree that does not hold together is refused before any reader walks into it.
-    if (data.size() >= 12 && data.mid(4, 4) == "ftyp" && !boxesHold(data, 0, data.size(), 0)) {
+    if (data.size() >= 12 && data.mid(4, 4) == "ftyp" &&
+        (!boxesHold(data, 0, data.size(), 0) || !noStallingHeader(data))) {
         Answer refused;
         refused.ending = Answer::Ending::Refused;
         refused.reason = QStringLiteral("its boxes do not hold together: the file is damaged");

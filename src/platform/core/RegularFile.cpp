@@ -28,7 +28,46 @@ QString notRegularReason(mode_t mode) {
     return QStringLiteral("not a regular file");
 }
 
+// A descriptor open for reading on the regular file at `path`, with its status in `*st`;
+// -1 with a reason for anything else.
+int openRegular(const QString &path, QString *error, struct stat *st) {
+    const QByteArray native = QFile::encodeName(path);
+    // Checked before opening too: opening some devices already does something.
+    if (::stat(native.constData(), st) != 0)
+        return fail(error, QString::fromLocal8Bit(std::strerror(errno))), -1;
+    if (!S_ISREG(st->st_mode))
+        return fail(error, notRegularReason(st->st_mode)), -1;
+    // O_NONBLOCK lets the open of a FIFO that took the file's place return at once.
+    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return fail(error, QString::fromLocal8Bit(std::strerror(errno))), -1;
+    if (::fstat(fd, st) != 0 || !S_ISREG(st->st_mode)) {
+        fail(error, notRegularReason(st->st_mode));
+        ::close(fd);
+        return -1;
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0)
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    return fd;
+}
+
 } // namespace
+
+bool RegularFile::open(QFile &file, const QString &path, QString *error) {
+    if (path.isEmpty())
+        return fail(error, QStringLiteral("no file"));
+    struct stat st {};
+    const int fd = openRegular(path, error, &st);
+    if (fd < 0)
+        return false;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        fail(error, file.errorString());
+        ::close(fd);
+        return false;
+    }
+    return true;
+}
 
 bool RegularFile::isRegular(const QString &path) {
     struct stat st {};
@@ -72,31 +111,10 @@ std::optional<QByteArray> RegularFile::readAll(const QString &path, QString *err
         fail(error, QStringLiteral("no file"));
         return std::nullopt;
     }
-    const QByteArray native = QFile::encodeName(path);
     struct stat st {};
-    // Checked before opening too: opening some devices already does something.
-    if (::stat(native.constData(), &st) != 0) {
-        fail(error, QString::fromLocal8Bit(std::strerror(errno)));
+    const int fd = openRegular(path, error, &st);
+    if (fd < 0)
         return std::nullopt;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        fail(error, notRegularReason(st.st_mode));
-        return std::nullopt;
-    }
-    // O_NONBLOCK lets the open of a FIFO that took the file's place return at once.
-    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        fail(error, QString::fromLocal8Bit(std::strerror(errno)));
-        return std::nullopt;
-    }
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        fail(error, notRegularReason(st.st_mode));
-        ::close(fd);
-        return std::nullopt;
-    }
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags >= 0)
-        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     if (keepOpen) {
         if (keepOpen->fd_ >= 0)
             ::close(keepOpen->fd_);

@@ -5,6 +5,8 @@
 
 #include <optional>
 
+class QFile;
+
 // Reading a listed file without ever blocking on it: a FIFO opened for reading waits for a
 // writer forever, and a device may never end.
 namespace RegularFile {
@@ -35,5 +37,10 @@ class OpenFile {
 
 std::optional<QByteArray> readAll(const QString &path, QString *error = nullptr,
                                   QByteArray *room = nullptr, OpenFile *keepOpen = nullptr);
+
+// Opens `file` on `path` for reading, as readAll does: false, with a reason, for a FIFO, a
+// device, a socket or a folder, which a reader would wait on or read for ever. The file is
+// opened on its descriptor, so `file` keeps no name.
+bool open(QFile &file, const QString &path, QString *error = nullptr);
 
 } // namespace RegularFile

@@ -1,4 +1,5 @@
 #include "platform/core/VideoFrame.h"
+#include "platform/core/RegularFile.h"
 #include "platform/core/WindowThread.h"
 
 #include <QFile>
@@ -108,6 +109,9 @@ QImage firstVideoFrame(const QString &path, QString *error) {
             *error = why;
         return QImage();
     };
+    // FFmpeg would wait for ever on a FIFO, or read a device without end.
+    if (!RegularFile::isRegular(path))
+        return fail(QStringLiteral("The video is not a regular file."));
     AVFormatContext *raw = nullptr;
     if (avformat_open_input(&raw, QFile::encodeName(path).constData(), nullptr, nullptr) < 0)
         return fail(QStringLiteral("The video cannot be opened."));

@@ -1,6 +1,7 @@
 #include "platform/core/VideoMetadata.h"
 #include "platform/core/WindowThread.h"
 
+#include "platform/core/RegularFile.h"
 #include "platform/core/SafeWrite.h"
 
 #include <QFile>
@@ -43,6 +44,9 @@ QString avError(int code) {
 // the container's own metadata.
 AVFormatContext *openInput(const QString &path, bool probeStreams) {
     WindowThread::decoderStarts("the video reader");
+    // FFmpeg would wait for ever on a FIFO, or read a device without end.
+    if (!RegularFile::isRegular(path))
+        return nullptr;
     AVFormatContext *ctx = nullptr;
     const QByteArray name = QFile::encodeName(path);
     if (avformat_open_input(&ctx, name.constData(), nullptr, nullptr) < 0)

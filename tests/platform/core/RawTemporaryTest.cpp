@@ -219,6 +219,21 @@ QByteArray loopingCr3() {
     return bytes;
 }
 
+// The same file with a box inside Canon's own container (one no box list names) saying that a
+// 64-bit size of 0 follows: LibRaw walks into it and steps on the spot.
+QByteArray stallingCr3() {
+    QFile f(QStringLiteral(PK_FIXTURES_DIR) + QStringLiteral("/cameras/Canon-R6-pruned.CR3"));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray bytes = f.readAll();
+    const qsizetype box = bytes.indexOf("CNCV") - 4;
+    if (box < 0)
+        return {};
+    bytes.replace(box, 4, QByteArray("\0\0\0\1", 4));
+    bytes.replace(box + 8, 8, QByteArray(8, '\0'));
+    return bytes;
+}
+
 } // namespace
 
 // LibRaw runs apart: a file that would keep it reading for ever is refused with its reason, on
@@ -234,6 +249,13 @@ TEST(RawApart, AReadingThatDoesNotFinishIsEndedAndItsFileRefused) {
     EXPECT_FALSE(rawDevelopedSize(cr3).isValid());
     EXPECT_EQ(RawHelper::run(QStringLiteral("thumb"), cr3).ending,
               RawHelper::Answer::Ending::Refused);
+    // Wherever such a header sits outside the media data, before LibRaw starts.
+    const QByteArray stalling = stallingCr3();
+    ASSERT_FALSE(stalling.isEmpty());
+    for (const char *operation : {"size", "thumb", "develop"})
+        EXPECT_EQ(RawHelper::run(QLatin1String(operation), stalling).ending,
+                  RawHelper::Answer::Ending::Refused)
+            << operation;
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("looping.CR3"));
     QFile out(path);

@@ -1,7 +1,15 @@
 #include "platform/core/RegularFile.h"
 
+#include "batch/core/UprightDecode.h"
+#include "export/core/DuplicateScan.h"
+#include "metadata/core/DateArithmetic.h"
+#include "metadata/core/ReencodeEntries.h"
 #include "platform/core/ImageSource.h"
+#include "platform/core/RawExifReader.h"
 #include "platform/core/RawTemporary.h"
+#include "platform/core/Thumbnails.h"
+#include "platform/core/VideoFrame.h"
+#include "platform/core/VideoMetadata.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -80,6 +88,42 @@ TEST(RegularFile, ReadsFilesAndRefusesFifosFoldersAndDevicesWithoutBlocking) {
     EXPECT_FALSE(RegularFile::readAll(dir.filePath("missing.jpg"), &why).has_value());
     EXPECT_FALSE(why.isEmpty());
     EXPECT_FALSE(RegularFile::isRegular(QString()));
+}
+
+// The readers that open a path themselves (FFmpeg's, the grid's thumbnails, the jobs' whole-file
+// reads) end at once on a FIFO listed among the photos and videos, each with no result.
+TEST(RegularFile, EveryReaderOfAPathEndsAtOnceOnAFifo) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(dir.filePath("cache")));
+    for (const char *name : {"pipe.mov", "pipe.jpg"}) {
+        const QString fifo = dir.filePath(name);
+        ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+        SCOPED_TRACE(name);
+        bool ready = false;
+        const auto ended = [&](auto call) {
+            auto result = withoutBlocking(fifo, call, &ready);
+            EXPECT_TRUE(ready);
+            return result;
+        };
+        EXPECT_TRUE(ended([&] { return VideoMetadata::readHeader(fifo).items; }).isEmpty());
+        EXPECT_FALSE(ended([&] { return VideoMetadata::creationDate(fifo); }).isValid());
+        EXPECT_EQ(ended([&] { return VideoMetadata::trackCount(fifo); }), -1);
+        QString why;
+        EXPECT_TRUE(ended([&] { return firstVideoFrame(fifo, &why); }).isNull());
+        EXPECT_FALSE(why.isEmpty());
+        EXPECT_TRUE(ended([&] { return Thumbnails::make(fifo, 256); }).isNull());
+        EXPECT_TRUE(ended([&] { return ImageSource::embeddedThumbnailOf(fifo, 256, 1); }).isNull());
+        RawExifState state;
+        (void)ended([&] { return ReadExifDataFromPiture(fifo, state); });
+        EXPECT_FALSE(ended([&] { return decodeUprightFile(fifo); }).ok());
+        EXPECT_TRUE(ended([&] { return averageHashOfFile(fifo, &why); }).bits.isEmpty());
+        (void)ended([&] { return readTwoDatesOfFile(fifo); });
+        why.clear();
+        EXPECT_TRUE(ended([&] { return compressPhotowithFilePath(fifo, &why); }).isEmpty());
+        EXPECT_TRUE(why.contains(QStringLiteral("FIFO"))) << why.toStdString();
+    }
+    qunsetenv("XDG_CACHE_HOME");
 }
 
 TEST(RegularFile, ARoomIsReusedOnlyWhenNothingElseHoldsIt) {
