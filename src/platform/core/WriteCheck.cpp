@@ -292,6 +292,8 @@ void readJpeg(Snapshot &s, const QByteArray &b) {
         }
     }
     std::vector<QByteArrayView> picture;
+    const JpegSegment *firstExif = layout.first(JpegSegment::Kind::Exif);
+    const JpegSegment *firstXmp = layout.first(JpegSegment::Kind::Xmp);
     for (const JpegSegment &seg : layout.segments) {
         QByteArrayView payload = JpegLayout::payload(b, seg);
         if (mpf && seg.offset + 8 == mpf->base)
@@ -299,6 +301,15 @@ void readJpeg(Snapshot &s, const QByteArray &b) {
         switch (seg.kind) {
         case JpegSegment::Kind::Comment:
             s.comment += payload;
+            break;
+        case JpegSegment::Kind::Exif:
+        case JpegSegment::Kind::Xmp:
+            // Readers take the first; another one is kept as it is, to the byte.
+            if (&seg != firstExif && &seg != firstXmp)
+                s.blocks.emplace_back(seg.kind == JpegSegment::Kind::Exif
+                                          ? QStringLiteral("second Exif segment")
+                                          : QStringLiteral("second XMP segment"),
+                                      payload.toByteArray());
             break;
         case JpegSegment::Kind::Other:
         case JpegSegment::Kind::XmpExtension:

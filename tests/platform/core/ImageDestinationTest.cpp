@@ -1063,3 +1063,46 @@ TEST(ImageDestinationCameraFiles, OtherProgramsLayoutsTakeAnEditAndKeepEverythin
                 << "gained " << key.toStdString();
     }
 }
+
+// Readers take a JPEG's first Exif and XMP segments; a second one of either (another
+// program's) is not the edit's to drop: a write keeps it to the byte or is refused.
+TEST(ImageDestinationCameraFiles, ASecondExifOrXmpSegmentIsKeptOrTheWriteRefused) {
+    QTemporaryDir dir;
+    const QString park = copyFixture(QStringLiteral("St James Park.jpg"), dir.path());
+    const QString wedding = copyFixture(QStringLiteral("wedding.jpg"), dir.path());
+    ASSERT_FALSE(park.isEmpty() || wedding.isEmpty());
+    const QByteArray parkBytes = readAll(park), weddingBytes = readAll(wedding);
+    const JpegLayout parkLayout = jpegLayout(parkBytes), weddingLayout = jpegLayout(weddingBytes);
+    const JpegSegment *exif = parkLayout.first(JpegSegment::Kind::Exif);
+    const JpegSegment *otherExif = weddingLayout.first(JpegSegment::Kind::Exif);
+    ASSERT_TRUE(exif && otherExif);
+    const QByteArray secondExif = weddingBytes.mid(otherExif->offset, otherExif->size);
+    const QByteArray secondXmp = jpegXmpSegment(
+        "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF "
+        "xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'><rdf:Description "
+        "xmlns:xmp='http://ns.adobe.com/xap/1.0/' xmp:Label='Second'/></rdf:RDF></x:xmpmeta>");
+    for (const QByteArray &extra : {secondExif, secondXmp}) {
+        QByteArray bytes = parkBytes;
+        // After every segment of the file's own, before its tables.
+        const auto tables = std::find_if(
+            parkLayout.segments.begin(), parkLayout.segments.end(),
+            [](const JpegSegment &sg) { return sg.kind == JpegSegment::Kind::Picture; });
+        ASSERT_NE(tables, parkLayout.segments.end());
+        bytes.insert(tables->offset, extra);
+        const QString path = dir.filePath(QStringLiteral("second.jpg"));
+        ASSERT_TRUE(writeAll(path, bytes));
+        QByteArray out;
+        ImageDestination dest(&out, QStringLiteral("public.jpeg"), 1);
+        dest.addImageFromSource(ImageSource(bytes), 0,
+                                withValue(path, "{IPTC}", "ObjectName", "A title"));
+        ASSERT_TRUE(dest.finalize()) << dest.errorString().toStdString();
+        EXPECT_TRUE(out.contains(extra));
+        // A road that dropped it would be refused.
+        const WriteCheck check(bytes, QStringLiteral("jpg"));
+        EXPECT_TRUE(check.lossesIn(bytes, {}).isEmpty());
+        QByteArray dropped = bytes;
+        dropped.remove(tables->offset, extra.size());
+        EXPECT_TRUE(check.lossesIn(dropped, {}).join(" ").contains(QLatin1String("second")))
+            << check.lossesIn(dropped, {}).join("; ").toStdString();
+    }
+}
