@@ -5,6 +5,7 @@
 #include "platform/core/FileDates.h"
 #include "platform/core/FreeFileName.h"
 #include "platform/core/SafeWrite.h"
+#include "platform/core/WriteCheck.h"
 #include "support/CraftedFiles.h"
 #include "support/ImageTestHelpers.h"
 #include "support/TestSupport.h"
@@ -13,6 +14,7 @@
 #include <QFile>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <gtest/gtest.h>
 
 namespace {
@@ -227,7 +229,7 @@ TEST(FileDates, WhereAttributesAreUnsupportedOnlyTheModificationDateIsSet) {
 // A TIFF of two pages is edited where it lies, like any photo, rather than converted: its
 // pages' bytes, colour profile, IPTC and an entry no reader knows stay as they were.
 TEST_F(RecipeSafety, ATiffOfSeveralPagesIsEditedInPlaceNotConverted) {
-    const QString tiff = CraftedFiles::twoPageTiff(photos, "pages.tif");
+    const QString tiff = CraftedFiles::pagedTiff(photos, "pages.tif");
     ASSERT_FALSE(tiff.isEmpty());
     const QByteArray pictures = imageDataBytes(tiff);
     const QJsonObject before = exiftoolJson(tiff, {"-a", "-G1", "-u", "-b"});
@@ -243,4 +245,37 @@ TEST_F(RecipeSafety, ATiffOfSeveralPagesIsEditedInPlaceNotConverted) {
         EXPECT_FALSE(before.value(key).isUndefined()) << key;
         EXPECT_EQ(after.value(key), before.value(key)) << key;
     }
+
+    // Pages past those every reader lists: each one kept, or the photo left as it was.
+    const QString six = CraftedFiles::pagedTiff(photos, "six.tif", 6);
+    ASSERT_FALSE(six.isEmpty());
+    const QByteArray sixBytes = readAll(six);
+    const QJsonObject sixBefore = exiftoolJson(six, {"-a", "-G1", "-u"});
+    ASSERT_FALSE(sixBefore.value("IFD5:ImageWidth").isUndefined());
+    const WriteRecipeReport sixReport =
+        runWriteRecipe({itemFor(six)}, storage, true, lensOptions("Paged"));
+    const QJsonObject sixAfter = exiftoolJson(six, {"-a", "-G1", "-u"});
+    if (sixReport.writtenCount() == 1) {
+        EXPECT_EQ(lens(six), "Paged");
+        for (int p = 1; p < 6; ++p) {
+            const QString key = QStringLiteral("IFD%1:ImageWidth").arg(p);
+            EXPECT_EQ(sixAfter.value(key), sixBefore.value(key)) << key.toStdString();
+        }
+    } else {
+        EXPECT_EQ(readAll(six), sixBytes);
+    }
+    // A write that cut the chain of pages after the fourth loses the last two.
+    QByteArray cut = sixBytes;
+    qint64 ifd = qFromBigEndian<quint32>(cut.constData() + 4);
+    for (int page = 1; page < 4; ++page)
+        ifd = qFromBigEndian<quint32>(cut.constData() + ifd + 2 +
+                                      12 * qFromBigEndian<quint16>(cut.constData() + ifd));
+    qToBigEndian<quint32>(0, cut.data() + ifd + 2 +
+                                 12 * qFromBigEndian<quint16>(cut.constData() + ifd));
+    const WriteCheck check(sixBytes, QStringLiteral("tif"));
+    EXPECT_TRUE(check.lossesIn(sixBytes, {}).isEmpty());
+    const QString losses = check.lossesIn(cut, {}).join(QStringLiteral("; "));
+    EXPECT_TRUE(losses.contains(QLatin1String("page 5")) &&
+                losses.contains(QLatin1String("page 6")))
+        << losses.toStdString();
 }

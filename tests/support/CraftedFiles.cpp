@@ -286,7 +286,7 @@ QString pngWithCompressedXmp(const QString &folder, const QString &name) {
     return writeBytes(path, out) ? path : QString();
 }
 
-QString twoPageTiff(const QString &folder, const QString &name) {
+QString pagedTiff(const QString &folder, const QString &name, int pages) {
     // Grey, one strip a page; the first page's directory holds an entry of no known tag.
     QByteArray t("MM\0*\0\0\0\x08", 8);
     const auto u16 = [&](QByteArray &b, quint16 v) { b.append(char(v >> 8)).append(char(v)); };
@@ -321,7 +321,8 @@ QString twoPageTiff(const QString &folder, const QString &name) {
             t.append(char(grey + i % 7));
     };
     page(32, 24, 60, true, false);
-    page(16, 12, 160, false, true);
+    for (int p = 1; p < pages; ++p)
+        page(16 + p, 12, uchar(160 + 10 * p), false, p == pages - 1);
     const QString path = folder + QLatin1Char('/') + name;
     const QString park = fixturePath(QStringLiteral("St James Park.jpg"));
     if (!writeBytes(path, t) ||
@@ -375,7 +376,7 @@ QStringList all(const QString &folder) {
         withMultiPicture(fixturePath(QStringLiteral("St James Park.jpg")), folder,
                          QStringLiteral("multi-picture.jpg")),
         pngWithCompressedXmp(folder, QStringLiteral("compressed-xmp.png")),
-        twoPageTiff(folder, QStringLiteral("two-pages.tif")),
+        pagedTiff(folder, QStringLiteral("two-pages.tif")),
         webpWithOddChunk(folder, QStringLiteral("odd-chunk.webp")),
     };
     return made;

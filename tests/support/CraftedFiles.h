@@ -36,9 +36,9 @@ QByteArray second();
 // A PNG of Qt's with Exif in an eXIf chunk, a colour profile, its XMP in a compressed iTXt
 // chunk and a compressed text chunk.
 QString pngWithCompressedXmp(const QString &folder, const QString &name);
-// A big-endian TIFF of two pages, with an entry no reader knows (0xc7f1) in its first page's
-// directory, a colour profile, IPTC, XMP and Exif.
-QString twoPageTiff(const QString &folder, const QString &name);
+// A big-endian TIFF of `pages` pages, with an entry no reader knows (0xc7f1) in its first
+// page's directory, a colour profile, IPTC, XMP and Exif.
+QString pagedTiff(const QString &folder, const QString &name, int pages = 2);
 // A lossless WebP of Qt's, made extended by exiftool to hold Exif and XMP, with a chunk no
 // reader knows of an odd length, padded.
 QString webpWithOddChunk(const QString &folder, const QString &name);

@@ -20,6 +20,7 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QSet>
+#include <QtEndian>
 
 #include <exiv2/exiv2.hpp>
 #include <libheif/heif.h>
@@ -30,6 +31,7 @@
 #include <cstring>
 #include <map>
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace {
@@ -435,12 +437,71 @@ void tiffPictures(Snapshot &s, const ForExiv2 &file) {
     }
 }
 
+// The image data of each page of a TIFF's own chain of directories, walked here: Exiv2 reads
+// the first four, and a page past them must not go unseen.
+void tiffPagePictures(Snapshot &s, const QByteArray &b) {
+    if (b.size() < 8 || (!b.startsWith("II*\0") && !b.startsWith("MM\0*")))
+        return;
+    const bool big = b.startsWith("MM");
+    const auto *d = reinterpret_cast<const uchar *>(b.constData());
+    const auto u16 = [&](qint64 at) {
+        return big ? qFromBigEndian<quint16>(d + at) : qFromLittleEndian<quint16>(d + at);
+    };
+    const auto u32 = [&](qint64 at) {
+        return big ? qFromBigEndian<quint32>(d + at) : qFromLittleEndian<quint32>(d + at);
+    };
+    // The values of an entry of SHORT or LONG numbers, none when they do not lie in the file.
+    const auto numbers = [&](qint64 entry) {
+        std::vector<qint64> out;
+        const quint16 type = u16(entry + 2);
+        const qint64 count = u32(entry + 4), size = type == 3 ? 2 : type == 4 ? 4 : 0;
+        if (size == 0 || count > b.size() / size)
+            return out;
+        const qint64 at = count * size <= 4 ? entry + 8 : qint64(u32(entry + 8));
+        if (at + count * size > b.size())
+            return out;
+        for (qint64 i = 0; i < count; ++i)
+            out.push_back(size == 2 ? u16(at + 2 * i) : u32(at + 4 * i));
+        return out;
+    };
+    std::set<qint64> seen;
+    qint64 ifd = u32(4);
+    for (int page = 1; ifd >= 8 && ifd + 2 <= b.size() && page <= 1024; ++page) {
+        if (!seen.insert(ifd).second)
+            return;
+        const int entries = u16(ifd);
+        if (ifd + 2 + 12 * qint64(entries) + 4 > b.size())
+            return;
+        std::map<quint16, std::vector<qint64>> values;
+        for (int i = 0; i < entries; ++i) {
+            const qint64 entry = ifd + 2 + 12 * qint64(i);
+            const quint16 tag = u16(entry);
+            if (tag == 273 || tag == 279 || tag == 324 || tag == 325)
+                values[tag] = numbers(entry);
+        }
+        std::vector<QByteArrayView> parts;
+        for (const auto &[offsets, counts] : {std::pair{273, 279}, std::pair{324, 325}}) {
+            const std::vector<qint64> &o = values[quint16(offsets)], &c = values[quint16(counts)];
+            for (size_t i = 0; i < o.size() && i < c.size(); ++i) {
+                const qint64 start = std::clamp<qint64>(o[i], 0, b.size());
+                parts.push_back(QByteArrayView(b).sliced(
+                    start, std::clamp<qint64>(o[i] + c[i], start, b.size()) - start));
+            }
+        }
+        if (!parts.empty())
+            s.pictures.emplace_back(QStringLiteral("the image data of page %1").arg(page),
+                                    digestOf(parts));
+        ifd = u32(ifd + 2 + 12 * qint64(entries));
+    }
+}
+
 void readTiff(Snapshot &s, const QByteArray &b) {
     const ForExiv2 file(b);
     if (!readStructure(s, file, QStringLiteral("its TIFF structure cannot be read")))
         return;
     s.note = makerNotePlace(b);
     tiffPictures(s, file);
+    tiffPagePictures(s, b);
     s.noteFile = b;
     // Sensor data outside the image directories (a RAW that says where it lies elsewhere).
     const std::optional<std::pair<qint64, qint64>> sensor = rawSensorRegion(b);

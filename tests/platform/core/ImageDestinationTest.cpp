@@ -1030,7 +1030,7 @@ TEST(ImageDestinationCameraFiles, OtherProgramsLayoutsTakeAnEditAndKeepEverythin
     QTemporaryDir dir;
     const QStringList paths = {
         CraftedFiles::pngWithCompressedXmp(dir.path(), QStringLiteral("xmp.png")),
-        CraftedFiles::twoPageTiff(dir.path(), QStringLiteral("pages.tif")),
+        CraftedFiles::pagedTiff(dir.path(), QStringLiteral("pages.tif")),
         CraftedFiles::webpWithOddChunk(dir.path(), QStringLiteral("odd.webp"))};
     for (const QString &path : paths) {
         SCOPED_TRACE(path.toStdString());
