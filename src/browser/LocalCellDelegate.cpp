@@ -1,6 +1,7 @@
 #include "browser/LocalCellDelegate.h"
 
 #include "browser/core/CellTitle.h"
+#include "browser/core/DisplayValues.h"
 
 #include <QApplication>
 #include <QStyle>
@@ -23,5 +24,6 @@ void LocalCellDelegate::initStyleOption(QStyleOptionViewItem *option,
                                         const QModelIndex &index) const {
     QStyledItemDelegate::initStyleOption(option, index);
     if (option->features & QStyleOptionViewItem::HasDisplay)
-        option->text = cellTitleText(option->text, option->fontMetrics, titleWidth(*option));
+        option->text =
+            cellTitleText(shownValueText(option->text), option->fontMetrics, titleWidth(*option));
 }

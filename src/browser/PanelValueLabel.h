@@ -4,7 +4,7 @@
 
 // One value of the information lines: a single line that never widens the panel. A text
 // longer than the line is drawn shortened in the middle, whole in its tooltip; text() stays
-// the whole value.
+// the text it was given (bounded by shownValueText before it gets here).
 class PanelValueLabel : public QLabel {
     Q_OBJECT
   public:

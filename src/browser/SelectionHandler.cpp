@@ -7,6 +7,7 @@
 #include "base/Logging.h"
 #include "browser/DropTargets.h"
 #include "browser/LocalPhotoModel.h"
+#include "browser/core/DisplayValues.h"
 #include "browser/core/PhotoPanels.h"
 #include "library/core/LibraryComparison.h"
 #include "platform/ImageView.h"
@@ -57,7 +58,7 @@ void MainWindowController::showColumnLines(const LocalPhotoPanels &panels,
              {photoModDatelab, panels.photoModDateText},
              {photoExposurelab, panels.photoExposureText}})
         if (label)
-            label->setText(text);
+            label->setText(shownValueText(text));
 
     if (localExifDataView) {
         localExifDataView->clear();

@@ -6,6 +6,7 @@
 #include "browser/LocalPhotoModel.h"
 #include "browser/MainWindowController.h"
 #include "browser/MapWindow.h"
+#include "browser/core/DisplayValues.h"
 #include "browser/core/LocalImport.h"
 #include "metadata/EditSheet.h"
 #include "platform/MapView.h"
@@ -13,6 +14,7 @@
 #include "shell/Jobs.h"
 #include "shell/core/Settings.h"
 #include "support/AppDriver.h"
+#include "support/DatedPhotos.h"
 #include "support/LocalHttpServer.h"
 #include "support/TestSupport.h"
 
@@ -338,4 +340,71 @@ TEST_F(LocalPanels, GridTitlesAreShortenedInTheMiddleAndFitTheirCells) {
             EXPECT_EQ(shown, "wedding.jpg");
         }
     }
+}
+
+namespace {
+// Whether `text` is one line of a bounded length, as a panel may lay out at once.
+bool isOneBoundedLine(const QString &text) {
+    if (text.size() > kShownValueLength)
+        return false;
+    for (QChar c : text)
+        if (c.category() == QChar::Other_Control || c.category() == QChar::Separator_Line ||
+            c.category() == QChar::Separator_Paragraph)
+            return false;
+    return true;
+}
+
+void expectBoundedCells(QTreeWidgetItem *item) {
+    for (int column : {0, 1})
+        EXPECT_TRUE(isOneBoundedLine(item->text(column))) << item->text(0).left(40).toStdString();
+    for (int i = 0; i < item->childCount(); ++i)
+        expectBoundedCells(item->child(i));
+}
+} // namespace
+
+// Whatever a photo holds, the window lays out bounded single lines: a multi-megabyte
+// description in the property table, a title of thousands of characters, one with line breaks
+// and control characters, thousands of keywords. The edit sheet has the values whole.
+TEST_F(LocalPanels, HugeOrStrangeValuesShowAsBoundedSingleLines) {
+    QTemporaryDir dir;
+    const QString hugeFile = dir.filePath("huge.txt"), titleFile = dir.filePath("title.txt");
+    const QString huge = writeLongText(hugeFile, "Five megabytes of description. ", 5'000'000);
+    const QString title = writeLongText(titleFile, "A title that goes on ", 10000);
+    const QString args = dir.filePath("keywords.args");
+    ASSERT_TRUE(writeManyValuesArgs(args, "IPTC:Keywords", "keyword", 5000));
+    const QString dng = copyFixture("../cameras/DNG.dng", dir.path());
+    ASSERT_TRUE(exiftoolWrite(dng, {"-ImageDescription<=" + hugeFile}));
+    const QString longTitle = copyFixture("St James Park.jpg", dir.path());
+    ASSERT_TRUE(exiftoolWrite(longTitle, {"-m", "-IPTC:ObjectName<=" + titleFile, "-@", args}));
+    const QString strange = copyFixture("wedding.jpg", dir.path());
+    const QString strangeTitle = QString("Line one\nLine two\tand") + QChar(0x1b) + QChar(0x202e) +
+                                 "reversed" + QChar(0x202c);
+    ASSERT_TRUE(exiftoolWrite(
+        strange, {"-m", "-IPTC:CodedCharacterSet=UTF8", "-IPTC:ObjectName=" + strangeTitle}));
+    for (const QString &path : {dng, longTitle, strange})
+        add(path);
+    d->window->resize(1200, 750);
+
+    for (int row : {0, 1, 2}) {
+        selectRow(row);
+        SCOPED_TRACE(d->selection().currentFileName.toStdString());
+        for (const char *name : {"photoNamelab", "photoTitlelab", "photoDPIlab"})
+            EXPECT_TRUE(isOneBoundedLine(label(name)->text())) << name;
+        ASSERT_GT(tree()->topLevelItemCount(), 0);
+        for (int i = 0; i < tree()->topLevelItemCount(); ++i)
+            expectBoundedCells(tree()->topLevelItem(i));
+    }
+    // What is shown keeps the value's start and end; what the edit sheet reads is whole.
+    selectRow(0);
+    EXPECT_EQ(d->selection().oldImageDescStr, huge);
+    selectRow(1);
+    const QString shownTitle = label("photoTitlelab")->text();
+    EXPECT_TRUE(shownTitle.startsWith("A title that goes on A title"));
+    EXPECT_TRUE(shownTitle.contains(QChar(0x2026)));
+    EXPECT_EQ(d->selection().oldTitleStr, title);
+    EXPECT_GT(d->selection().oldKeywordStr.count(','), 5000);
+    selectRow(2);
+    EXPECT_EQ(label("photoTitlelab")->text(), QString("Line one Line two and") + QChar(0xfffd) +
+                                                  QChar(0x202e) + "reversed" + QChar(0x202c));
+    EXPECT_EQ(d->selection().oldTitleStr, strangeTitle);
 }

@@ -18,6 +18,33 @@ inline bool exiftoolWrite(const QString &path, const QStringList &assignments) {
     return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
+// A text file of `size` characters repeating `unit`, for exiftool's "-TAG<=file"; its text.
+inline QString writeLongText(const QString &path, const QString &unit, qsizetype size) {
+    QString text;
+    text.reserve(size + unit.size());
+    while (text.size() < size)
+        text += unit;
+    text.truncate(size);
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(text.toUtf8()) < 0)
+        return {};
+    return text;
+}
+
+// An exiftool argument file (for "-@") that adds `count` values "<prefix>00000"... to `tag`.
+inline bool writeManyValuesArgs(const QString &path, const QString &tag, const QString &prefix,
+                                int count) {
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
+        return false;
+    for (int i = 0; i < count; ++i)
+        f.write(QStringLiteral("-%1+=%2%3\n")
+                    .arg(tag, prefix)
+                    .arg(i, 5, 10, QLatin1Char('0'))
+                    .toUtf8());
+    return true;
+}
+
 // One IPTC dataset of record 2 as the file stores it.
 inline QByteArray iptcDataset(int dataset, const QByteArray &value) {
     QByteArray d;

@@ -109,6 +109,40 @@ QString exifDateDisplayText(const QString &exifDate, const QString &offset) {
     return text;
 }
 
+QString shownValueText(const QString &value, qsizetype length) {
+    QString shown;
+    if (value.size() <= length) {
+        shown = value;
+    } else {
+        qsizetype head = std::max<qsizetype>(length - 1, 0) / 2;
+        qsizetype tail = std::max<qsizetype>(length - 1 - head, 0);
+        // A surrogate pair is one character: never cut between its halves.
+        if (head > 0 && value.at(head - 1).isHighSurrogate())
+            --head;
+        if (tail > 0 && value.at(value.size() - tail).isLowSurrogate())
+            --tail;
+        shown = value.left(head) + QChar(0x2026) + value.right(tail);
+    }
+    for (QChar &c : shown) {
+        switch (c.unicode()) {
+        case u'\t':
+        case u'\n':
+        case u'\v':
+        case u'\f':
+        case u'\r':
+        case 0x85:
+        case QChar::LineSeparator:
+        case QChar::ParagraphSeparator:
+            c = QLatin1Char(' ');
+            break;
+        default:
+            if (c.category() == QChar::Other_Control)
+                c = QChar(QChar::ReplacementCharacter);
+        }
+    }
+    return shown;
+}
+
 QString displayValueText(const QString &key, const QVariant &value) {
     if (value.typeId() == QMetaType::QVariantList) {
         QStringList parts;

@@ -27,6 +27,14 @@ QString trimmedNumberText(double value);
 // when there is one; any other text as it is.
 QString exifDateDisplayText(const QString &exifDate, const QString &offset = QString());
 
+// The most characters one shown value lays out: a panel line, a table cell or a tooltip.
+constexpr qsizetype kShownValueLength = 1000;
+// A value as one line to show: line breaks and tabs read as spaces, other control characters
+// as U+FFFD, and a value longer than `length` keeps its start and its end around an ellipsis,
+// so a photo's multi-megabyte text never reaches a layout. Only for showing: the value
+// itself is what is kept and written.
+QString shownValueText(const QString &value, qsizetype length = kShownValueLength);
+
 // The tree's text of one value under `key`: the forms above for the keys that have one,
 // dates with dashes, other numbers trimmed, lists element by element.
 QString displayValueText(const QString &key, const QVariant &value);

@@ -119,13 +119,13 @@ QList<PropertyNode> propTree(const QVariantMap &dictionary) {
     // QVariantMap iterates its keys in ascending string order already.
     for (auto it = dictionary.cbegin(); it != dictionary.cend(); ++it) {
         PropertyNode node;
-        node.key = it.key();
+        node.key = shownValueText(it.key());
         if (isDictionary(it.value())) {
             node.isDictionary = true;
             node.value = QString(QLatin1String(""));
             node.children = propTree(dictionaryOf(it.value()));
         } else {
-            node.value = displayValueText(it.key(), it.value());
+            node.value = shownValueText(displayValueText(it.key(), it.value()));
         }
         nodes.append(node);
     }

@@ -16,7 +16,7 @@ struct PropertyNode {
 };
 
 // The property tree of a dictionary: keys ascending, sub-dictionaries as children, values
-// in display form (displayValueText).
+// in display form (displayValueText), as shownValueText bounds them.
 QList<PropertyNode> propTree(const QVariantMap &dictionary);
 
 // A property value as field text: text as it is, lists joined with ",", numbers shortest.

@@ -101,6 +101,52 @@ TEST(DisplayValues, NumbersDatesAndListsInTheTree) {
     EXPECT_EQ(displayValueText("Keywords", QStringList{"a", "b"}), "a,b");
 }
 
+// A photo's value reaches a panel as one bounded line: its start and its end around an
+// ellipsis, breaks and control characters readable, a character never cut in half.
+TEST(DisplayValues, ShownValuesAreOneBoundedLine) {
+    EXPECT_EQ(shownValueText("St. James's Park"), "St. James's Park");
+    EXPECT_EQ(shownValueText(QString("one\ntwo\tthree\r\nfour") + QChar(0x2028) + "five"),
+              "one two three  four five");
+    EXPECT_EQ(shownValueText(QString("nul") + QChar(0) + "esc" + QChar(0x1b) + "c1" + QChar(0x9b)),
+              QString("nul") + QChar(0xfffd) + "esc" + QChar(0xfffd) + "c1" + QChar(0xfffd));
+    // Direction marks are text, shown as they are.
+    const QString marks = QString("abc") + QChar(0x200f) + QChar(0x202e) + "def";
+    EXPECT_EQ(shownValueText(marks), marks);
+
+    const QString huge = "start " + QString(5'000'000, 'x') + " end";
+    const QString shown = shownValueText(huge);
+    EXPECT_EQ(shown.size(), kShownValueLength);
+    EXPECT_TRUE(shown.startsWith("start x"));
+    EXPECT_TRUE(shown.endsWith("x end"));
+    EXPECT_EQ(shown.count(QChar(0x2026)), 1);
+    EXPECT_EQ(shownValueText(huge, 11), "start" + QString(QChar(0x2026)) + "x end");
+
+    const QString smiles = QString::fromUtf8("\U0001F600").repeated(20); // 40 UTF-16 units
+    for (qsizetype length = 5; length < 15; ++length) {
+        const QString cut = shownValueText(smiles, length);
+        EXPECT_LE(cut.size(), length);
+        for (qsizetype i = 0; i < cut.size(); ++i)
+            if (cut.at(i).isHighSurrogate())
+                EXPECT_TRUE(i + 1 < cut.size() && cut.at(i + 1).isLowSurrogate()) << length;
+            else if (cut.at(i).isLowSurrogate())
+                EXPECT_TRUE(i > 0 && cut.at(i - 1).isHighSurrogate()) << length;
+    }
+
+    // The tree of a dictionary holding a multi-megabyte text and a list of a hundred thousand
+    // numbers.
+    QVariantList numbers;
+    for (int i = 0; i < 100000; ++i)
+        numbers << i;
+    const QList<PropertyNode> tree =
+        propTree({{"{TIFF}", QVariantMap{{"ImageDescription", huge}}}, {"MakerArray", numbers}});
+    ASSERT_EQ(tree.size(), 2);
+    EXPECT_EQ(tree[0].value.size(), kShownValueLength);
+    EXPECT_TRUE(tree[0].value.startsWith("0,1,2,3"));
+    EXPECT_TRUE(tree[0].value.endsWith("99998,99999"));
+    ASSERT_EQ(tree[1].children.size(), 1);
+    EXPECT_EQ(tree[1].children[0].value, shown);
+}
+
 TEST(DisplayValues, ExposureLineNamesThePartsPresent) {
     EXPECT_EQ(exposureSummaryText(QVariantMap{{"FNumber", 4.0},
                                               {"ExposureTime", 0.0015625},
