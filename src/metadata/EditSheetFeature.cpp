@@ -8,6 +8,7 @@
 #include "shell/Browsers.h"
 #include "shell/Jobs.h"
 #include "shell/Sheets.h"
+#include "shell/ValueOnlyField.h"
 
 #include "browser/core/PhotoPanels.h"
 #include "metadata/core/EditSheetChanges.h"
@@ -78,29 +79,29 @@ EditSheet::EditSheet(AppServices &app, CameraCopies &camera, MainWindow &mainWin
 
 EditSheetTexts EditSheet::fieldTexts() const {
     EditSheetTexts t;
-    t.title = titlelab->text();
-    t.artist = artistlab->text();
-    t.imageDescription = imageDescrilab->text();
-    t.copyright = copyrightlab->text();
-    t.comment = commentslab->text();
-    t.keywords = keywordslab->text();
-    t.cameraMake = cameraMakelab->text();
-    t.cameraModel = cameraModelab->text();
-    t.cameraDate = cameraDatelab->text();
-    t.lensMake = sheetLensMakelab->text();
-    t.lensModel = sheetLensModellab->text();
-    t.lensSerialNumber = lensSerialNumlab->text();
-    t.orientation = imageOrientationlab->text();
-    t.isoSpeed = imageISOSpeedlab->text();
-    t.fNumber = imageFNumberlab->text();
-    t.focalLength35mm = imageFlen35mmlab->text();
-    t.brightness = imageBrightlab->text();
-    t.aperture = imageAperturelab->text();
-    t.whiteBalance = imageWhiteBalancelab->text();
-    t.exposureTime = imageExpotimelab->text();
-    t.gpsAltitude = gpsAitlab->text();
-    t.gpsLatitude = gpsLatilab->text();
-    t.gpsLongitude = gpsLongtlab->text();
+    t.title = fieldValue(titlelab);
+    t.artist = fieldValue(artistlab);
+    t.imageDescription = fieldValue(imageDescrilab);
+    t.copyright = fieldValue(copyrightlab);
+    t.comment = fieldValue(commentslab);
+    t.keywords = fieldValue(keywordslab);
+    t.cameraMake = fieldValue(cameraMakelab);
+    t.cameraModel = fieldValue(cameraModelab);
+    t.cameraDate = fieldValue(cameraDatelab);
+    t.lensMake = fieldValue(sheetLensMakelab);
+    t.lensModel = fieldValue(sheetLensModellab);
+    t.lensSerialNumber = fieldValue(lensSerialNumlab);
+    t.orientation = fieldValue(imageOrientationlab);
+    t.isoSpeed = fieldValue(imageISOSpeedlab);
+    t.fNumber = fieldValue(imageFNumberlab);
+    t.focalLength35mm = fieldValue(imageFlen35mmlab);
+    t.brightness = fieldValue(imageBrightlab);
+    t.aperture = fieldValue(imageAperturelab);
+    t.whiteBalance = fieldValue(imageWhiteBalancelab);
+    t.exposureTime = fieldValue(imageExpotimelab);
+    t.gpsAltitude = fieldValue(gpsAitlab);
+    t.gpsLatitude = fieldValue(gpsLatilab);
+    t.gpsLongitude = fieldValue(gpsLongtlab);
     return t;
 }
 
@@ -133,16 +134,14 @@ void EditSheet::fillEditFieldsFromRememberedValues() {
         {gpsLatilab, &s.oldGpsLatiStr},
         {gpsLongtlab, &s.oldGpsLongtStr},
     };
-    for (const auto &[field, value] : fields) {
-        field->setText(*value);
-        field->setCursorPosition(0); // a long value shows its start, not its end
-    }
+    for (const auto &[field, value] : fields)
+        showFieldValue(field, *value);
     // A photo with its lens model only in "{ExifAux}" shows that one, while the
     // remembered model stays "" (so an apply writes it into "{Exif}" too).
     if (s.oldlenModelStr.isEmpty()) {
         LocalPhotoPanels panels;
         fillPanelsFromProperties(panels, s.currentExifDictionary);
-        sheetLensModellab->setText(panels.lensModelFieldText);
+        showFieldValue(sheetLensModellab, panels.lensModelFieldText);
     }
 }
 
@@ -182,7 +181,7 @@ void EditSheet::StartEditViewAction() {
                                  gpsAitlab,
                                  gpsLatilab,
                                  gpsLongtlab})
-            field->clear();
+            showFieldValue(field, QString());
         sheetLocationCitylab->setText(QString());
         editMetaMapView->hide();
         sheet->open();

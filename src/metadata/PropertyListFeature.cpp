@@ -5,6 +5,7 @@
 #include "shell/Browsers.h"
 #include "shell/Jobs.h"
 #include "shell/Sheets.h"
+#include "shell/ValueOnlyField.h"
 #include <QMenu>
 
 #include "metadata/DateFeatureSupport.h"
@@ -14,6 +15,7 @@
 #include "platform/core/JobReport.h"
 
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QVariant>
 
@@ -72,6 +74,8 @@ QString MetadataMenus::editSheetFieldText(const char *outletName) const {
     const QWidget *field = sheet ? sheet->findChild<QWidget *>(name) : nullptr;
     if (!field)
         return {};
+    if (const auto *line = qobject_cast<const QLineEdit *>(field))
+        return fieldValue(line);
     const QVariant plain = field->property("plainText");
     return plain.isValid() ? plain.toString() : field->property("text").toString();
 }

@@ -3,6 +3,7 @@
 #include "browser/DropTargets.h"
 #include "browser/LocalPhotoModel.h"
 #include "browser/MainWindowController.h"
+#include "browser/core/DisplayValues.h"
 #include "browser/core/LocalImport.h"
 #include "metadata/core/EditSheetChanges.h"
 #include "platform/MapView.h"
@@ -453,6 +454,53 @@ TEST_F(EditSheetTest, EveryFieldReachesItsTags) {
     EXPECT_EQ(tool["IPTC:ObjectName"].toString(), QString::fromUtf8("Frítest"));
     EXPECT_NEAR(tool["ExifIFD:FNumber"].toVariant().toDouble(), 1.8, 1e-6);
     EXPECT_EQ(tool["IPTC:Keywords"].toArray().size(), 5);
+}
+
+// A value longer than its field can hold shows cut, as a value only; an apply of another
+// field writes it whole, as the photo has it: a JPEG's long description and its thousands of
+// keywords, a DNG's multi-megabyte description and comment.
+TEST_F(EditSheetTest, ValuesTooLongForTheirFieldsAreShownCutAndWrittenWhole) {
+    const QString descriptionFile = dir.filePath("description.txt");
+    const QString description = writeLongText(descriptionFile, "An evening by the lake. ", 50000);
+    const QString args = dir.filePath("keywords.args");
+    ASSERT_TRUE(writeManyValuesArgs(args, "IPTC:Keywords", "keyword", 5000));
+    const QString jpeg =
+        add("St James Park.jpg", {"-ImageDescription<=" + descriptionFile, "-@", args});
+    const QString hugeFile = dir.filePath("huge.txt");
+    const QString huge = writeLongText(hugeFile, "Five megabytes of text. ", 5'000'000);
+    const QString dng =
+        add("../cameras/DNG.dng", {"-ImageDescription<=" + hugeFile, "-UserComment<=" + hugeFile});
+    const QJsonObject jpegBefore = exiftoolNumbers(jpeg);
+    ASSERT_EQ(jpegBefore["IFD0:ImageDescription"].toString(), description);
+    ASSERT_GT(jpegBefore["IPTC:Keywords"].toArray().size(), 5000);
+
+    for (int row : {0, 1}) {
+        selectRow(row);
+        sheet().StartEditViewAction();
+        drive(*d).settle();
+        for (const char *name : {"imageDescrilab", row == 0 ? "keywordslab" : "commentslab"}) {
+            SCOPED_TRACE(name);
+            EXPECT_TRUE(field(name)->isReadOnly());
+            EXPECT_LE(field(name)->text().size(), kShownValueLength);
+            EXPECT_TRUE(field(name)->text().contains(QChar(0x2026)));
+            EXPECT_FALSE(field(name)->toolTip().isEmpty());
+        }
+        // A value the field holds is the field's to edit, after a long one too.
+        EXPECT_FALSE(field(row == 0 ? "commentslab" : "keywordslab")->isReadOnly());
+        EXPECT_FALSE(field("titlelab")->isReadOnly());
+        type("titlelab", "Lake");
+        sheet().ClickApplyChangeAction();
+        ASSERT_TRUE(waitForJobs(*d));
+    }
+
+    const QJsonObject jpegAfter = exiftoolNumbers(out("St James Park.jpg"));
+    EXPECT_EQ(jpegAfter["IPTC:ObjectName"].toString(), "Lake");
+    EXPECT_EQ(jpegAfter["IFD0:ImageDescription"].toString(), description);
+    EXPECT_EQ(jpegAfter["IPTC:Keywords"], jpegBefore["IPTC:Keywords"]);
+    const QJsonObject dngAfter = exiftoolNumbers(out("DNG.dng"));
+    EXPECT_EQ(dngAfter["IPTC:ObjectName"].toString(), "Lake");
+    EXPECT_EQ(dngAfter["IFD0:ImageDescription"].toString(), huge);
+    EXPECT_EQ(dngAfter["ExifIFD:UserComment"].toString(), huge);
 }
 
 TEST_F(EditSheetTest, FieldsKeepTheirWidthWhileTyping) {
