@@ -4,9 +4,11 @@
 #include "library/LibraryPanels.h"
 
 #include "browser/PanelValueLabel.h"
+#include "browser/core/DisplayValues.h"
 #include "export/core/LibraryMetadataExport.h"
 #include "library/core/LibraryComparison.h"
 #include "platform/MapView.h"
+#include "shell/ValueOnlyField.h"
 
 #include <QFormLayout>
 #include <QGridLayout>
@@ -190,9 +192,9 @@ void LibraryPanels::showComparison(const LibraryComparison &c) {
         for (const PanelText &t : texts) {
             QObject *target = libraryPanelOutlet(t.outlet);
             if (auto *label = qobject_cast<QLabel *>(target))
-                label->setText(t.text);
+                label->setText(shownValueText(t.text));
             else if (auto *edit = qobject_cast<QLineEdit *>(target))
-                edit->setText(t.text);
+                showFieldValue(edit, t.text);
         }
     };
     if (c.hasOriginal) {
@@ -232,7 +234,7 @@ QObject *LibraryPanels::libraryPanelOutlet(const QString &name) {
 }
 
 PanelValues LibraryPanels::originalPanelValues() const {
-    const auto text = [](const QLineEdit *field) { return field ? field->text() : QString(); };
+    const auto text = [](const QLineEdit *field) { return fieldValue(field); };
     PanelValues panel;
     panel.latitude = text(originalPhotolibgpsLatilab);
     panel.longitude = text(originalPhotolibgpsLongtlab);

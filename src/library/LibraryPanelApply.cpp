@@ -8,6 +8,7 @@
 #include "metadata/core/SafeFileName.h"
 #include "shell/AppServices.h"
 #include "shell/Sheets.h"
+#include "shell/ValueOnlyField.h"
 
 #include <QFileInfo>
 #include <QLineEdit>
@@ -23,7 +24,7 @@ struct PanelTexts {
 };
 
 QString textOf(const QLineEdit *field) {
-    return field ? field->text() : QString(QLatin1String(""));
+    return field ? fieldValue(field) : QString(QLatin1String(""));
 }
 
 // What the user typed, read once: the flags as they were when the apply began.

@@ -2,6 +2,7 @@
 #include "../library/LibraryEditTestSupport.h"
 #include "../library/LibraryTestSupport.h"
 #include "browser/MainWindowController.h"
+#include "browser/core/DisplayValues.h"
 #include "export/core/ExportRules.h"
 #include "library/LibraryPanels.h"
 #include "library/LibraryWindows.h"
@@ -10,6 +11,7 @@
 #include "platform/core/PrivateFolder.h"
 #include "platform/core/Workspace.h"
 #include "support/AppDriver.h"
+#include "support/DatedPhotos.h"
 #include "support/JobWait.h"
 
 #include <QAction>
@@ -643,6 +645,29 @@ TEST_F(LibraryExport, TheOriginalPanelsValuesGoIntoACopyBesideAnyFileOfThatName)
     EXPECT_EQ(park.value("IFD0:Artist").toString(), "Jeff Hitchcock");
     EXPECT_NEAR(park.value("GPS:GPSAltitude").toDouble(), 2.6, 0.05);
     EXPECT_EQ(FileDates::modificationDate(copy), QDateTime(QDate(2019, 5, 3), QTime(10, 20, 30)));
+}
+
+// A description longer than the panel's field shows cut, as a value only; the panel's values
+// then go out with it whole.
+TEST_F(LibraryExport, TheOriginalPanelKeepsADescriptionTooLongForItsFieldWhole) {
+    ASSERT_TRUE(openLibrary("Test-10.15.7"));
+    const QString textFile = dir.filePath("description.txt");
+    const QString description = writeLongText(textFile, "An evening in the park. ", 50000);
+    ASSERT_TRUE(
+        exiftoolWrite(item("St James Park.jpg")->filePath, {"-ImageDescription<=" + textFile}));
+    select({"St James Park.jpg"});
+    d->libraryPanels().StartPhotoOriginalEditViewAction();
+    QLineEdit *shown = field("originalPhotolibDescriplab");
+    EXPECT_TRUE(shown->isReadOnly());
+    EXPECT_LE(shown->text().size(), kShownValueLength);
+    EXPECT_TRUE(shown->text().startsWith("An evening in the park."));
+    type("originalPhotolibTitlelab", "Typed title");
+    d->libraryWindows().ApplyOriginalPhotoMetadataChangeAction();
+    ASSERT_TRUE(waitForJobs(*d));
+    EXPECT_TRUE(takeSheets().isEmpty());
+    const QVariantMap park = exiftoolTexts(storage + "/St James Park.jpg");
+    EXPECT_EQ(park.value("IPTC:ObjectName").toString(), "Typed title");
+    EXPECT_EQ(park.value("IFD0:ImageDescription").toString(), description);
 }
 
 TEST_F(LibraryExport, AHostileLibrarysNamesStayInsideTheStorageFolderInEveryLayout) {
