@@ -134,15 +134,14 @@ void EditSheet::fillEditFieldsFromRememberedValues() {
         {gpsLatilab, &s.oldGpsLatiStr},
         {gpsLongtlab, &s.oldGpsLongtStr},
     };
-    for (const auto &[field, value] : fields)
+    for (const auto &[field, value] : fields) {
         showFieldValue(field, *value);
+        field->setCursorPosition(0); // a long value shows its start, not its end
+    }
     // A photo with its lens model only in "{ExifAux}" shows that one, while the
     // remembered model stays "" (so an apply writes it into "{Exif}" too).
-    if (s.oldlenModelStr.isEmpty()) {
-        LocalPhotoPanels panels;
-        fillPanelsFromProperties(panels, s.currentExifDictionary);
-        showFieldValue(sheetLensModellab, panels.lensModelFieldText);
-    }
+    if (s.oldlenModelStr.isEmpty())
+        showFieldValue(sheetLensModellab, lensModelFieldText(s.currentExifDictionary));
 }
 
 void EditSheet::StartEditViewAction() {

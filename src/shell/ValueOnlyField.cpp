@@ -40,6 +40,7 @@ void showFieldValue(QLineEdit *field, const QString &value) {
         }
         field->setProperty(kWholeValue, value);
         field->setText(shownValueText(value));
+        field->setCursorPosition(0);
         showAsValueOnly(field, true,
                         QCoreApplication::translate("ValueOnlyField",
                                                     "%n characters: too long to edit here, kept "
@@ -55,7 +56,6 @@ void showFieldValue(QLineEdit *field, const QString &value) {
         }
         field->setText(value);
     }
-    field->setCursorPosition(0); // a long value shows its start, not its end
 }
 
 QString fieldValue(const QLineEdit *field) {

@@ -132,12 +132,20 @@ QList<PropertyNode> propTree(const QVariantMap &dictionary) {
     return nodes;
 }
 
+QString lensModelFieldText(const QVariantMap &properties) {
+    const QString model =
+        field(dictionaryOf(properties.value(QStringLiteral("{Exif}"))), "LensModel");
+    if (!model.isEmpty())
+        return model;
+    const QVariantMap exifAux = dictionaryOf(properties.value(QStringLiteral("{ExifAux}")));
+    return exifAux.contains(QStringLiteral("LensModel")) ? field(exifAux, "LensModel") : model;
+}
+
 void fillPanelsFromProperties(LocalPhotoPanels &p, const QVariantMap &properties) {
     p.currentExifDictionary = properties;
     p.propertyTree = propTree(properties);
 
     const QVariantMap exif = dictionaryOf(properties.value(QStringLiteral("{Exif}")));
-    const QVariantMap exifAux = dictionaryOf(properties.value(QStringLiteral("{ExifAux}")));
     const QVariantMap tiff = dictionaryOf(properties.value(QStringLiteral("{TIFF}")));
     const QVariantMap gps = dictionaryOf(properties.value(QStringLiteral("{GPS}")));
     const QVariantMap iptc = dictionaryOf(properties.value(QStringLiteral("{IPTC}")));
@@ -195,9 +203,7 @@ void fillPanelsFromProperties(LocalPhotoPanels &p, const QVariantMap &properties
     p.oldimageExpotimeStr = exposureTimeFieldText(exif.value(QStringLiteral("ExposureTime")));
 
     // The remembered lens model predates this fallback, so the edit sheet sees it as changed.
-    p.lensModelFieldText = p.oldlenModelStr;
-    if (p.lensModelFieldText.isEmpty() && exifAux.contains(QStringLiteral("LensModel")))
-        p.lensModelFieldText = field(exifAux, "LensModel");
+    p.lensModelFieldText = lensModelFieldText(properties);
     p.photoLensInfoText = p.lensModelFieldText;
 
     p.oldArtistStr = field(tiff, "Artist");

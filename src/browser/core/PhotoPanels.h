@@ -68,5 +68,7 @@ LocalPhotoPanels describeLocalPhoto(const IKImageItem &item);
 // What the panels show while describeLocalPhoto() runs: the name, and that it is being read.
 // Touches no file.
 LocalPhotoPanels panelsWhileReading(const IKImageItem &item);
+// The lens model field's text: the "{Exif}" model, else the "{ExifAux}" one.
+QString lensModelFieldText(const QVariantMap &properties);
 // The same for a property dictionary already read (no file information lines).
 void fillPanelsFromProperties(LocalPhotoPanels &panels, const QVariantMap &properties);

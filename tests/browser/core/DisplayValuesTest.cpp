@@ -125,11 +125,13 @@ TEST(DisplayValues, ShownValuesAreOneBoundedLine) {
     for (qsizetype length = 5; length < 15; ++length) {
         const QString cut = shownValueText(smiles, length);
         EXPECT_LE(cut.size(), length);
-        for (qsizetype i = 0; i < cut.size(); ++i)
-            if (cut.at(i).isHighSurrogate())
+        for (qsizetype i = 0; i < cut.size(); ++i) {
+            if (cut.at(i).isHighSurrogate()) {
                 EXPECT_TRUE(i + 1 < cut.size() && cut.at(i + 1).isLowSurrogate()) << length;
-            else if (cut.at(i).isLowSurrogate())
+            } else if (cut.at(i).isLowSurrogate()) {
                 EXPECT_TRUE(i > 0 && cut.at(i - 1).isHighSurrogate()) << length;
+            }
+        }
     }
 
     // The tree of a dictionary holding a multi-megabyte text and a list of a hundred thousand
