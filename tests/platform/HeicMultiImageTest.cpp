@@ -61,15 +61,17 @@ heif_error appendTo(heif_context *, const void *data, size_t size, void *userdat
 }
 
 // A HEIC holding two top-level images (a burst, an edit beside its original, ...), the
-// second with an Exif item of its own where `secondDate` is given.
-QByteArray twoImageHeic(const char *secondDate = nullptr) {
+// second with an Exif item of its own where `secondDate` is given, the first with one where
+// `firstDate` is.
+QByteArray twoImageHeic(const char *secondDate = nullptr,
+                        const char *firstDate = "2019:01:02 03:04:05") {
     QByteArray out;
     heif_context *ctx = heif_context_alloc();
     heif_encoder *encoder = nullptr;
     if (heif_context_get_encoder_for_format(ctx, heif_compression_HEVC, &encoder).code ==
         heif_error_Ok) {
         heif_encoder_set_lossy_quality(encoder, 50);
-        if (addImage(ctx, encoder, 64, 48, 200, "2019:01:02 03:04:05") &&
+        if (addImage(ctx, encoder, 64, 48, 200, firstDate) &&
             addImage(ctx, encoder, 32, 32, 60, secondDate)) {
             heif_writer writer{1, &appendTo};
             if (heif_context_write(ctx, &writer, &out).code != heif_error_Ok)
@@ -202,4 +204,24 @@ TEST(HeicMultiImage, EachImageKeepsItsOwnExifAndTheCheckReadsThePrimarys) {
     EXPECT_TRUE(check.lossesIn(second, nothing).join(" ").contains("(Exif)"))
         << check.lossesIn(second, nothing).join("; ").toStdString();
     EXPECT_TRUE(check.lossesIn(original, nothing).isEmpty());
+
+    // Only the second image has Exif: the primary's date goes into an Exif item of its own.
+    const QByteArray secondOnly = twoImageHeic("2018:07:08 09:10:11", nullptr);
+    const ImageSource other(secondOnly);
+    ASSERT_EQ(other.count(), 2);
+    QVariantMap dated;
+    dated["{Exif}"] = QVariantMap{{"DateTimeOriginal", "2024:05:06 07:08:09"}};
+    ImageDestination again(&written, other.type(), other.count());
+    for (int i = 0; i < other.count(); ++i)
+        again.addImageFromSource(other, i, dated);
+    ASSERT_TRUE(again.finalize()) << again.errorString().toStdString();
+    ASSERT_TRUE(writeAll(path, written));
+    dates.clear();
+    const QJsonObject after = exiftoolJson(path, {"-a", "-G1:4", "-n"});
+    for (auto it = after.begin(); it != after.end(); ++it)
+        if (it.key().endsWith(QLatin1String(":DateTimeOriginal")))
+            dates << it.value().toString();
+    dates.sort();
+    EXPECT_EQ(dates, QStringList({"2018:07:08 09:10:11", "2024:05:06 07:08:09"}));
+    EXPECT_EQ(topLevelSizes(written), topLevelSizes(secondOnly));
 }

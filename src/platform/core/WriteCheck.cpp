@@ -656,20 +656,20 @@ QByteArray itemLinks(heif_context *ctx, heif_item_id id) {
     return out;
 }
 
-// Whether a metadata item describes the item `target` (a "cdsc" reference to it).
-bool describes(heif_context *ctx, heif_item_id id, heif_item_id target) {
-    bool found = false;
-    for (int index = 0; !found; ++index) {
+// The items a metadata item describes (its "cdsc" references).
+std::vector<heif_item_id> describedBy(heif_context *ctx, heif_item_id id) {
+    std::vector<heif_item_id> out;
+    for (int index = 0;; ++index) {
         uint32_t type = 0;
         heif_item_id *to = nullptr;
         const size_t n = heif_context_get_item_references(ctx, id, index, &type, &to);
         if (n == 0)
             break;
         if (type == heif_fourcc('c', 'd', 's', 'c'))
-            found = std::find(to, to + n, target) != to + n;
+            out.insert(out.end(), to, to + n);
         heif_release_item_references(ctx, &to);
     }
-    return found;
+    return out;
 }
 
 // The items of a HEIF file. The Exif and XMP of the primary image are what an edit changes:
@@ -714,18 +714,19 @@ void readHeifFile(Snapshot &s, const QByteArray &b) {
         return content && QByteArrayView(content) == "application/rdf+xml";
     };
     // The primary's own metadata: the first that says it describes it, else the first of
-    // its kind, as readers take it.
+    // its kind that says nothing of what it describes. Another image's never is.
     const auto primaryOnes = [&](const auto &ofKind) {
-        heif_item_id first = 0;
+        heif_item_id unattached = 0;
         for (const heif_item_id id : ids) {
             if (!ofKind(id))
                 continue;
-            if (describes(ctx, id, primary))
+            const std::vector<heif_item_id> described = describedBy(ctx, id);
+            if (std::find(described.begin(), described.end(), primary) != described.end())
                 return id;
-            if (!first)
-                first = id;
+            if (described.empty() && !unattached)
+                unattached = id;
         }
-        return first;
+        return unattached;
     };
     const heif_item_id primaryExif = primaryOnes(isExif), primaryXmp = primaryOnes(isXmp);
     for (const heif_item_id id : ids) {
