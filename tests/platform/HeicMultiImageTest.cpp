@@ -1,11 +1,13 @@
 #include "platform/core/ImageDestination.h"
 #include "platform/core/ImageSource.h"
+#include "platform/core/WriteCheck.h"
 
 #include "support/ImageTestHelpers.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <QJsonObject>
 #include <QTemporaryDir>
 
 #include <exiv2/exiv2.hpp>
@@ -25,7 +27,7 @@ std::vector<uint8_t> exifWithDate(const char *date) {
 }
 
 bool addImage(heif_context *ctx, heif_encoder *encoder, int width, int height, uint8_t grey,
-              bool withExif) {
+              const char *exifDate) {
     heif_image *image = nullptr;
     if (heif_image_create(width, height, heif_colorspace_YCbCr, heif_chroma_420, &image).code !=
         heif_error_Ok)
@@ -42,8 +44,8 @@ bool addImage(heif_context *ctx, heif_encoder *encoder, int width, int height, u
     heif_image_handle *handle = nullptr;
     bool ok =
         heif_context_encode_image(ctx, image, encoder, nullptr, &handle).code == heif_error_Ok;
-    if (ok && withExif) {
-        const std::vector<uint8_t> exif = exifWithDate("2019:01:02 03:04:05");
+    if (ok && exifDate) {
+        const std::vector<uint8_t> exif = exifWithDate(exifDate);
         ok = heif_context_add_exif_metadata(ctx, handle, exif.data(), int(exif.size())).code ==
              heif_error_Ok;
     }
@@ -58,16 +60,19 @@ heif_error appendTo(heif_context *, const void *data, size_t size, void *userdat
     return {heif_error_Ok, heif_suberror_Unspecified, "ok"};
 }
 
-// A HEIC holding two top-level images (a burst, an edit beside its original, ...).
-QByteArray twoImageHeic() {
+// A HEIC holding two top-level images (a burst, an edit beside its original, ...), the
+// second with an Exif item of its own where `secondDate` is given, the first with one where
+// `firstDate` is.
+QByteArray twoImageHeic(const char *secondDate = nullptr,
+                        const char *firstDate = "2019:01:02 03:04:05") {
     QByteArray out;
     heif_context *ctx = heif_context_alloc();
     heif_encoder *encoder = nullptr;
     if (heif_context_get_encoder_for_format(ctx, heif_compression_HEVC, &encoder).code ==
         heif_error_Ok) {
         heif_encoder_set_lossy_quality(encoder, 50);
-        if (addImage(ctx, encoder, 64, 48, 200, true) &&
-            addImage(ctx, encoder, 32, 32, 60, false)) {
+        if (addImage(ctx, encoder, 64, 48, 200, firstDate) &&
+            addImage(ctx, encoder, 32, 32, 60, secondDate)) {
             heif_writer writer{1, &appendTo};
             if (heif_context_write(ctx, &writer, &out).code != heif_error_Ok)
                 out.clear();
@@ -156,4 +161,67 @@ TEST(HeicMultiImage, ImagesOfAnotherFileOrTwiceTheSameAreRefused) {
     EXPECT_FALSE(mixed.finalize());
     EXPECT_FALSE(mixed.errorString().isEmpty());
     EXPECT_TRUE(out.isEmpty());
+}
+
+// Each image of a burst may carry its own Exif item. The edit is of the primary image's, which
+// is compared entry by entry; the other image's is kept byte for byte.
+TEST(HeicMultiImage, EachImageKeepsItsOwnExifAndTheCheckReadsThePrimarys) {
+    const QByteArray original = twoImageHeic("2018:07:08 09:10:11");
+    ASSERT_FALSE(original.isEmpty());
+    const ImageSource source(original);
+    ASSERT_EQ(source.count(), 2);
+    QVariantMap props = source.properties(0);
+    QVariantMap exif = props.value("{Exif}").toMap();
+    ASSERT_EQ(exif.value("DateTimeOriginal").toString(), QStringLiteral("2019:01:02 03:04:05"));
+    exif["DateTimeOriginal"] = QStringLiteral("2024:05:06 07:08:09");
+    props["{Exif}"] = exif;
+    QByteArray written;
+    ImageDestination destination(&written, source.type(), source.count());
+    for (int i = 0; i < source.count(); ++i)
+        destination.addImageFromSource(source, i, props);
+    ASSERT_TRUE(destination.finalize()) << destination.errorString().toStdString();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("burst.heic"));
+    ASSERT_TRUE(writeAll(path, written));
+    const QJsonObject all = exiftoolJson(path, {"-a", "-G1:4", "-n"});
+    QStringList dates;
+    for (auto it = all.begin(); it != all.end(); ++it)
+        if (it.key().endsWith(QLatin1String(":DateTimeOriginal")))
+            dates << it.value().toString();
+    dates.sort();
+    EXPECT_EQ(dates, QStringList({"2018:07:08 09:10:11", "2024:05:06 07:08:09"}));
+
+    // Writers that change a date the edit did not ask for, in either image's Exif.
+    const WriteCheck check(original, QStringLiteral("heic"));
+    ASSERT_TRUE(check.isValid()) << check.errorString().toStdString();
+    const WriteIntent nothing;
+    QByteArray primary = original;
+    primary.replace("2019:01:02 03:04:05", "2019:01:02 03:04:06");
+    EXPECT_TRUE(check.lossesIn(primary, nothing).join(" ").contains("Exif"))
+        << check.lossesIn(primary, nothing).join("; ").toStdString();
+    QByteArray second = original;
+    second.replace("2018:07:08 09:10:11", "2018:07:08 09:10:12");
+    EXPECT_TRUE(check.lossesIn(second, nothing).join(" ").contains("(Exif)"))
+        << check.lossesIn(second, nothing).join("; ").toStdString();
+    EXPECT_TRUE(check.lossesIn(original, nothing).isEmpty());
+
+    // Only the second image has Exif: the primary's date goes into an Exif item of its own.
+    const QByteArray secondOnly = twoImageHeic("2018:07:08 09:10:11", nullptr);
+    const ImageSource other(secondOnly);
+    ASSERT_EQ(other.count(), 2);
+    QVariantMap dated;
+    dated["{Exif}"] = QVariantMap{{"DateTimeOriginal", "2024:05:06 07:08:09"}};
+    ImageDestination again(&written, other.type(), other.count());
+    for (int i = 0; i < other.count(); ++i)
+        again.addImageFromSource(other, i, dated);
+    ASSERT_TRUE(again.finalize()) << again.errorString().toStdString();
+    ASSERT_TRUE(writeAll(path, written));
+    dates.clear();
+    const QJsonObject after = exiftoolJson(path, {"-a", "-G1:4", "-n"});
+    for (auto it = after.begin(); it != after.end(); ++it)
+        if (it.key().endsWith(QLatin1String(":DateTimeOriginal")))
+            dates << it.value().toString();
+    dates.sort();
+    EXPECT_EQ(dates, QStringList({"2018:07:08 09:10:11", "2024:05:06 07:08:09"}));
+    EXPECT_EQ(topLevelSizes(written), topLevelSizes(secondOnly));
 }

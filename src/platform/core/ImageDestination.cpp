@@ -842,7 +842,8 @@ bool ImageDestination::finalize() {
             std::set<std::string> touched;
             if (writeHeifMetadata(frame.data, frame.original,
                                   {d->destinationProperties, frame.properties}, &out, &why,
-                                  &frame.decoded->xmp, suffix, keepsIptc, packet, &touched))
+                                  &frame.decoded->xmp, suffix, keepsIptc, packet, &touched,
+                                  &frame.decoded->exif))
                 written = out;
             // exiftool writes the tags by its own reading of the edit, and a GPS directory it
             // makes carries its version.

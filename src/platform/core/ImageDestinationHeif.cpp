@@ -210,6 +210,35 @@ void addExifTextCopies(const Exiv2::XmpData &xmp, const QHash<QString, QVariantM
     }
 }
 
+// The entries exiftool puts into an Exif directory it makes (its "mandatory" tags), by their
+// Exiv2 key and exiftool name.
+const std::pair<const char *, const char *> kFilledIn[] = {
+    {"Exif.Image.XResolution", "IFD0:XResolution"},
+    {"Exif.Image.YResolution", "IFD0:YResolution"},
+    {"Exif.Image.ResolutionUnit", "IFD0:ResolutionUnit"},
+    {"Exif.Image.YCbCrPositioning", "IFD0:YCbCrPositioning"},
+    {"Exif.Photo.ExifVersion", "ExifIFD:ExifVersion"},
+    {"Exif.Photo.ComponentsConfiguration", "ExifIFD:ComponentsConfiguration"},
+    {"Exif.Photo.FlashpixVersion", "ExifIFD:FlashpixVersion"},
+    {"Exif.Photo.ColorSpace", "ExifIFD:ColorSpace"},
+    {"Exif.Iop.InteroperabilityVersion", "InteropIFD:InteropVersion"},
+};
+
+// A directory the edit makes holds what the edit writes and nothing else: the entries exiftool
+// would fill in that the photo lacks and the edit does not set are left out.
+QStringList leftOutFillIns(const Exiv2::ExifData &exif, const QStringList &args) {
+    QStringList out;
+    for (const auto &[key, tag] : kFilledIn) {
+        const QString name = QString::fromLatin1(tag).section(QLatin1Char(':'), 1);
+        const bool set = std::any_of(args.cbegin(), args.cend(), [&](const QString &a) {
+            return a.section(QLatin1Char('='), 0, 0).endsWith(QLatin1Char(':') + name);
+        });
+        if (!set && exif.findKey(Exiv2::ExifKey(key)) == exif.end())
+            out << QLatin1Char('-') + QLatin1String(tag) + QLatin1Char('=');
+    }
+    return out;
+}
+
 } // namespace
 
 QStringList heifTagArguments(const QVariantMap &original, const std::vector<QVariantMap> &layers,
@@ -348,10 +377,16 @@ QStringList heifTagArguments(const QVariantMap &original, const std::vector<QVar
 bool writeHeifMetadata(const QByteArray &source, const QVariantMap &original,
                        const std::vector<QVariantMap> &layers, QByteArray *output, QString *error,
                        const Exiv2::XmpData *xmp, const QString &suffix, bool keepsIptc,
-                       const std::string *xmpPacket, std::set<std::string> *touched) {
+                       const std::string *xmpPacket, std::set<std::string> *touched,
+                       const Exiv2::ExifData *exif) {
     QStringList tags = heifTagArguments(original, layers, error, xmp, keepsIptc, touched);
     if (tags.isEmpty() && !error->isEmpty())
         return false;
+    if (exif && std::any_of(tags.cbegin(), tags.cend(), [](const QString &t) {
+            return t.startsWith(QLatin1String("-EXIF:")) || t.startsWith(QLatin1String("-GPS:")) ||
+                   t.startsWith(QLatin1String("-ExifIFD:"));
+        }))
+        tags += leftOutFillIns(*exif, tags);
     // The packet, edited already, carries every XMP change; exiftool writes it as it is.
     if (xmpPacket)
         tags.erase(

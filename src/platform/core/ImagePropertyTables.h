@@ -171,7 +171,7 @@ struct DecodedMetadata {
 };
 
 struct ImageSource::Private {
-    QByteArray data; // Exiv2's MemIo reads these bytes in place: keep them alive first
+    QByteArray data;      // Exiv2's MemIo reads these bytes in place: keep them alive first
     QByteArray hiddenXmp; // or these: the file with a packet too large to read hidden
     Exiv2::Image::AutoPtr image;
     std::shared_ptr<DecodedMetadata> meta = std::make_shared<DecodedMetadata>();
@@ -284,13 +284,15 @@ void readIptcFromXmp(const Exiv2::XmpData &xmp, QVariantMap &out);
 // Rewrites the metadata of HEIF bytes (or, with their `suffix`, a camera RAW photo's) through
 // exiftool. `layers` are applied in order onto `original` (the source's properties) with the
 // same rules as the Exiv2 path. `xmp`, the file's XMP, tells which XMP copies of the Exif dates
-// it has. `xmpPacket`, when given, replaces the file's XMP whole.
+// it has. `xmpPacket`, when given, replaces the file's XMP whole. `exif`, the file's Exif, tells
+// which entries a directory exiftool makes must not gain.
 bool writeHeifMetadata(const QByteArray &source, const QVariantMap &original,
                        const std::vector<QVariantMap> &layers, QByteArray *output, QString *error,
                        const Exiv2::XmpData *xmp = nullptr,
                        const QString &suffix = QStringLiteral("heic"), bool keepsIptc = false,
                        const std::string *xmpPacket = nullptr,
-                       std::set<std::string> *touched = nullptr);
+                       std::set<std::string> *touched = nullptr,
+                       const Exiv2::ExifData *exif = nullptr);
 // The exiftool tag assignments for those changes; empty with *error set when one cannot be made.
 // `keepsIptc`: the file has a place for an IPTC block (JPEG, TIFF), where {IPTC} values go too.
 // `touched`, when given, learns the Exiv2 keys of the tags the arguments write.

@@ -25,6 +25,7 @@
 #include <exiv2/exiv2.hpp>
 #include <libheif/heif.h>
 #include <libheif/heif_items.h>
+#include <libheif/heif_properties.h>
 #include <xxhash.h>
 
 #include <algorithm>
@@ -619,46 +620,142 @@ QByteArray itemProperties(const QByteArray &b) {
     return {};
 }
 
+QString fourccText(uint32_t type) {
+    const char text[5] = {char(type >> 24), char(type >> 16), char(type >> 8), char(type), 0};
+    return QString::fromLatin1(text);
+}
+
+// How an item is tied into the file: its type, name and visibility, the properties it takes
+// and the items it refers to (a thumbnail to its image, an alpha or depth plane to its
+// image, a grid to its tiles, metadata to what it describes).
+QByteArray itemLinks(heif_context *ctx, heif_item_id id) {
+    QByteArray out = fourccText(heif_item_get_item_type(ctx, id)).toLatin1();
+    if (const char *content = heif_item_get_mime_item_content_type(ctx, id))
+        out += QByteArray(" ") + content;
+    if (const char *name = heif_item_get_item_name(ctx, id))
+        out += QByteArray(" name=") + name;
+    out += heif_item_is_item_hidden(ctx, id) ? " hidden" : " shown";
+    const int count =
+        heif_item_get_properties_of_type(ctx, id, heif_item_property_type_invalid, nullptr, 0);
+    std::vector<heif_property_id> props(size_t(std::max(count, 0)));
+    heif_item_get_properties_of_type(ctx, id, heif_item_property_type_invalid, props.data(), count);
+    out += " properties";
+    for (const heif_property_id p : props)
+        out += ' ' + QByteArray::number(p);
+    for (int index = 0;; ++index) {
+        uint32_t type = 0;
+        heif_item_id *to = nullptr;
+        const size_t n = heif_context_get_item_references(ctx, id, index, &type, &to);
+        if (n == 0)
+            break;
+        out += ' ' + fourccText(type).toLatin1();
+        for (size_t i = 0; i < n; ++i)
+            out += ' ' + QByteArray::number(to[i]);
+        heif_release_item_references(ctx, &to);
+    }
+    return out;
+}
+
+// The items a metadata item describes (its "cdsc" references).
+std::vector<heif_item_id> describedBy(heif_context *ctx, heif_item_id id) {
+    std::vector<heif_item_id> out;
+    for (int index = 0;; ++index) {
+        uint32_t type = 0;
+        heif_item_id *to = nullptr;
+        const size_t n = heif_context_get_item_references(ctx, id, index, &type, &to);
+        if (n == 0)
+            break;
+        if (type == heif_fourcc('c', 'd', 's', 'c'))
+            out.insert(out.end(), to, to + n);
+        heif_release_item_references(ctx, &to);
+    }
+    return out;
+}
+
+// The items of a HEIF file. The Exif and XMP of the primary image are what an edit changes:
+// compared entry by entry and property by property, and a writer may add them. Every other
+// item, the Exif and XMP of the other images of a burst too, is kept byte for byte with its
+// links; the primary image, the item groups and the property container stay as they were.
 void readHeifFile(Snapshot &s, const QByteArray &b) {
-    std::shared_ptr<heif_context> ctx(heif_context_alloc(), heif_context_free);
-    if (heif_context_read_from_memory_without_copy(ctx.get(), b.constData(), size_t(b.size()),
-                                                   nullptr)
+    std::shared_ptr<heif_context> held(heif_context_alloc(), heif_context_free);
+    heif_context *ctx = held.get();
+    if (heif_context_read_from_memory_without_copy(ctx, b.constData(), size_t(b.size()), nullptr)
             .code != heif_error_Ok) {
         s.error = QStringLiteral("its HEIF structure cannot be read");
         return;
     }
-    const int n = heif_context_get_number_of_items(ctx.get());
+    heif_item_id primary = 0;
+    heif_context_get_primary_image_ID(ctx, &primary);
+    s.blocks.emplace_back(QStringLiteral("primary image"), QByteArray::number(primary));
+    int groupCount = 0;
+    heif_entity_group *groups = heif_context_get_entity_groups(ctx, 0, 0, &groupCount);
+    QByteArray grouped;
+    for (int g = 0; g < groupCount; ++g) {
+        grouped += fourccText(groups[g].entity_group_type).toLatin1();
+        for (uint32_t i = 0; i < groups[g].num_entities; ++i)
+            grouped += ' ' + QByteArray::number(groups[g].entities[i]);
+        grouped += ';';
+    }
+    if (groups)
+        heif_entity_groups_release(groups, groupCount);
+    s.blocks.emplace_back(QStringLiteral("item groups"), grouped);
+
+    const int n = heif_context_get_number_of_items(ctx);
     std::vector<heif_item_id> ids(size_t(std::max(n, 0)));
-    heif_context_get_list_of_item_IDs(ctx.get(), ids.data(), n);
+    heif_context_get_list_of_item_IDs(ctx, ids.data(), n);
     std::sort(ids.begin(), ids.end());
-    for (const heif_item_id id : ids) {
-        const uint32_t type = heif_item_get_item_type(ctx.get(), id);
-        char fourcc[5] = {char(type >> 24), char(type >> 16), char(type >> 8), char(type), 0};
-        const char *content = type == heif_item_type_mime
-                                  ? heif_item_get_mime_item_content_type(ctx.get(), id)
+    const auto isExif = [&](heif_item_id id) {
+        return heif_item_get_item_type(ctx, id) == heif_fourcc('E', 'x', 'i', 'f');
+    };
+    const auto isXmp = [&](heif_item_id id) {
+        const char *content = heif_item_get_item_type(ctx, id) == heif_item_type_mime
+                                  ? heif_item_get_mime_item_content_type(ctx, id)
                                   : nullptr;
+        return content && QByteArrayView(content) == "application/rdf+xml";
+    };
+    // The primary's own metadata: the first that says it describes it, else the first of
+    // its kind that says nothing of what it describes. Another image's never is.
+    const auto primaryOnes = [&](const auto &ofKind) {
+        heif_item_id unattached = 0;
+        for (const heif_item_id id : ids) {
+            if (!ofKind(id))
+                continue;
+            const std::vector<heif_item_id> described = describedBy(ctx, id);
+            if (std::find(described.begin(), described.end(), primary) != described.end())
+                return id;
+            if (described.empty() && !unattached)
+                unattached = id;
+        }
+        return unattached;
+    };
+    const heif_item_id primaryExif = primaryOnes(isExif), primaryXmp = primaryOnes(isXmp);
+    for (const heif_item_id id : ids) {
         uint8_t *data = nullptr;
         size_t size = 0;
-        if (heif_item_get_item_data(ctx.get(), id, nullptr, &data, &size).code != heif_error_Ok) {
+        if (heif_item_get_item_data(ctx, id, nullptr, &data, &size).code != heif_error_Ok) {
             s.error = QStringLiteral("its HEIF items cannot be read");
             return;
         }
         const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
-        heif_release_item_data(ctx.get(), &data);
-        if (QByteArrayView(fourcc) == "Exif") {
+        heif_release_item_data(ctx, &data);
+        const QString type = fourccText(heif_item_get_item_type(ctx, id));
+        const QString name = QStringLiteral("item %1 (%2)").arg(id).arg(type);
+        if (id == primaryExif) {
             // Four bytes of offset to the TIFF header come first.
             const qsizetype offset = bytes.size() >= 4 ? qsizetype(be32(bytes, 0)) : -1;
             if (offset >= 0 && offset <= bytes.size() - 4)
                 readExifBlock(s, QByteArrayView(bytes).sliced(4 + offset));
-            continue;
-        }
-        if (content && QByteArrayView(content) == "application/rdf+xml") {
+        } else if (id == primaryXmp) {
             s.xmp = bytes;
+        }
+        if (id == primaryExif || id == primaryXmp) {
+            s.pictures.emplace_back(QStringLiteral("the links of the ") + name, itemLinks(ctx, id));
             continue;
         }
-        s.pictures.emplace_back(
-            QStringLiteral("the item %1 (%2)").arg(id).arg(QLatin1String(fourcc)),
-            digestOf({QByteArrayView(bytes)}));
+        const QString what =
+            isExif(id) || isXmp(id) ? QStringLiteral("the metadata ") : QStringLiteral("the ");
+        s.pictures.emplace_back(what + name, digestOf({QByteArrayView(bytes)}));
+        s.blocks.emplace_back(QStringLiteral("links of the ") + name, itemLinks(ctx, id));
     }
     s.blocks.emplace_back(QStringLiteral("item properties"), itemProperties(b));
 }
@@ -1036,10 +1133,13 @@ QStringList videoLossesIn(const QString &source, const QString &written,
                                wildcard(group) + QStringLiteral("(-[^:]*)?:") + wildcard(name)),
                            QRegularExpression::CaseInsensitiveOption);
     }
+    // Family 4 numbers every copy of a tag, so that a group holding one tag twice (each
+    // track's media and data handlers, items in several languages) lists all of them: plain
+    // JSON keeps only one per group, and not always the same one.
     QByteArray printed;
     QString why;
     if (!ExiftoolSession::forReading().run({QStringLiteral("-j"), QStringLiteral("-a"),
-                                            QStringLiteral("-G1"), QStringLiteral("-n"),
+                                            QStringLiteral("-G1:4"), QStringLiteral("-n"),
                                             QStringLiteral("-b"), source, written},
                                            &printed, &why)) {
         out << QStringLiteral("its metadata could not be read to compare: %1").arg(why);
@@ -1050,7 +1150,23 @@ QStringList videoLossesIn(const QString &source, const QString &written,
         out << QStringLiteral("its metadata could not be read to compare");
         return out;
     }
-    const QJsonObject was = files[0].toObject(), now = files[1].toObject();
+    // Every value of each "Group:Tag", in order of value: the copy numbers count across the
+    // whole file and shift when a tag is added anywhere before, so they are not compared.
+    const QRegularExpression copy(QStringLiteral(":Copy\\d+:"));
+    const auto valuesOf = [&](const QJsonObject &file) {
+        std::map<QString, QStringList> values;
+        for (auto it = file.begin(); it != file.end(); ++it) {
+            QString key = it.key();
+            key.replace(copy, QStringLiteral(":"));
+            values[key] << QString::fromUtf8(
+                QJsonDocument(QJsonArray{it.value()}).toJson(QJsonDocument::Compact));
+        }
+        for (auto &[key, list] : values)
+            list.sort();
+        return values;
+    };
+    const std::map<QString, QStringList> was = valuesOf(files[0].toObject()),
+                                         now = valuesOf(files[1].toObject());
     // What exiftool says of the files themselves, values it derives from others, where the
     // media data lies, the name of its metadata handler and of the program that wrote the
     // XMP: the writer's, not the user's.
@@ -1069,12 +1185,14 @@ QStringList videoLossesIn(const QString &source, const QString &written,
                            [&](const QRegularExpression &re) { return re.match(key).hasMatch(); });
     };
     QStringList changed;
-    for (auto it = was.begin(); it != was.end(); ++it)
-        if (!bookkeeping(it.key()) && !isAsked(it.key()) && now.value(it.key()) != it.value())
-            changed << it.key();
-    for (auto it = now.begin(); it != now.end(); ++it)
-        if (!bookkeeping(it.key()) && !isAsked(it.key()) && !was.contains(it.key()))
-            changed << it.key();
+    for (const auto &[key, values] : was) {
+        const auto found = now.find(key);
+        if (!bookkeeping(key) && !isAsked(key) && (found == now.end() || found->second != values))
+            changed << key;
+    }
+    for (const auto &[key, values] : now)
+        if (!bookkeeping(key) && !isAsked(key) && !was.count(key))
+            changed << key;
     if (!changed.isEmpty())
         out << QStringLiteral("its metadata would change beyond the edit (%1)")
                    .arg(changed.mid(0, 4).join(QStringLiteral(", ")));

@@ -421,3 +421,67 @@ TEST(HeicIptcDates, DatesAndTimesGoToTheirXmpPlacesAndReadBack) {
     EXPECT_EQ(own.value("DateCreated").toString(), QStringLiteral("20200919"));
     EXPECT_EQ(own.value("TimeCreated").toString(), QStringLiteral("143626"));
 }
+
+// HEIF layouts the fixture lacks, made by libheif's encoder: a thumbnail, an alpha plane, a
+// grid of tiles, 10-bit samples. A date and a position are written, and every item, link and
+// property stays.
+TEST(HeicWrite, OtherLayoutsTakeADateAndAPositionAndKeepTheirItems) {
+    QTemporaryDir dir;
+    const auto run = [](const QString &program, const QStringList &args) {
+        QProcess p;
+        p.start(program, args);
+        return p.waitForFinished(60000) && p.exitCode() == 0;
+    };
+    const auto picture = [&](const QString &name, const QString &size, const QString &format) {
+        const QString path = dir.filePath(name);
+        run("ffmpeg", {"-v", "error", "-f", "lavfi", "-i", "testsrc=size=" + size, "-frames:v", "1",
+                       "-pix_fmt", format, path});
+        return path;
+    };
+    const QString rgb = picture("rgb.png", "128x96", "rgb24");
+    const QString rgba = picture("rgba.png", "128x96", "rgba");
+    const QString deep = picture("deep.png", "128x96", "rgb48be");
+    QDir(dir.path()).mkdir("tiles");
+    for (const char *tile : {"tile-00-00", "tile-00-01", "tile-01-00", "tile-01-01"})
+        QFile::copy(rgb, dir.filePath(QStringLiteral("tiles/%1.png").arg(tile)));
+    const struct {
+        const char *name;
+        QStringList args;
+    } layouts[] = {{"thumbnail.heic", {"-t", "32", rgb}},
+                   {"alpha.heic", {rgba}},
+                   {"grid.heic", {"-T", dir.filePath("tiles/tile-00-00.png")}},
+                   {"ten-bit.heic", {"-b", "10", deep}}};
+    for (const auto &layout : layouts) {
+        SCOPED_TRACE(layout.name);
+        const QString path = dir.filePath(layout.name);
+        ASSERT_TRUE(run("heif-enc", QStringList{"-q", "40", "-o", path} + layout.args));
+        const QByteArray original = readAll(path);
+        const ImageSource source(original);
+        ASSERT_TRUE(source.isValid()) << source.errorString().toStdString();
+        QVariantMap frame;
+        frame["{Exif}"] = QVariantMap{{"DateTimeOriginal", "2023:04:05 06:07:08"}};
+        frame["{GPS}"] = QVariantMap{
+            {"Latitude", 48.5}, {"LatitudeRef", "N"}, {"Longitude", 2.25}, {"LongitudeRef", "E"}};
+        QString why;
+        const QByteArray written = writeHeic(source, frame, &why);
+        ASSERT_FALSE(written.isEmpty()) << why.toStdString();
+        const QString out = dir.filePath(QStringLiteral("written-") + layout.name);
+        ASSERT_TRUE(writeAll(out, written));
+        const QJsonObject tags = exiftoolNumbers(out);
+        EXPECT_EQ(tags.value("ExifIFD:DateTimeOriginal").toString(), "2023:04:05 06:07:08");
+        EXPECT_DOUBLE_EQ(tags.value("GPS:GPSLatitude").toDouble(), 48.5);
+        // The images as exiftool lists them (sizes, depths, properties, the primary), every
+        // copy: all but where the media data now lies.
+        const auto images = [](const QString &file) {
+            QJsonObject view =
+                exiftoolJson(file, {"-a", "-G1:4", "-n", "-QuickTime:all", "-Meta:all"});
+            for (const char *moved :
+                 {"SourceFile", "QuickTime:MediaDataSize", "QuickTime:MediaDataOffset"})
+                view.remove(moved);
+            return view;
+        };
+        const QJsonObject before = images(path);
+        EXPECT_GT(before.size(), 10);
+        EXPECT_EQ(images(out), before);
+    }
+}

@@ -3,12 +3,15 @@
 #include "platform/core/QuickTimeWriter.h"
 #include "platform/core/SafeWrite.h"
 #include "platform/core/VideoMetadata.h"
+#include "platform/core/WriteCheck.h"
+#include "support/ImageTestHelpers.h"
 #include "support/Mutations.h"
 #include "support/TestSupport.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimeZone>
 #include <algorithm>
@@ -33,6 +36,29 @@ QStringList assignmentsOf(const QDateTime &date) {
     QStringList out;
     for (const auto &item : QuickTimeWriter::creationDateItems(date))
         out << QuickTimeWriter::assignment(item);
+    return out;
+}
+
+QString run(const QString &program, const QStringList &args) {
+    QProcess p;
+    p.start(program, args);
+    p.waitForFinished(120000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// Hashes of every audio and video stream's packets, taken by ffmpeg itself.
+QString streamHashes(const QString &path) {
+    return run("ffmpeg", {"-v", "error", "-i", path, "-map", "0:v", "-map", "0:a", "-c", "copy",
+                          "-f", "streamhash", "-"});
+}
+
+// Every value exiftool lists of one tag, each copy of it too.
+QStringList allCopies(const QString &path, const QString &tag) {
+    QStringList out;
+    const QStringList lines =
+        run("exiftool", {"-a", "-s3", "-n", "-" + tag, path}).split('\n', Qt::SkipEmptyParts);
+    for (const QString &line : lines)
+        out << line.trimmed();
     return out;
 }
 
@@ -150,4 +176,81 @@ TEST(QuickTimeWriter, DamagedVideosAreReadOrRefusedAndLeaveNothingBehind) {
     }
     EXPECT_GT(read, 20);
     EXPECT_GT(refused, 20);
+}
+
+// Layouts the fixtures lack: media data after or before the header, with a 64-bit or an
+// open-ended size, a chapter track (whose handler boxes exiftool lists twice in one group), a
+// large free box. A date is written keeping every packet and every other tag; a fragmented
+// video, which exiftool cannot write, is refused and left as it was.
+TEST(QuickTimeWriter, VideosOfOtherLayoutsKeepEverythingOrAreRefusedUntouched) {
+    QTemporaryDir dir;
+    const QString mov = copyFixture("IMG_0123.mov", dir.path());
+    const QString mp4 = copyFixture("clip.mp4", dir.path());
+    const QString chapters = dir.filePath("chapters.txt");
+    ASSERT_TRUE(writeAll(chapters, ";FFMETADATA1\n[CHAPTER]\nTIMEBASE=1/1000\nSTART=0\n"
+                                   "END=1500\ntitle=One\n[CHAPTER]\nTIMEBASE=1/1000\n"
+                                   "START=1500\nEND=2900\ntitle=Two\n"));
+    const QString chaptered = dir.filePath("chaptered.mov");
+    run("ffmpeg", {"-v", "error", "-i", mov, "-i", chapters, "-map", "0", "-map_chapters", "1",
+                   "-c", "copy", chaptered});
+    const QString faststart = dir.filePath("faststart.mp4");
+    run("ffmpeg", {"-v", "error", "-i", mp4, "-c", "copy", "-movflags", "+faststart", faststart});
+    const QString fragmented = dir.filePath("fragmented.mp4");
+    run("ffmpeg", {"-v", "error", "-i", mp4, "-c", "copy", "-movflags", "frag_keyframe+empty_moov",
+                   fragmented});
+    ASSERT_EQ(VideoMetadata::trackCount(chaptered), 5);
+    ASSERT_EQ(allCopies(chaptered, "Track5:HandlerType"), QStringList({"text", "url"}));
+
+    // The 8-byte "wide" box before the media data becomes the room of a 64-bit size.
+    QByteArray bytes = readAll(mov);
+    const qsizetype wide = bytes.indexOf("wide") - 4;
+    ASSERT_TRUE(wide > 0 && bytes.mid(wide, 4) == QByteArray::fromHex("00000008") &&
+                bytes.mid(wide + 12, 4) == "mdat");
+    const quint64 mdatSize = bytes.mid(wide + 8, 4).toHex().toULongLong(nullptr, 16) + 8;
+    QByteArray header = QByteArray::fromHex("00000001") + "mdat";
+    for (int shift = 56; shift >= 0; shift -= 8)
+        header += char((mdatSize >> shift) & 0xff);
+    const QString wideSize = dir.filePath("wide-size.mov");
+    ASSERT_TRUE(writeAll(wideSize, bytes.replace(wide, 16, header)));
+    // The media data, last in the file, runs to its end (a size of 0).
+    bytes = readAll(faststart);
+    const qsizetype mdat = bytes.lastIndexOf("mdat") - 4;
+    const QString openEnded = dir.filePath("open-ended.mp4");
+    ASSERT_TRUE(writeAll(openEnded, bytes.replace(mdat, 4, QByteArray(4, '\0'))));
+    // A megabyte of free space after the header.
+    const QString spacious = dir.filePath("spacious.mp4");
+    ASSERT_TRUE(writeAll(spacious, readAll(mp4) + QByteArray::fromHex("00100008") + "free" +
+                                       QByteArray(1 << 20, '\0')));
+
+    const QDateTime date(QDate(2022, 5, 6), QTime(7, 8, 9), QTimeZone(2 * 3600));
+    for (const QString &path : {chaptered, wideSize, faststart, openEnded, spacious}) {
+        SCOPED_TRACE(path.toStdString());
+        const QString hashes = streamHashes(path);
+        ASSERT_FALSE(hashes.isEmpty());
+        const int tracks = VideoMetadata::trackCount(path);
+        QString why;
+        ASSERT_TRUE(QuickTimeWriter::writeInPlace(path, assignmentsOf(date), date, {}, &why))
+            << why.toStdString();
+        EXPECT_EQ(streamHashes(path), hashes);
+        EXPECT_EQ(VideoMetadata::trackCount(path), tracks);
+        EXPECT_EQ(exiftoolJson(path, {"-G1", "-n"}).value("Keys:CreationDate").toString(),
+                  "2022:05:06 07:08:09+02:00");
+    }
+    EXPECT_EQ(allCopies(chaptered, "Track5:HandlerType"), QStringList({"text", "url"}));
+
+    // A handler changed where exiftool lists its tag twice is a change all the same.
+    bytes = readAll(chaptered);
+    const QString relabelled = dir.filePath("relabelled.mov");
+    ASSERT_TRUE(writeAll(relabelled, bytes.replace(bytes.lastIndexOf("mhlrtext"), 8, "mhlrsbtl")));
+    const QStringList losses = videoLossesIn(chaptered, relabelled, {});
+    ASSERT_EQ(losses.size(), 1);
+    EXPECT_TRUE(losses[0].contains("Track5:HandlerType")) << losses[0].toStdString();
+
+    const QByteArray before = readAll(fragmented);
+    QString why;
+    EXPECT_FALSE(QuickTimeWriter::writeInPlace(fragmented, assignmentsOf(date), date, {}, &why));
+    EXPECT_FALSE(why.isEmpty());
+    EXPECT_EQ(readAll(fragmented), before);
+    EXPECT_TRUE(temporaries(dir.path()).isEmpty())
+        << temporaries(dir.path()).join(", ").toStdString();
 }
