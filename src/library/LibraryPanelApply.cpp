@@ -68,14 +68,14 @@ std::function<void()> LibraryPanels::keepTypingThroughTakeOver() {
     QList<Kept> kept;
     for (const auto &[field, wasTyped] : fields)
         if (field && wasTyped)
-            kept << Kept{field, field->text()};
+            kept << Kept{field, fieldValue(field)};
     return [self = QPointer<LibraryPanels>(this), kept, typed] {
         if (!self)
             return;
         // The photos are selected again by now, which showed their records in the fields.
         for (const Kept &k : kept)
             if (k.field)
-                k.field->setText(k.text);
+                showFieldValue(k.field, k.text);
         self->bChangePhotoLibraryTitle = typed.title;
         self->bChangePhotoLibFileName = typed.name;
         self->bChangePhotoLibDescription = typed.caption;
