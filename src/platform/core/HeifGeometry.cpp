@@ -35,22 +35,6 @@ QString sizeText(qint64 width, qint64 height) {
     return QStringLiteral("%1 x %2").arg(width).arg(height);
 }
 
-// The items a grid is made of, in row order: its first "dimg" reference, as libheif takes it.
-std::vector<heif_item_id> gridTiles(heif_context *ctx, heif_item_id grid) {
-    std::vector<heif_item_id> tiles;
-    for (int index = 0;; ++index) {
-        uint32_t type = 0;
-        heif_item_id *refs = nullptr;
-        const size_t n = heif_context_get_item_references(ctx, grid, index, &type, &refs);
-        if (n > 0 && type == heif_fourcc('d', 'i', 'm', 'g') && tiles.empty())
-            tiles.assign(refs, refs + n);
-        heif_release_item_references(ctx, &refs);
-        if (n == 0)
-            break;
-    }
-    return tiles;
-}
-
 // The grid of `image` (stored `width` x `height`) against its size box and its tiles.
 bool gridSound(heif_context *ctx, heif_image_handle *image, qint64 width, qint64 height,
                QString *why) {
@@ -64,7 +48,8 @@ bool gridSound(heif_context *ctx, heif_image_handle *image, qint64 width, qint64
         return refuse(why, QStringLiteral("the HEIF image's size box says %1 but its grid makes %2")
                                .arg(sizeText(width, height),
                                     sizeText(tiling.image_width, tiling.image_height)));
-    const std::vector<heif_item_id> tiles = gridTiles(ctx, heif_image_handle_get_item_id(image));
+    const std::vector<heif_item_id> tiles = heifFirstReference(
+        ctx, heif_image_handle_get_item_id(image), heif_fourcc('d', 'i', 'm', 'g'));
     if (columns < 1 || rows < 1 || qint64(tiles.size()) != columns * rows)
         return refuse(why, QStringLiteral("the HEIF image's grid has %1 x %2 places for %3 tiles")
                                .arg(columns)
@@ -112,6 +97,30 @@ bool gridSound(heif_context *ctx, heif_image_handle *image, qint64 width, qint64
 }
 
 } // namespace
+
+std::vector<HeifReference> heifItemReferences(heif_context *context, heif_item_id id) {
+    std::vector<HeifReference> out;
+    for (int index = 0;; ++index) {
+        HeifReference r;
+        heif_item_id *to = nullptr;
+        const size_t n = heif_context_get_item_references(context, id, index, &r.type, &to);
+        if (n > 0)
+            r.to.assign(to, to + n);
+        heif_release_item_references(context, &to);
+        if (n == 0)
+            break;
+        out.push_back(std::move(r));
+    }
+    return out;
+}
+
+std::vector<heif_item_id> heifFirstReference(heif_context *context, heif_item_id id,
+                                             uint32_t type) {
+    for (HeifReference &r : heifItemReferences(context, id))
+        if (r.type == type)
+            return std::move(r.to);
+    return {};
+}
 
 bool heifGeometrySound(heif_context *ctx, heif_image_handle *image, QString *why) {
     qint64 width = heif_image_handle_get_ispe_width(image);

@@ -5,6 +5,19 @@
 
 #include <libheif/heif.h>
 
+#include <cstdint>
+#include <vector>
+
+// Each reference box of item `id`, in the file's order: its type and the items it names.
+struct HeifReference {
+    uint32_t type = 0;
+    std::vector<heif_item_id> to;
+};
+std::vector<HeifReference> heifItemReferences(heif_context *context, heif_item_id id);
+// The items `id`'s first reference of `type` names (a grid's "dimg": its tiles in row order, as
+// libheif takes them); none when it has none.
+std::vector<heif_item_id> heifFirstReference(heif_context *context, heif_item_id id, uint32_t type);
+
 // Whether every decoder of ours, and libheif, can decode `image` without touching memory
 // outside its picture, and all of them give it the one size the file declares. libheif
 // (1.19) pastes a grid's tiles where the tiles' own sizes put them, even below or right of

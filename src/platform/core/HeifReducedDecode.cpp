@@ -282,16 +282,7 @@ std::optional<Layout> layoutOf(heif_context *ctx, heif_image_handle *image) {
     }
     if (type != fourcc("grid"))
         return std::nullopt;
-    for (int index = 0;; ++index) {
-        uint32_t refType = 0;
-        heif_item_id *refs = nullptr;
-        const size_t n = heif_context_get_item_references(ctx, id, index, &refType, &refs);
-        if (n == 0)
-            break;
-        if (refType == fourcc("dimg") && layout.tiles.empty())
-            layout.tiles.assign(refs, refs + n);
-        heif_release_item_references(ctx, &refs);
-    }
+    layout.tiles = heifFirstReference(ctx, id, fourcc("dimg"));
     const quint64 expected = quint64(layout.tiling.num_columns) * layout.tiling.num_rows;
     if (layout.tiles.empty() || layout.tiles.size() != expected ||
         quint64(layout.tiling.num_columns) * layout.tiling.tile_width < layout.tiling.image_width ||

@@ -5,6 +5,7 @@
 #include "base/Logging.h"
 #include "platform/core/ExiftoolSession.h"
 #include "platform/core/Exiv2Support.h"
+#include "platform/core/HeifGeometry.h"
 #include "platform/core/ImagePropertyTables.h"
 #include "platform/core/IptcBlock.h"
 #include "platform/core/JpegSegments.h"
@@ -642,16 +643,10 @@ QByteArray itemLinks(heif_context *ctx, heif_item_id id) {
     out += " properties";
     for (const heif_property_id p : props)
         out += ' ' + QByteArray::number(p);
-    for (int index = 0;; ++index) {
-        uint32_t type = 0;
-        heif_item_id *to = nullptr;
-        const size_t n = heif_context_get_item_references(ctx, id, index, &type, &to);
-        if (n == 0)
-            break;
-        out += ' ' + fourccText(type).toLatin1();
-        for (size_t i = 0; i < n; ++i)
-            out += ' ' + QByteArray::number(to[i]);
-        heif_release_item_references(ctx, &to);
+    for (const HeifReference &r : heifItemReferences(ctx, id)) {
+        out += ' ' + fourccText(r.type).toLatin1();
+        for (const heif_item_id to : r.to)
+            out += ' ' + QByteArray::number(to);
     }
     return out;
 }
@@ -659,16 +654,9 @@ QByteArray itemLinks(heif_context *ctx, heif_item_id id) {
 // The items a metadata item describes (its "cdsc" references).
 std::vector<heif_item_id> describedBy(heif_context *ctx, heif_item_id id) {
     std::vector<heif_item_id> out;
-    for (int index = 0;; ++index) {
-        uint32_t type = 0;
-        heif_item_id *to = nullptr;
-        const size_t n = heif_context_get_item_references(ctx, id, index, &type, &to);
-        if (n == 0)
-            break;
-        if (type == heif_fourcc('c', 'd', 's', 'c'))
-            out.insert(out.end(), to, to + n);
-        heif_release_item_references(ctx, &to);
-    }
+    for (const HeifReference &r : heifItemReferences(ctx, id))
+        if (r.type == heif_fourcc('c', 'd', 's', 'c'))
+            out.insert(out.end(), r.to.begin(), r.to.end());
     return out;
 }
 
