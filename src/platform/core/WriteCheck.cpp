@@ -452,13 +452,17 @@ void tiffPagePictures(Snapshot &s, const QByteArray &b) {
     const auto u32 = [&](qint64 at) {
         return big ? qFromBigEndian<quint32>(d + at) : qFromLittleEndian<quint32>(d + at);
     };
+    // A real TIFF's tables fit in the file and its pages' data, all together, too: a crafted one
+    // whose pages list the whole file over and over is walked no further than that.
+    qint64 numbersLeft = b.size(), bytesLeft = 2 * qint64(b.size());
     // The values of an entry of SHORT or LONG numbers, none when they do not lie in the file.
     const auto numbers = [&](qint64 entry) {
         std::vector<qint64> out;
         const quint16 type = u16(entry + 2);
         const qint64 count = u32(entry + 4), size = type == 3 ? 2 : type == 4 ? 4 : 0;
-        if (size == 0 || count > b.size() / size)
+        if (size == 0 || count > b.size() / size || count > numbersLeft)
             return out;
+        numbersLeft -= count;
         const qint64 at = count * size <= 4 ? entry + 8 : qint64(u32(entry + 8));
         if (at + count * size > b.size())
             return out;
@@ -488,8 +492,11 @@ void tiffPagePictures(Snapshot &s, const QByteArray &b) {
                 const qint64 start = std::clamp<qint64>(o[i], 0, b.size());
                 parts.push_back(QByteArrayView(b).sliced(
                     start, std::clamp<qint64>(o[i] + c[i], start, b.size()) - start));
+                bytesLeft -= parts.back().size();
             }
         }
+        if (bytesLeft < 0)
+            return;
         if (!parts.empty())
             s.pictures.emplace_back(QStringLiteral("the image data of page %1").arg(page),
                                     digestOf(parts));
