@@ -75,3 +75,15 @@ qint64 runQueueWaitMs() {
         return 0;
     return stat.readAll().split(' ').value(1).toLongLong() / 1000000;
 }
+
+QString programOutput(const QString &program, const QStringList &args) {
+    QProcess p;
+    p.start(program, args);
+    p.waitForFinished(120000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+QString streamHashes(const QString &path) {
+    return programOutput("ffmpeg", {"-v", "error", "-i", path, "-map", "0:v", "-map", "0:a", "-c",
+                                    "copy", "-f", "streamhash", "-"});
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <ostream>
 
 // The shared fixtures folder: $PK_FIXTURES_DIR when set, else the one the build was
@@ -27,6 +28,10 @@ bool remountScratchReadOnly(const QString &dir, QString *why);
 // in milliseconds since it started (the kernel's schedstat); 0 where the kernel does not say.
 qint64 runQueueWaitMs();
 
+// What `program` with `args` printed on its standard output (waited for up to two minutes).
+QString programOutput(const QString &program, const QStringList &args);
+// Hashes of every audio and video stream's packets of the video at `path`, taken by ffmpeg.
+QString streamHashes(const QString &path);
 // Readable QStrings in test failures.
 inline void PrintTo(const QString &s, std::ostream *os) {
     *os << '"' << s.toStdString() << '"';

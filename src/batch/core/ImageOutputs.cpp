@@ -23,10 +23,10 @@ struct ReadPhoto {
 
 ReadPhoto readPhoto(const QString &path) {
     ReadPhoto r;
-    QFile file(path);
-    if (!RegularFile::open(file, path, &r.upright.reason))
+    std::optional<QByteArray> bytes = RegularFile::readAll(path, &r.upright.reason);
+    if (!bytes)
         return r;
-    r.bytes = file.readAll();
+    r.bytes = std::move(*bytes);
     r.upright = decodeUpright(r.bytes, path);
     return r;
 }
@@ -163,11 +163,11 @@ PreparedOutput prepareJpegConversion(const QString &path, const QString &name,
                                      const QString &storage) {
     constexpr float quality = 0.9f;
     PreparedOutput out;
-    QFile file(path);
     QString why;
-    if (!RegularFile::open(file, path, &why))
+    const std::optional<QByteArray> read = RegularFile::readAll(path, &why);
+    if (!read)
         return failed(why);
-    const QByteArray bytes = file.readAll();
+    const QByteArray &bytes = *read;
     if (isHeif(bytes))
         out.bytes = heifToJpegFromPlanes(bytes, int(quality * 100.0f + 0.5f));
     if (out.bytes.isEmpty()) {

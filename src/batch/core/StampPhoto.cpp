@@ -85,12 +85,11 @@ QImage drawStamp(const QImage &upright, const QString &text, const StampSettings
 
 PreparedOutput prepareStamp(const StampSettings &settings, const QString &path,
                             const QString &placeText) {
-    QFile file(path);
     QString unreadable;
-    if (!RegularFile::open(file, path, &unreadable))
+    const std::optional<QByteArray> read = RegularFile::readAll(path, &unreadable);
+    if (!read)
         return PreparedOutput::failure(unreadable);
-    const QByteArray bytes = file.readAll();
-    file.close();
+    const QByteArray &bytes = *read;
     const UprightImage upright = decodeUpright(bytes, path);
     if (!upright.ok())
         return PreparedOutput::failure(upright.reason);

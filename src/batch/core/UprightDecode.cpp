@@ -129,9 +129,9 @@ UprightImage decodeUpright(const QByteArray &bytes, const QString &path) {
 }
 
 UprightImage decodeUprightFile(const QString &path) {
-    QFile file(path);
     QString why;
-    if (!RegularFile::open(file, path, &why))
+    const std::optional<QByteArray> bytes = RegularFile::readAll(path, &why);
+    if (!bytes)
         return {QImage(), why};
-    return decodeUpright(file.readAll(), path);
+    return decodeUpright(*bytes, path);
 }

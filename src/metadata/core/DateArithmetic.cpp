@@ -205,9 +205,8 @@ std::pair<QString, QString> readTwoDatesOfFile(const QString &path) {
         }
     }
     ensureExiv2Initialised();
-    QFile file(path);
-    if (RegularFile::open(file, path)) {
-        const QByteArray bytes = file.readAll();
+    if (const std::optional<QByteArray> read = RegularFile::readAll(path)) {
+        const QByteArray &bytes = *read;
         if (!bytes.isEmpty()) {
             ImageSource source(bytes);
             if (source.isValid()) {

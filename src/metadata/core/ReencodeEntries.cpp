@@ -49,10 +49,10 @@ std::unique_ptr<TiffImageDestination> createTiffImageDestination(const QString &
 }
 
 QString compressPhotowithFilePath(const QString &path, QString *why) {
-    QFile file(path);
-    if (!RegularFile::open(file, path, why))
+    const std::optional<QByteArray> read = RegularFile::readAll(path, why);
+    if (!read)
         return {};
-    const QByteArray original = file.readAll();
+    const QByteArray &original = *read;
     const ImageSource source(original);
     if (source.count() < 1) {
         if (why)

@@ -39,24 +39,11 @@ QStringList assignmentsOf(const QDateTime &date) {
     return out;
 }
 
-QString run(const QString &program, const QStringList &args) {
-    QProcess p;
-    p.start(program, args);
-    p.waitForFinished(120000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-// Hashes of every audio and video stream's packets, taken by ffmpeg itself.
-QString streamHashes(const QString &path) {
-    return run("ffmpeg", {"-v", "error", "-i", path, "-map", "0:v", "-map", "0:a", "-c", "copy",
-                          "-f", "streamhash", "-"});
-}
-
 // Every value exiftool lists of one tag, each copy of it too.
 QStringList allCopies(const QString &path, const QString &tag) {
     QStringList out;
-    const QStringList lines =
-        run("exiftool", {"-a", "-s3", "-n", "-" + tag, path}).split('\n', Qt::SkipEmptyParts);
+    const QStringList lines = programOutput("exiftool", {"-a", "-s3", "-n", "-" + tag, path})
+                                  .split('\n', Qt::SkipEmptyParts);
     for (const QString &line : lines)
         out << line.trimmed();
     return out;
@@ -191,13 +178,14 @@ TEST(QuickTimeWriter, VideosOfOtherLayoutsKeepEverythingOrAreRefusedUntouched) {
                                    "END=1500\ntitle=One\n[CHAPTER]\nTIMEBASE=1/1000\n"
                                    "START=1500\nEND=2900\ntitle=Two\n"));
     const QString chaptered = dir.filePath("chaptered.mov");
-    run("ffmpeg", {"-v", "error", "-i", mov, "-i", chapters, "-map", "0", "-map_chapters", "1",
-                   "-c", "copy", chaptered});
+    programOutput("ffmpeg", {"-v", "error", "-i", mov, "-i", chapters, "-map", "0", "-map_chapters",
+                             "1", "-c", "copy", chaptered});
     const QString faststart = dir.filePath("faststart.mp4");
-    run("ffmpeg", {"-v", "error", "-i", mp4, "-c", "copy", "-movflags", "+faststart", faststart});
+    programOutput("ffmpeg",
+                  {"-v", "error", "-i", mp4, "-c", "copy", "-movflags", "+faststart", faststart});
     const QString fragmented = dir.filePath("fragmented.mp4");
-    run("ffmpeg", {"-v", "error", "-i", mp4, "-c", "copy", "-movflags", "frag_keyframe+empty_moov",
-                   fragmented});
+    programOutput("ffmpeg", {"-v", "error", "-i", mp4, "-c", "copy", "-movflags",
+                             "frag_keyframe+empty_moov", fragmented});
     ASSERT_EQ(VideoMetadata::trackCount(chaptered), 5);
     ASSERT_EQ(allCopies(chaptered, "Track5:HandlerType"), QStringList({"text", "url"}));
 

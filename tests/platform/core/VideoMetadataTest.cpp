@@ -13,22 +13,9 @@
 #include <sys/xattr.h>
 
 namespace {
-QString run(const QString &program, const QStringList &args) {
-    QProcess p;
-    p.start(program, args);
-    p.waitForFinished(120000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-// Hashes of every audio and video stream's packets, taken by ffmpeg itself.
-QString streamHashes(const QString &path) {
-    return run("ffmpeg", {"-v", "error", "-i", path, "-map", "0:v", "-map", "0:a", "-c", "copy",
-                          "-f", "streamhash", "-"});
-}
-
 QJsonObject formatTags(const QString &path) {
-    const QString json =
-        run("ffprobe", {"-v", "error", "-show_entries", "format_tags", "-of", "json", path});
+    const QString json = programOutput(
+        "ffprobe", {"-v", "error", "-show_entries", "format_tags", "-of", "json", path});
     return QJsonDocument::fromJson(json.toUtf8())["format"]["tags"].toObject();
 }
 } // namespace
